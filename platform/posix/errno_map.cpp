@@ -1,0 +1,52 @@
+#include "platform/posix/errno_map.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/result.h"
+
+namespace platform::posix {
+
+std::string ParentOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool IsReadOnlyMode(unsigned mode) { return (mode & S_IWUSR) == 0; }
+
+int MapErrno(int error) {
+  switch (error) {
+    case 0:
+      return kOk;
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return kAccessDenied;
+    case EIO:
+      // EIO is 5 on Linux, which is the code of a refused access; report it as the device error
+      // that Windows gives for the same failure.
+      return kIoDeviceError;
+    default:
+      return error;
+  }
+}
+
+int MapErrno(int error, const std::string& path) {
+  if (error != ENOENT) return MapErrno(error);
+  struct stat parent {};
+  const bool directory_exists = ::stat(ParentOf(path).c_str(), &parent) == 0 && S_ISDIR(parent.st_mode);
+  return directory_exists ? kFileNotFound : kPathNotFound;
+}
+
+}  // namespace platform::posix

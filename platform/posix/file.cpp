@@ -1,0 +1,169 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/errno_map.h"
+#include "platform/posix/fd.h"
+
+namespace platform {
+
+using posix::CloseFd;
+using posix::LockWholeFile;
+using posix::MapErrno;
+using posix::OpenFd;
+
+namespace {
+
+constexpr std::intptr_t kNoHandle = -1;
+
+int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
+
+}  // namespace
+
+Result<FileReader> FileReader::Open(const std::string& path) {
+  const int fd = OpenFd(path, O_RDONLY);
+  if (fd < 0) return Status::Failure(MapErrno(errno, path));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int code = MapErrno(errno, path);
+    CloseFd(fd);
+    return Status::Failure(code);
+  }
+  // Windows opens neither a directory nor a device as a file; only regular files are read here.
+  if (!S_ISREG(info.st_mode)) {
+    CloseFd(fd);
+    return Status::Failure(kAccessDenied);
+  }
+  if (const int code = LockWholeFile(fd, /*exclusive=*/false); code != kOk) {
+    CloseFd(fd);
+    return Status::Failure(code);
+  }
+  return FileReader(fd);
+}
+
+FileReader::FileReader(FileReader&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
+
+FileReader& FileReader::operator=(FileReader&& other) noexcept {
+  if (this != &other) {
+    (void)Close();
+    handle_ = other.handle_;
+    other.handle_ = kNoHandle;
+  }
+  return *this;
+}
+
+FileReader::~FileReader() { (void)Close(); }
+
+Result<std::size_t> FileReader::Read(char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(Fd(handle_), buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return Status::Failure(MapErrno(errno));
+  }
+}
+
+Status FileReader::Close() {
+  const int code = CloseFd(Fd(handle_));
+  handle_ = kNoHandle;
+  return code == kOk ? Status() : Status::Failure(code);
+}
+
+Result<FileWriter> FileWriter::Open(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode) || posix::IsReadOnlyMode(info.st_mode)) return Status::Failure(kAccessDenied);
+  }
+  const int guard = OpenFd(path, O_WRONLY | O_CREAT, 0666);
+  if (guard < 0) return Status::Failure(MapErrno(errno, path));
+  auto fail = [&](int code) {
+    CloseFd(guard);
+    return Status::Failure(code);
+  };
+  if (::fstat(guard, &info) != 0) return fail(MapErrno(errno, path));
+  if (!S_ISREG(info.st_mode)) return fail(kAccessDenied);
+  if (const int code = LockWholeFile(guard, /*exclusive=*/true); code != kOk) return fail(code);
+
+  // The temporary name is removed first, so that whatever stands there (a stale file, or a link
+  // planted to redirect the write) is never written through.
+  std::string temporary = posix::TemporaryPathBeside(path);
+  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return fail(MapErrno(errno, temporary));
+  const int output = OpenFd(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  if (output < 0) return fail(MapErrno(errno, temporary));
+  if (::fchmod(output, info.st_mode & 07777) != 0) {
+    const int code = MapErrno(errno, temporary);
+    CloseFd(output);
+    ::unlink(temporary.c_str());
+    return fail(code);
+  }
+  return FileWriter(path, std::move(temporary), guard, output);
+}
+
+FileWriter::FileWriter(FileWriter&& other) noexcept
+    : target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)),
+      guard_(other.guard_),
+      output_(other.output_) {
+  other.temporary_.clear();
+  other.guard_ = kNoHandle;
+  other.output_ = kNoHandle;
+}
+
+FileWriter& FileWriter::operator=(FileWriter&& other) noexcept {
+  if (this != &other) {
+    Abandon();
+    target_ = std::move(other.target_);
+    temporary_ = std::move(other.temporary_);
+    guard_ = other.guard_;
+    output_ = other.output_;
+    other.temporary_.clear();
+    other.guard_ = kNoHandle;
+    other.output_ = kNoHandle;
+  }
+  return *this;
+}
+
+FileWriter::~FileWriter() { Abandon(); }
+
+Status FileWriter::Write(const char* data, std::size_t size) {
+  const int code = posix::WriteAll(Fd(output_), data, size, temporary_);
+  return code == kOk ? Status() : Status::Failure(code);
+}
+
+Status FileWriter::Commit() {
+  auto fail = [&](int code) {
+    Abandon();
+    return Status::Failure(code);
+  };
+  if (::fsync(Fd(output_)) != 0) return fail(MapErrno(errno));
+  const int output = Fd(output_);
+  output_ = kNoHandle;
+  if (const int code = CloseFd(output); code != kOk) return fail(code);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(MapErrno(errno, target_));
+  temporary_.clear();
+  posix::SyncDirectory(posix::ParentOf(target_));
+  const int guard = Fd(guard_);
+  guard_ = kNoHandle;
+  CloseFd(guard);
+  return Status();
+}
+
+void FileWriter::Abandon() noexcept {
+  if (output_ != kNoHandle) {
+    CloseFd(Fd(output_));
+    output_ = kNoHandle;
+  }
+  if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+  if (guard_ != kNoHandle) {
+    CloseFd(Fd(guard_));
+    guard_ = kNoHandle;
+  }
+}
+
+}  // namespace platform

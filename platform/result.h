@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <utility>
+
+namespace platform {
+
+// Failure codes of the platform layer. Both implementations number failures the way Windows
+// numbers them where a Windows code fits; 0 means success.
+inline constexpr int kOk = 0;
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kSharingViolation = 32;
+inline constexpr int kIoDeviceError = 1117;
+
+// The outcome of a call that returns nothing but may fail.
+class [[nodiscard]] Status {
+ public:
+  constexpr Status() = default;
+  static constexpr Status Failure(int code) { return Status(code); }
+
+  constexpr bool ok() const { return code_ == kOk; }
+  constexpr explicit operator bool() const { return ok(); }
+  constexpr int code() const { return code_; }
+
+ private:
+  constexpr explicit Status(int code) : code_(code) {}
+  int code_ = kOk;
+};
+
+// A value, or the code of the failure that prevented it.
+template <class T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit by design
+  Result(Status failure) : code_(failure.code()) {}  // NOLINT: implicit by design
+
+  bool ok() const { return code_ == kOk; }
+  explicit operator bool() const { return ok(); }
+  int code() const { return code_; }
+
+  T& operator*() { return *value_; }
+  const T& operator*() const { return *value_; }
+  T* operator->() { return &*value_; }
+  const T* operator->() const { return &*value_; }
+
+ private:
+  std::optional<T> value_;
+  int code_ = kOk;
+};
+
+}  // namespace platform

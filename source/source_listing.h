@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "source/strings.h"
+
+// Joins a directory and a name with one separator, none being added when the directory's last
+// character already is one. A second byte of a double-byte character never counts as a separator.
+std::string JoinPath(const std::string& directory, const std::string& name);
+
+// Fills `target` with the full path of every file directly inside the source directory, hidden
+// and system files excepted, in the order the system's directory search delivers them. A search
+// that cannot begin leaves the target empty; nothing is reported. A failure of the target ends the
+// listing and passes on to the caller.
+void ListSourceFiles(const std::string& source_directory, TStrings& target);

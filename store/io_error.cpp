@@ -1,0 +1,5 @@
+#include "store/io_error.h"
+
+#include "store/messages.h"
+
+EInOutError::EInOutError(std::int32_t code) : Exception(messages::IoErrorMessage(code)), IoCode(code) {}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/exception.h"
+#include "store/manifest.h"
+
+// The part of a source path behind its last separator, or the whole path when it has none.
+std::string BareName(const std::string& source_path);
+
+// Where a source file is installed: the FA directory, the separator and the bare name. The
+// separator is always inserted, so at a root it stands doubled.
+std::string TargetPath(const std::string& fa_directory, const std::string& source_path);
+
+// True when a recorded path names a file directly inside the FA directory, the only kind of
+// path an uninstall deletes.
+bool NamesFileInside(const std::string& fa_directory, const std::string& path);
+
+// One file that an install or uninstall could not handle.
+struct TFileFailure {
+  enum class Kind { kCopy, kDelete, kUnrecorded };
+  Kind kind;
+  std::string path;    // the target path, or the recorded path
+  std::string reason;  // the file's own error text; empty for kUnrecorded
+};
+
+// Raised at the end of an install or uninstall that ran through every file but could not handle
+// some of them. The message names, for each kind, how many failed and the first of them.
+class ELibOperationError : public Exception {
+ public:
+  explicit ELibOperationError(std::vector<TFileFailure> failures);
+
+  const char* ClassName() const override { return "ELibOperationError"; }
+  const std::vector<TFileFailure>& Failures() const { return failures_; }
+
+ private:
+  std::vector<TFileFailure> failures_;
+};
+
+// Install, uninstall and change, on the one manifest object that the program keeps for its run.
+class TLibStore {
+ public:
+  // Copies every source file into the FA directory and records each copy that succeeded.
+  void AddLib(const std::string& fa_directory, const std::vector<std::string>& source_list);
+
+  // Deletes every file the manifest records. The manifest afterwards records exactly the files
+  // that are still there because they could not be deleted.
+  void UninstallLibs(const std::string& fa_directory);
+
+  // Uninstalls, then installs the source list, only when the uninstall ended without a failure.
+  void ChangeToNewLib(const std::string& fa_directory, const std::vector<std::string>& source_list);
+
+  const TManifest& Manifest() const { return manifest_; }
+
+ private:
+  TManifest manifest_;
+};

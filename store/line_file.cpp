@@ -1,0 +1,142 @@
+#include "store/line_file.h"
+
+#include <algorithm>
+
+#include "platform/file_system.h"
+#include "store/io_error.h"
+
+namespace {
+
+constexpr char kCr = 13;
+constexpr char kLf = 10;
+constexpr char kCtrlZ = 26;
+constexpr std::size_t kInputBufferSize = 64 * 1024;
+
+}  // namespace
+
+void TLineFile::Bind(std::string path) {
+  Release();
+  path_ = std::move(path);
+  state_ = State::kClosed;
+}
+
+void TLineFile::Fail(int code) {
+  Release();
+  throw EInOutError(code);
+}
+
+void TLineFile::Release() noexcept {
+  reader_.reset();
+  writer_.reset();
+  input_.clear();
+  input_.shrink_to_fit();
+  output_.clear();
+  input_pos_ = input_end_ = 0;
+  input_exhausted_ = false;
+  if (state_ != State::kUnbound) state_ = State::kClosed;
+}
+
+void TLineFile::CloseIfOpen() {
+  if (state_ == State::kReading || state_ == State::kWriting) CloseFile();
+}
+
+void TLineFile::OpenRead() {
+  if (state_ == State::kUnbound) throw EInOutError(kNotBound);
+  CloseIfOpen();
+  if (path_.size() > kMaxPathLength) Fail(3);
+  auto reader = platform::FileReader::Open(path_);
+  if (!reader) Fail(reader.code());
+  reader_.emplace(std::move(*reader));
+  input_.resize(kInputBufferSize);
+  state_ = State::kReading;
+}
+
+void TLineFile::OpenWrite() {
+  if (state_ == State::kUnbound) throw EInOutError(kNotBound);
+  CloseIfOpen();
+  if (path_.size() > kMaxPathLength) Fail(3);
+  auto writer = platform::FileWriter::Open(path_);
+  if (!writer) Fail(writer.code());
+  writer_.emplace(std::move(*writer));
+  output_.reserve(kOutputBufferSize * 2);
+  state_ = State::kWriting;
+}
+
+bool TLineFile::FillInput() {
+  if (input_pos_ < input_end_) return true;
+  if (input_exhausted_) return false;
+  auto got = reader_->Read(input_.data(), input_.size());
+  if (!got) Fail(got.code());
+  input_pos_ = 0;
+  input_end_ = *got;
+  input_exhausted_ = *got == 0;
+  return !input_exhausted_;
+}
+
+bool TLineFile::AtEnd() {
+  if (state_ != State::kReading) throw EInOutError(kNotOpenForReading);
+  return !FillInput() || input_[input_pos_] == kCtrlZ;
+}
+
+std::string TLineFile::ReadLine() {
+  if (state_ != State::kReading) throw EInOutError(kNotOpenForReading);
+  std::string line;
+  while (FillInput()) {
+    const char* begin = input_.data() + input_pos_;
+    const char* end = input_.data() + input_end_;
+    const char* stop = std::find_if(begin, end, [](char c) { return c == kCr || c == kCtrlZ; });
+    line.append(begin, stop);
+    input_pos_ += static_cast<std::size_t>(stop - begin);
+    if (stop == end) continue;
+    // A Ctrl-Z is never consumed: from here on the file is at its end.
+    if (*stop == kCtrlZ) return line;
+    ++input_pos_;
+    if (FillInput() && input_[input_pos_] == kLf) ++input_pos_;
+    return line;
+  }
+  return line;
+}
+
+void TLineFile::WriteOut(std::size_t size) {
+  if (size == 0) return;
+  if (const auto status = writer_->Write(output_.data(), size); !status) Fail(status.code());
+  output_.erase(0, size);
+}
+
+void TLineFile::WriteLine(std::string_view text) {
+  if (state_ != State::kWriting) throw EInOutError(kNotOpenForWriting);
+  output_.append(text);
+  output_ += kCr;
+  output_ += kLf;
+  // The buffer is written out each time it fills; whole buffers at once for long lines.
+  WriteOut(output_.size() - output_.size() % kOutputBufferSize);
+}
+
+void TLineFile::CloseFile() {
+  switch (state_) {
+    case State::kReading: {
+      const auto status = reader_->Close();
+      Release();
+      if (!status) throw EInOutError(status.code());
+      return;
+    }
+    case State::kWriting: {
+      WriteOut(output_.size());
+      const auto status = writer_->Commit();
+      Release();
+      if (!status) throw EInOutError(status.code());
+      return;
+    }
+    default:
+      throw EInOutError(kNotOpen);
+  }
+}
+
+void OpenReadOrCreate(TLineFile& file) {
+  if (file.GetState() != TLineFile::State::kUnbound && platform::FileExists(file.Path())) {
+    file.OpenRead();
+    return;
+  }
+  file.OpenWrite();
+  file.OpenRead();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+// The system's own texts for its failures. They are UTF-8 here; the Windows program converts them
+// to the ANSI code page where they enter the Win32 side.
+namespace messages {
+
+inline constexpr const char* kFileNotFound = "Datei nicht gefunden";            // 2
+inline constexpr const char* kInvalidFileName = "Ungültiger Dateiname";         // 3
+inline constexpr const char* kTooManyOpenFiles = "Zu viele geöffnete Dateien";  // 4
+inline constexpr const char* kAccessDenied = "Dateizugriff verweigert";         // 5
+inline constexpr const char* kReadPastEnd = "Versuch hinter dem Dateiende zu lesen";  // 100
+inline constexpr const char* kDiskFull = "Zu wenig Speicherplatz";                    // 101
+inline constexpr const char* kInvalidNumber = "Ungültige numerische Eingabe";         // 106
+inline constexpr const char* kIoErrorFormat = "E/A-Fehler %d";                         // any other code
+
+// The message of an I/O failure, chosen by its code alone.
+std::string IoErrorMessage(int code);
+
+// Reports of an install or uninstall that ran to its end with files it could not handle. A path
+// and its own error text follow; the "many" forms begin with the count.
+inline constexpr const char* kCopyFailedOne = "1 Datei konnte nicht kopiert werden: %s: %s";
+inline constexpr const char* kCopyFailedMany = "%d Dateien konnten nicht kopiert werden, zuerst %s: %s";
+inline constexpr const char* kDeleteFailedOne = "1 Datei konnte nicht gelöscht werden: %s: %s";
+inline constexpr const char* kDeleteFailedMany = "%d Dateien konnten nicht gelöscht werden, zuerst %s: %s";
+inline constexpr const char* kUnrecordedOne =
+    "1 Datei wurde kopiert, aber nicht in dorvane.dat eingetragen, da alle 1000 Plätze belegt sind: %s";
+inline constexpr const char* kUnrecordedMany =
+    "%d Dateien wurden kopiert, aber nicht in dorvane.dat eingetragen, da alle 1000 Plätze belegt sind, "
+    "zuerst %s";
+// The error text of a recorded path that does not name a file directly inside the FA directory.
+inline constexpr const char* kOutsideFaDirectory = "liegt nicht direkt im FA-Verzeichnis";
+
+// Fills the texts above: each %d or %s takes the next argument, in order.
+std::string Format(const char* format, std::initializer_list<std::string> arguments);
+
+}  // namespace messages

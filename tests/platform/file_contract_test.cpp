@@ -1,0 +1,215 @@
+// The contract of the platform layer's files, run unchanged against the POSIX and the Win32
+// implementation: the sharing of open files, read-only files, and the codes of failures.
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using platform::FileReader;
+using platform::FileWriter;
+using test::HeldFile;
+
+class FileContractTest : public test::TempDirTest {};
+
+std::string ReadAll(FileReader& reader) {
+  std::string bytes;
+  char buffer[7];  // small, so that reading takes several calls
+  for (;;) {
+    auto got = reader.Read(buffer, sizeof buffer);
+    EXPECT_TRUE(got.ok());
+    if (!got || *got == 0) return bytes;
+    bytes.append(buffer, *got);
+  }
+}
+
+void WriteAndCommit(const std::string& path, const std::string& bytes) {
+  auto writer = FileWriter::Open(path);
+  ASSERT_TRUE(writer.ok()) << writer.code();
+  ASSERT_TRUE(writer->Write(bytes.data(), bytes.size()).ok());
+  ASSERT_TRUE(writer->Commit().ok());
+}
+
+TEST_F(FileContractTest, ReaderDeliversTheBytesAndThenTheEnd) {
+  const std::string bytes("line one\r\n\0\x1a tail", 17);
+  auto reader = FileReader::Open(Write("a.txt", bytes));
+  ASSERT_TRUE(reader.ok());
+  EXPECT_EQ(ReadAll(*reader), bytes);
+}
+
+TEST_F(FileContractTest, WriterReplacesTheContentOnlyAtCommit) {
+  const std::string path = Write("a.txt", "old content");
+  auto writer = FileWriter::Open(path);
+  ASSERT_TRUE(writer.ok());
+  ASSERT_TRUE(writer->Write("new", 3).ok());
+  EXPECT_EQ(test::ReadBytes(path), "old content");
+  ASSERT_TRUE(writer->Commit().ok());
+  EXPECT_EQ(test::ReadBytes(path), "new");
+}
+
+TEST_F(FileContractTest, WriterGivenUpLeavesTheEarlierContentAndNoTrace) {
+  const std::string path = Write("a.txt", "old content");
+  {
+    auto writer = FileWriter::Open(path);
+    ASSERT_TRUE(writer.ok());
+    ASSERT_TRUE(writer->Write("new", 3).ok());
+  }
+  EXPECT_EQ(test::ReadBytes(path), "old content");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Dir())) ++entries;
+  EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
+}
+
+TEST_F(FileContractTest, WriterCreatesAMissingFileEmptyAtOnce) {
+  const std::string path = PathOf("new.txt");
+  auto writer = FileWriter::Open(path);
+  ASSERT_TRUE(writer.ok());
+  EXPECT_TRUE(platform::FileExists(path));
+  EXPECT_EQ(test::ReadBytes(path), "");
+}
+
+TEST_F(FileContractTest, WriterKeepsTheFileWritableForItsOwner) {
+  const std::string path = PathOf("new.txt");
+  WriteAndCommit(path, "one");
+  WriteAndCommit(path, "two");
+  EXPECT_EQ(test::ReadBytes(path), "two");
+}
+
+struct OpenFailureCase {
+  const char* name;
+  void (*prepare)(const std::string& path);
+  bool writer;
+  int code;
+};
+
+void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class OpenFailureTest : public test::TempDirTest, public ::testing::WithParamInterface<OpenFailureCase> {};
+
+TEST_P(OpenFailureTest, FailsWithTheWindowsCode) {
+  const auto& c = GetParam();
+  const std::string path = PathOf("target");
+  c.prepare(path);
+  const int code = c.writer ? FileWriter::Open(path).code() : FileReader::Open(path).code();
+  EXPECT_EQ(code, c.code);
+}
+
+void Nothing(const std::string&) {}
+void ADirectory(const std::string& path) { test::MakeDirectory(path); }
+void AReadOnlyFile(const std::string& path) {
+  test::WriteBytes(path, "x");
+  test::SetReadOnly(path, true);
+}
+
+const OpenFailureCase kOpenFailures[] = {
+    {"ReadMissingFile", Nothing, false, platform::kFileNotFound},
+    {"ReadDirectory", ADirectory, false, platform::kAccessDenied},
+    {"WriteDirectory", ADirectory, true, platform::kAccessDenied},
+    {"WriteReadOnlyFile", AReadOnlyFile, true, platform::kAccessDenied},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenFailureTest, ::testing::ValuesIn(kOpenFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileContractTest, MissingDirectoryIsCodeThreeForReaderAndWriter) {
+  const std::string path = PathOf("gone") + test::Sep() + "file.txt";
+  EXPECT_EQ(FileReader::Open(path).code(), platform::kPathNotFound);
+  EXPECT_EQ(FileWriter::Open(path).code(), platform::kPathNotFound);
+}
+
+TEST_F(FileContractTest, ReadOnlyFileCanStillBeRead) {
+  const std::string path = Write("ro.txt", "kept");
+  test::SetReadOnly(path, true);
+  auto reader = FileReader::Open(path);
+  ASSERT_TRUE(reader.ok());
+  EXPECT_EQ(ReadAll(*reader), "kept");
+}
+
+// Sharing between handles of this one process: readers share with readers only.
+TEST_F(FileContractTest, SharingBetweenHandlesOfOneProcess) {
+  const std::string path = Write("shared.txt", "x");
+  {
+    auto first = FileReader::Open(path);
+    ASSERT_TRUE(first.ok());
+    EXPECT_TRUE(FileReader::Open(path).ok()) << "two readers share the file";
+    EXPECT_EQ(FileWriter::Open(path).code(), platform::kSharingViolation);
+    EXPECT_EQ(platform::CopyFileTo(Write("source.txt", "y"), path).code(), platform::kSharingViolation);
+    EXPECT_EQ(platform::RemoveFile(path).code(), platform::kSharingViolation);
+  }
+  {
+    auto writer = FileWriter::Open(path);
+    ASSERT_TRUE(writer.ok());
+    EXPECT_EQ(FileReader::Open(path).code(), platform::kSharingViolation);
+    EXPECT_EQ(FileWriter::Open(path).code(), platform::kSharingViolation);
+  }
+  EXPECT_TRUE(FileWriter::Open(path).ok()) << "a closed handle holds nothing";
+  EXPECT_EQ(test::ReadBytes(path), "x");
+}
+
+TEST_F(FileContractTest, FileHeldForWritingByAnotherProcessCannotBeOpened) {
+  const std::string path = Write("held.txt", "x");
+  HeldFile held(HeldFile::Mode::kWrite, path);
+  ASSERT_TRUE(held.Holding());
+  EXPECT_EQ(FileReader::Open(path).code(), platform::kSharingViolation);
+  EXPECT_EQ(FileWriter::Open(path).code(), platform::kSharingViolation);
+}
+
+TEST_F(FileContractTest, FileHeldForReadingByAnotherProcessCanBeReadButNotReplaced) {
+  const std::string path = Write("held.txt", "x");
+  HeldFile held(HeldFile::Mode::kRead, path);
+  ASSERT_TRUE(held.Holding());
+  EXPECT_TRUE(FileReader::Open(path).ok());
+  EXPECT_EQ(FileWriter::Open(path).code(), platform::kSharingViolation);
+  EXPECT_EQ(platform::CopyFileTo(Write("source.txt", "y"), path).code(), platform::kSharingViolation);
+  EXPECT_EQ(platform::RemoveFile(path).code(), platform::kSharingViolation);
+  EXPECT_EQ(test::ReadBytes(path), "x");
+}
+
+TEST_F(FileContractTest, FileExistsOnlyForEntriesThatAreNoDirectory) {
+  EXPECT_TRUE(platform::FileExists(Write("file.txt", "")));
+  EXPECT_FALSE(platform::FileExists(MakeDir("dir")));
+  EXPECT_FALSE(platform::FileExists(PathOf("missing")));
+  EXPECT_FALSE(platform::FileExists(PathOf("missing") + test::Sep() + "file.txt"));
+}
+
+TEST_F(FileContractTest, CopyReplacesTheTargetAndKeepsTheModificationTime) {
+  const std::string source = Write("source.bin", std::string("\0\1\2 texture", 11));
+  const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  std::filesystem::last_write_time(source, old_time);
+  const std::string target = Write("target.bin", "earlier and longer content");
+  ASSERT_TRUE(platform::CopyFileTo(source, target).ok());
+  EXPECT_EQ(test::ReadBytes(target), test::ReadBytes(source));
+  const auto copied_time = std::filesystem::last_write_time(target);
+  EXPECT_LT(std::chrono::abs(copied_time - old_time), std::chrono::seconds(2));
+}
+
+TEST_F(FileContractTest, CopyFailures) {
+  const std::string source = Write("source.txt", "new");
+  const std::string read_only = Write("ro.txt", "original");
+  test::SetReadOnly(read_only, true);
+  EXPECT_EQ(platform::CopyFileTo(source, read_only).code(), platform::kAccessDenied);
+  EXPECT_EQ(test::ReadBytes(read_only), "original");
+  EXPECT_EQ(platform::CopyFileTo(source, MakeDir("dir")).code(), platform::kAccessDenied);
+  EXPECT_EQ(platform::CopyFileTo(PathOf("missing"), PathOf("copy")).code(), platform::kFileNotFound);
+  EXPECT_FALSE(test::Exists(PathOf("copy")));
+  EXPECT_EQ(platform::CopyFileTo(source, PathOf("gone") + test::Sep() + "copy").code(), platform::kPathNotFound);
+}
+
+TEST_F(FileContractTest, RemoveDeletesAFileAndRefusesTheRest) {
+  const std::string file = Write("file.txt", "x");
+  ASSERT_TRUE(platform::RemoveFile(file).ok());
+  EXPECT_FALSE(test::Exists(file));
+  EXPECT_EQ(platform::RemoveFile(file).code(), platform::kFileNotFound);
+  EXPECT_EQ(platform::RemoveFile(PathOf("gone") + test::Sep() + "file.txt").code(), platform::kPathNotFound);
+  EXPECT_EQ(platform::RemoveFile(MakeDir("dir")).code(), platform::kAccessDenied);
+  const std::string read_only = Write("ro.txt", "x");
+  test::SetReadOnly(read_only, true);
+  EXPECT_EQ(platform::RemoveFile(read_only).code(), platform::kAccessDenied);
+  EXPECT_TRUE(test::Exists(read_only));
+}
+
+}  // namespace

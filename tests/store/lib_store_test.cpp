@@ -1,0 +1,320 @@
+#include "store/lib_store.h"
+
+#include <string>
+#include <vector>
+
+#include "store/io_error.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using Paths = std::vector<std::string>;
+
+class LibStoreTest : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    test::TempDirTest::SetUp();
+    fa_ = MakeDir("fa");
+    lib_ = MakeDir("lib");
+  }
+
+  std::string Fa(const std::string& name) const { return fa_ + test::Sep() + name; }
+  std::string Lib(const std::string& name, const std::string& bytes) const {
+    const std::string path = lib_ + test::Sep() + name;
+    test::WriteBytes(path, bytes);
+    return path;
+  }
+  std::string ManifestBytes() const { return test::ReadBytes(Fa("dorvane.dat")); }
+  void SetManifest(const Paths& lines) const {
+    std::string bytes;
+    for (const auto& line : lines) bytes += line + "\r\n";
+    test::WriteBytes(Fa("dorvane.dat"), bytes);
+  }
+  static std::string Lines(const Paths& lines) {
+    std::string bytes;
+    for (const auto& line : lines) bytes += line + "\r\n";
+    return bytes;
+  }
+
+  template <class F>
+  ELibOperationError Reported(F&& call) {
+    try {
+      call();
+    } catch (const ELibOperationError& error) {
+      return error;
+    }
+    ADD_FAILURE() << "no ELibOperationError raised";
+    return ELibOperationError({});
+  }
+
+  TLibStore store_;
+  std::string fa_;
+  std::string lib_;
+};
+
+TEST(LibPathsTest, BareNameAndTargetPath) {
+  const std::string s = test::Sep();
+  const char* other = s == "\\" ? "/" : "\\";
+  EXPECT_EQ(BareName("a" + s + "b" + s + "c.dll"), "c.dll");
+  EXPECT_EQ(BareName("c.dll"), "c.dll");
+  EXPECT_EQ(BareName("a" + s), "");
+  // Only the system's separator separates; the other slash is part of the name.
+  EXPECT_EQ(BareName(std::string("a") + s + "b" + other + "c"), std::string("b") + other + "c");
+  EXPECT_EQ(TargetPath("fa", "lib" + s + "x.dll"), "fa" + s + "x.dll");
+  // At a root the separator stands doubled.
+  EXPECT_EQ(TargetPath(s, "lib" + s + "x.dll"), s + s + "x.dll");
+}
+
+TEST(LibPathsTest, OnlyAFileDirectlyInsideTheFaDirectoryMayBeDeleted) {
+  const std::string s = test::Sep();
+  const std::string fa = s + "games" + s + "fa";
+  struct Case {
+    std::string path;
+    bool inside;
+  };
+  const Case cases[] = {
+      {fa + s + "a.dll", true},
+      {fa + s + "sub" + s + "a.dll", false},
+      {s + "games" + s + "a.dll", false},
+      {fa + s + "..", false},
+      {fa + s + ".", false},
+      {fa + s, false},
+      {fa + s + s + "a.dll", false},
+      {fa + "x" + s + "a.dll", false},
+      {fa + s + std::string("a.dll\0junk", 10), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NamesFileInside(fa, c.path), c.inside) << c.path;
+}
+
+TEST_F(LibStoreTest, AddLibCopiesEveryFileAndRecordsItsTarget) {
+  store_.AddLib(fa_, {Lib("a.dll", "AAA"), Lib("b.txt", "BB")});
+  EXPECT_EQ(test::ReadBytes(Fa("a.dll")), "AAA");
+  EXPECT_EQ(test::ReadBytes(Fa("b.txt")), "BB");
+  EXPECT_EQ(ManifestBytes(), Lines({Fa("a.dll"), Fa("b.txt")}));
+}
+
+TEST_F(LibStoreTest, AddLibWithAnEmptyListCreatesAndRewritesTheManifest) {
+  store_.AddLib(fa_, {});
+  EXPECT_EQ(ManifestBytes(), "");
+  test::WriteBytes(Fa("dorvane.dat"), "a\r\n\r\nb\r\n\x1a junk");
+  store_.AddLib(fa_, {});
+  EXPECT_EQ(ManifestBytes(), "a\r\nb\r\n");
+}
+
+TEST_F(LibStoreTest, AddingTheSameListTwiceRecordsNothingNewButCopiesAgain) {
+  const Paths list = {Lib("a.dll", "1"), Lib("b.dll", "2")};
+  store_.AddLib(fa_, list);
+  const std::string first = ManifestBytes();
+  test::WriteBytes(Fa("a.dll"), "changed by the user");
+  store_.AddLib(fa_, list);
+  EXPECT_EQ(ManifestBytes(), first);
+  EXPECT_EQ(test::ReadBytes(Fa("a.dll")), "1");
+}
+
+TEST_F(LibStoreTest, PlacementKeepsEachItemsPosition) {
+  SetManifest({Fa("one"), Fa("y")});
+  store_.AddLib(fa_, {Lib("x", "x"), Lib("y", "y"), Lib("z", "z")});
+  EXPECT_EQ(store_.Manifest().Slot(3), Fa("x"));
+  EXPECT_TRUE(store_.Manifest().IsFree(4));
+  EXPECT_EQ(store_.Manifest().Slot(5), Fa("z"));
+  EXPECT_EQ(ManifestBytes(), Lines({Fa("one"), Fa("y"), Fa("x"), Fa("z")}));
+  EXPECT_EQ(test::ReadBytes(Fa("y")), "y");
+}
+
+TEST_F(LibStoreTest, OtherLetterCaseIsRecordedAgain) {
+  SetManifest({Fa("A.DLL")});
+  store_.AddLib(fa_, {Lib("a.dll", "a")});
+  EXPECT_EQ(ManifestBytes(), Lines({Fa("A.DLL"), Fa("a.dll")}));
+}
+
+TEST_F(LibStoreTest, TwoItemsWithOneBareNameAreRecordedOnceAndTheLaterWins) {
+  const std::string other = lib_ + test::Sep() + "sub";
+  test::MakeDirectory(other);
+  test::WriteBytes(other + test::Sep() + "a.dll", "later");
+  store_.AddLib(fa_, {Lib("a.dll", "earlier"), other + test::Sep() + "a.dll"});
+  EXPECT_EQ(ManifestBytes(), Lines({Fa("a.dll")}));
+  EXPECT_EQ(test::ReadBytes(Fa("a.dll")), "later");
+}
+
+TEST_F(LibStoreTest, AFileNamedLikeTheManifestIsReportedAndNeverRecorded) {
+  SetManifest({Fa("old.dll")});
+  const auto error = Reported([&] { store_.AddLib(fa_, {Lib("dorvane.dat", "evil\r\n"), Lib("b", "b")}); });
+  ASSERT_EQ(error.Failures().size(), 1u);
+  EXPECT_EQ(error.Failures()[0].path, Fa("dorvane.dat"));
+  EXPECT_EQ(error.Failures()[0].reason, "E/A-Fehler 32");
+  EXPECT_EQ(ManifestBytes(), Lines({Fa("old.dll"), Fa("b")}));
+}
+
+TEST_F(LibStoreTest, AFailedCopyIsReportedAndNotRecorded) {
+  SetManifest({Fa("kept.dll")});
+  const std::string game_file = Fa("game.exe");
+  test::WriteBytes(game_file, "original");
+  test::SetReadOnly(game_file, true);
+  const auto error = Reported([&] {
+    store_.AddLib(fa_, {Lib("game.exe", "replacement"), lib_ + test::Sep() + "missing.dll", Lib("c.dll", "c")});
+  });
+  EXPECT_EQ(error.Message(),
+            "2 Dateien konnten nicht kopiert werden, zuerst " + game_file + ": Dateizugriff verweigert");
+  EXPECT_EQ(test::ReadBytes(game_file), "original");
+  EXPECT_EQ(ManifestBytes(), Lines({Fa("kept.dll"), Fa("c.dll")}));
+}
+
+TEST_F(LibStoreTest, AFailedCopyOfARecordedPathKeepsItsRecord) {
+  store_.AddLib(fa_, {Lib("a.dll", "1")});
+  test::SetReadOnly(Fa("a.dll"), true);
+  const auto error = Reported([&] { store_.AddLib(fa_, {Lib("a.dll", "2")}); });
+  EXPECT_EQ(error.Message(), "1 Datei konnte nicht kopiert werden: " + Fa("a.dll") + ": Dateizugriff verweigert");
+  EXPECT_EQ(ManifestBytes(), Lines({Fa("a.dll")}));
+}
+
+TEST_F(LibStoreTest, NoFreeSlotIsReportedAfterEveryFileWasCopied) {
+  Paths full;
+  for (int i = 1; i <= 999; ++i) full.push_back(Fa("f" + std::to_string(i)));
+  full.push_back("");  // a hand-edited empty line: slot 1000 is the one free slot
+  SetManifest(full);
+  const auto error = Reported([&] { store_.AddLib(fa_, {Lib("new1", "1"), Lib("new2", "2"), Lib("new3", "3")}); });
+  EXPECT_EQ(test::ReadBytes(Fa("new3")), "3") << "every file is copied";
+  EXPECT_EQ(store_.Manifest().Slot(1000), Fa("new1"));
+  EXPECT_EQ(error.Message(),
+            "2 Dateien wurden kopiert, aber nicht in dorvane.dat eingetragen, da alle 1000 Plätze belegt sind, zuerst " +
+                Fa("new2"));
+}
+
+TEST_F(LibStoreTest, AFilledSlotAtTheItemsPositionIsNeverReplaced) {
+  // The empty first line makes slot 1 the first free one; slot 2 is filled.
+  SetManifest({"", Fa("b"), "", Fa("d")});
+  store_.AddLib(fa_, {Lib("p", "p"), Lib("q", "q"), Lib("r", "r")});
+  EXPECT_EQ(store_.Manifest().Slot(1), Fa("p"));
+  EXPECT_EQ(store_.Manifest().Slot(2), Fa("b"));
+  EXPECT_EQ(store_.Manifest().Slot(3), Fa("q"));  // the lowest free slot, since slot 2 is filled
+  EXPECT_EQ(store_.Manifest().Slot(4), Fa("d"));
+  EXPECT_EQ(store_.Manifest().Slot(5), Fa("r"));
+}
+
+TEST_F(LibStoreTest, AddLibFailsBeforeCopyingWhenTheFaDirectoryIsGone) {
+  try {
+    store_.AddLib(fa_ + test::Sep() + "gone", {Lib("a.dll", "a")});
+    FAIL() << "no failure";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.IoCode, 3);
+    EXPECT_EQ(error.Message(), "Ungültiger Dateiname");
+  }
+}
+
+TEST_F(LibStoreTest, ReadOnlyManifestFailsAtTheSaveAfterTheCopies) {
+  SetManifest({Fa("old")});
+  test::WriteBytes(Fa("old"), "");
+  test::SetReadOnly(Fa("dorvane.dat"), true);
+  try {
+    store_.AddLib(fa_, {Lib("a.dll", "a")});
+    FAIL() << "no failure";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.IoCode, 5);
+    EXPECT_EQ(error.Message(), "Dateizugriff verweigert");
+  }
+  EXPECT_EQ(test::ReadBytes(Fa("a.dll")), "a");
+  EXPECT_EQ(ManifestBytes(), Lines({Fa("old")}));
+  try {
+    store_.UninstallLibs(fa_);
+    FAIL() << "no failure";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.IoCode, 5);
+  }
+  EXPECT_FALSE(test::Exists(Fa("old")));
+  EXPECT_EQ(ManifestBytes(), Lines({Fa("old")}));
+}
+
+TEST_F(LibStoreTest, UninstallDeletesEveryRecordedFileAndEmptiesTheManifest) {
+  store_.AddLib(fa_, {Lib("a.dll", "a"), Lib("b.dll", "b")});
+  test::WriteBytes(Fa("user.cfg"), "mine");
+  store_.UninstallLibs(fa_);
+  EXPECT_FALSE(test::Exists(Fa("a.dll")));
+  EXPECT_FALSE(test::Exists(Fa("b.dll")));
+  EXPECT_EQ(test::ReadBytes(Fa("user.cfg")), "mine");
+  EXPECT_EQ(ManifestBytes(), "");
+}
+
+TEST_F(LibStoreTest, UninstallWithoutAManifestCreatesAnEmptyOne) {
+  store_.UninstallLibs(fa_);
+  EXPECT_EQ(ManifestBytes(), "");
+}
+
+TEST_F(LibStoreTest, UninstallPassesSilentlyOverFilesAlreadyGone) {
+  SetManifest({Fa("gone.dll"), "", Fa("here.dll")});
+  test::WriteBytes(Fa("here.dll"), "");
+  store_.UninstallLibs(fa_);
+  EXPECT_FALSE(test::Exists(Fa("here.dll")));
+  EXPECT_EQ(ManifestBytes(), "");
+}
+
+TEST_F(LibStoreTest, UninstallReadsOnlyTheFirst1000Lines) {
+  Paths lines;
+  for (int i = 1; i <= 1005; ++i) {
+    lines.push_back(Fa("f" + std::to_string(i)));
+    test::WriteBytes(lines.back(), "");
+  }
+  SetManifest(lines);
+  store_.UninstallLibs(fa_);
+  EXPECT_FALSE(test::Exists(Fa("f1000")));
+  EXPECT_TRUE(test::Exists(Fa("f1001")));
+  EXPECT_TRUE(test::Exists(Fa("f1005")));
+  EXPECT_EQ(ManifestBytes(), "");
+}
+
+TEST_F(LibStoreTest, FilesThatCannotBeDeletedStayRecordedAndAreReported) {
+  store_.AddLib(fa_, {Lib("a.dll", "a"), Lib("ro.dll", "r"), Lib("held.dll", "h"), Lib("c.dll", "c")});
+  test::SetReadOnly(Fa("ro.dll"), true);
+  test::HeldFile held(test::HeldFile::Mode::kRead, Fa("held.dll"));
+  ASSERT_TRUE(held.Holding());
+  const auto error = Reported([&] { store_.UninstallLibs(fa_); });
+  EXPECT_EQ(error.Message(),
+            "2 Dateien konnten nicht gelöscht werden, zuerst " + Fa("ro.dll") + ": Dateizugriff verweigert");
+  EXPECT_EQ(ManifestBytes(), Lines({Fa("ro.dll"), Fa("held.dll")}));
+  EXPECT_FALSE(test::Exists(Fa("a.dll")));
+  EXPECT_FALSE(test::Exists(Fa("c.dll")));
+}
+
+TEST_F(LibStoreTest, APathOutsideTheFaDirectoryIsNeverDeleted) {
+  const std::string outside = Lib("precious.txt", "keep me");
+  const std::string nested = MakeDir("fa" + test::Sep() + "sub") + test::Sep() + "n.txt";
+  test::WriteBytes(nested, "nested");
+  test::WriteBytes(Fa("mine.dll"), "");
+  SetManifest({outside, Fa("mine.dll"), nested, Fa("..")});
+  const auto error = Reported([&] { store_.UninstallLibs(fa_); });
+  EXPECT_EQ(error.Failures().size(), 3u);
+  EXPECT_EQ(error.Failures()[0].reason, "liegt nicht direkt im FA-Verzeichnis");
+  EXPECT_EQ(test::ReadBytes(outside), "keep me");
+  EXPECT_EQ(test::ReadBytes(nested), "nested");
+  EXPECT_FALSE(test::Exists(Fa("mine.dll")));
+  EXPECT_EQ(ManifestBytes(), Lines({outside, nested, Fa("..")}));
+}
+
+TEST_F(LibStoreTest, ChangeReplacesTheInstalledLib) {
+  store_.AddLib(fa_, {Lib("a", "a"), Lib("b", "b")});
+  store_.ChangeToNewLib(fa_, {Lib("c", "c")});
+  EXPECT_FALSE(test::Exists(Fa("a")));
+  EXPECT_FALSE(test::Exists(Fa("b")));
+  EXPECT_EQ(test::ReadBytes(Fa("c")), "c");
+  EXPECT_EQ(ManifestBytes(), Lines({Fa("c")}));
+}
+
+TEST_F(LibStoreTest, ChangeStopsBeforeInstallingWhenTheUninstallFailed) {
+  store_.AddLib(fa_, {Lib("a", "a")});
+  test::SetReadOnly(Fa("a"), true);
+  Reported([&] { store_.ChangeToNewLib(fa_, {Lib("c", "c")}); });
+  EXPECT_FALSE(test::Exists(Fa("c")));
+  EXPECT_EQ(ManifestBytes(), Lines({Fa("a")}));
+}
+
+TEST_F(LibStoreTest, AnyManifestBytesLoadWithoutHarm) {
+  std::string bytes(std::string("\0\r\r\n\n\xff\xfe", 7));
+  bytes += std::string(3 << 20, 'm');
+  bytes += "\r\x1a";
+  test::WriteBytes(Fa("dorvane.dat"), bytes);
+  store_.AddLib(fa_, {Lib("a", "a")});
+  EXPECT_TRUE(store_.Manifest().ContainsPath(Fa("a")));
+  Reported([&] { store_.UninstallLibs(fa_); });  // the odd lines name nothing inside the FA directory
+  EXPECT_FALSE(test::Exists(Fa("a")));
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// Holds a file open through the platform layer until its standard input ends, so that tests can
+// meet a handle of a second process. Usage: hold_file read|write PATH
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/file.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  const std::string mode = argv[1];
+  const std::string path = argv[2];
+  std::optional<platform::FileReader> reader;
+  std::optional<platform::FileWriter> writer;
+  if (mode == "read") {
+    auto opened = platform::FileReader::Open(path);
+    if (opened) reader.emplace(std::move(*opened));
+  } else {
+    auto opened = platform::FileWriter::Open(path);
+    if (opened) writer.emplace(std::move(*opened));
+  }
+  const bool holding = reader.has_value() || writer.has_value();
+  std::ofstream(path + (holding ? ".held" : ".held.failed")) << "1";
+  while (std::getchar() != EOF) {
+  }
+  return holding ? 0 : 1;
+}
