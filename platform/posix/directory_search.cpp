@@ -1,0 +1,90 @@
+#include "platform/directory_search.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/posix/errno_map.h"
+
+namespace platform {
+
+namespace {
+
+DIR* Dir(std::intptr_t handle) { return reinterpret_cast<DIR*>(handle); }
+
+unsigned AttributesOf(DIR* dir, const char* name) {
+  unsigned flags = 0;
+  if (name[0] == '.') flags |= attributes::kHidden;
+  struct stat info {};
+  if (::fstatat(::dirfd(dir), name, &info, 0) != 0) return flags | attributes::kSystem;  // a dangling link
+  if (S_ISDIR(info.st_mode)) {
+    flags |= attributes::kDirectory;
+  } else if (!S_ISREG(info.st_mode)) {
+    flags |= attributes::kSystem;
+  } else if (posix::IsReadOnlyMode(info.st_mode)) {
+    flags |= attributes::kReadOnly;
+  }
+  return flags == 0 ? attributes::kNormal : flags;
+}
+
+// Windows reads "*" and "*.*" as every name; other patterns follow the shell's rules here.
+bool Matches(const std::string& filter, const char* name) {
+  return filter.empty() || ::fnmatch(filter.c_str(), name, FNM_PERIOD) == 0;
+}
+
+}  // namespace
+
+Result<DirectorySearch> DirectorySearch::Begin(const std::string& pattern) {
+  const auto slash = pattern.find_last_of('/');
+  std::string directory = slash == std::string::npos ? "." : pattern.substr(0, slash == 0 ? 1 : slash);
+  std::string filter = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  if (filter == "*" || filter == "*.*") filter.clear();
+
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return Status::Failure(posix::MapErrno(errno, directory));
+  DirectorySearch search(reinterpret_cast<std::intptr_t>(dir), std::move(filter));
+  if (const auto first = search.Next(); !first) {
+    return Status::Failure(first.code() == kNoMoreFiles ? kFileNotFound : first.code());
+  }
+  return search;
+}
+
+DirectorySearch::DirectorySearch(DirectorySearch&& other) noexcept
+    : handle_(other.handle_), filter_(std::move(other.filter_)), entry_(std::move(other.entry_)) {
+  other.handle_ = 0;
+}
+
+DirectorySearch& DirectorySearch::operator=(DirectorySearch&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    filter_ = std::move(other.filter_);
+    entry_ = std::move(other.entry_);
+    other.handle_ = 0;
+  }
+  return *this;
+}
+
+DirectorySearch::~DirectorySearch() { Close(); }
+
+void DirectorySearch::Close() noexcept {
+  if (handle_ != 0) ::closedir(Dir(handle_));
+  handle_ = 0;
+}
+
+Status DirectorySearch::Next() {
+  for (;;) {
+    errno = 0;
+    const dirent* found = ::readdir(Dir(handle_));
+    if (found == nullptr) return Status::Failure(errno == 0 ? kNoMoreFiles : posix::MapErrno(errno));
+    if (!Matches(filter_, found->d_name)) continue;
+    entry_.name = found->d_name;
+    entry_.attributes = AttributesOf(Dir(handle_), found->d_name);
+    return Status();
+  }
+}
+
+}  // namespace platform
