@@ -2,11 +2,17 @@
 
 #include <string>
 
+#include "platform/code_page.h"
 #include "source/strings.h"
 
 // Joins a directory and a name with one separator, none being added when the directory's last
 // character already is one. A second byte of a double-byte character never counts as a separator.
 std::string JoinPath(const std::string& directory, const std::string& name);
+
+// The same under given rules, so that those of another system can be tested here too. An empty
+// directory gives the name alone.
+std::string JoinPath(const std::string& directory, const std::string& name, char separator,
+                     const platform::LeadByteTable& lead_bytes);
 
 // Fills `target` with the full path of every file directly inside the source directory, hidden
 // and system files excepted, in the order the system's directory search delivers them. A search
