@@ -27,7 +27,20 @@ struct Outcome {
 
 std::string Quoted(const std::string& argument) {
 #ifdef _WIN32
-  return "\"" + argument + "\"";
+  // Backslashes before a quote escape it, so those before the closing quote (a directory's
+  // trailing separator) are doubled.
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+    } else {
+      if (c == '"') quoted.append(backslashes + 1, '\\');
+      backslashes = 0;
+    }
+    quoted += c;
+  }
+  return quoted + std::string(backslashes, '\\') + "\"";
 #else
   std::string quoted = "'";
   for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
