@@ -219,6 +219,16 @@ TEST_F(CliTest, AFailurePrintsTheErrorBoxTextAndExitsWithOne) {
     EXPECT_EQ(outcome.err, c.err) << c.title;
   }
   EXPECT_FALSE(test::Exists(Fa("dorvane.dat"))) << "a failure before the work touches nothing";
+
+  // A file is no directory to install into; its code differs between the systems.
+  const std::string game = Fa("game.exe");
+  test::WriteBytes(game, "the game");
+  const Outcome into_a_file = Run({"add", game, lib_});
+  EXPECT_EQ(into_a_file.exit_code, 1);
+  EXPECT_GT(into_a_file.err.size(), 2u);
+  EXPECT_EQ(into_a_file.err.substr(into_a_file.err.size() - 2), ".\n");
+  EXPECT_EQ(test::ReadBytes(game), "the game");
+  EXPECT_FALSE(test::Exists(Fa("a.dll")));
 }
 
 TEST_F(CliTest, FilesTheStoreCouldNotHandleAreReportedWithExitOne) {
