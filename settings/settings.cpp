@@ -23,6 +23,9 @@ void TSettings::LoadSettings(const SetDirectory& set_fa_directory) {
 }
 
 void TSettings::SaveSettings(const std::string& fa_directory) {
+  // Without a start directory the path would be the root's settings file, which belongs to
+  // another start directory or to none.
+  if (start_directory_.empty()) throw EInOutError(platform::kPathNotFound);
   file_.Bind(SettingsPath(start_directory_));
   TLineFileScope open_settings(file_);
   file_.OpenWrite();

@@ -19,7 +19,8 @@ class TSettings {
   // `set_fa_directory`.
   void LoadSettings(const SetDirectory& set_fa_directory);
 
-  // Writes the FA directory as the one line of the start directory's settings file.
+  // Writes the FA directory as the one line of the start directory's settings file. Fails with
+  // code 3 while no start directory was read.
   void SaveSettings(const std::string& fa_directory);
 
   const std::string& StartDirectory() const { return start_directory_; }

@@ -76,6 +76,13 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   std::vector<TFileFailure> failures;
   for (std::size_t k = 0; k < source_list.size(); ++k) {
     const std::string target = TargetPath(fa_directory, source_list[k]);
+    // A CR would split the recorded line and a Ctrl-Z end the manifest's data there, and an
+    // uninstall would then delete whatever the pieces name, a game file among them. Such a file
+    // is neither copied nor recorded.
+    if (target.find_first_of("\r\x1a") != std::string::npos) {
+      failures.push_back({TFileFailure::Kind::kCopy, target, messages::kUnrecordableName});
+      continue;
+    }
     const bool recorded = manifest_.ContainsPath(target);
     // Only a copy that arrived is recorded, so that an uninstall never deletes a file this tool
     // did not put there.
@@ -134,4 +141,21 @@ void TLibStore::UninstallLibs(const std::string& fa_directory) {
 void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vector<std::string>& source_list) {
   UninstallLibs(fa_directory);
   AddLib(fa_directory, source_list);
+}
+
+std::vector<std::string> TLibStore::InstalledFiles(const std::string& fa_directory) {
+  manifest_.ClearSlots();
+  const std::string path = ManifestPath(fa_directory);
+  if (!platform::FileExists(path)) return {};
+  TLineFile& file = manifest_.File();
+  file.Bind(path);
+  TLineFileScope open_manifest(file);
+  file.OpenRead();
+  manifest_.LoadSlots();
+  file.CloseFile();
+  std::vector<std::string> paths;
+  for (int slot = 1; slot <= ManifestCapacity; ++slot) {
+    if (!manifest_.IsFree(slot)) paths.push_back(manifest_.Slot(slot));
+  }
+  return paths;
 }

@@ -51,6 +51,11 @@ class TLibStore {
   // Uninstalls, then installs the source list, only when the uninstall ended without a failure.
   void ChangeToNewLib(const std::string& fa_directory, const std::vector<std::string>& source_list);
 
+  // The paths the FA directory's manifest records, as an uninstall would meet them: the first 1000
+  // lines in their order, empty ones passed over. Creates and changes nothing; a missing manifest
+  // (or a directory in its place, which the existence test counts as missing) records nothing.
+  std::vector<std::string> InstalledFiles(const std::string& fa_directory);
+
   const TManifest& Manifest() const { return manifest_; }
 
  private:

@@ -32,6 +32,9 @@ inline constexpr const char* kUnrecordedMany =
     "zuerst %s";
 // The error text of a recorded path that does not name a file directly inside the FA directory.
 inline constexpr const char* kOutsideFaDirectory = "liegt nicht direkt im FA-Verzeichnis";
+// The error text of a target path that holds a CR or Ctrl-Z, which no line of dorvane.dat can hold.
+inline constexpr const char* kUnrecordableName =
+    "Name enthält ein Zeichen, das dorvane.dat nicht aufnehmen kann";
 
 // Fills the texts above: each %d or %s takes the next argument, in order.
 std::string Format(const char* format, std::initializer_list<std::string> arguments);

@@ -44,7 +44,9 @@ Result<DirectorySearch> DirectorySearch::Begin(const std::string& pattern) {
   if (filter == "*" || filter == "*.*") filter.clear();
 
   DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return Status::Failure(posix::MapErrno(errno, directory));
+  // The directory is a part of the pattern's path: when it is missing, the path is, as Windows
+  // reports it for the pattern (code 3), not a file in it (code 2).
+  if (dir == nullptr) return Status::Failure(posix::MapErrno(errno, pattern));
   DirectorySearch search(reinterpret_cast<std::intptr_t>(dir), std::move(filter));
   if (const auto first = search.Next(); !first) {
     return Status::Failure(first.code() == kNoMoreFiles ? kFileNotFound : first.code());

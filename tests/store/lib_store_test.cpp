@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/path_style.h"
 #include "store/io_error.h"
 #include "tests/support/temp_dir.h"
 
@@ -315,6 +316,58 @@ TEST_F(LibStoreTest, AnyManifestBytesLoadWithoutHarm) {
   EXPECT_TRUE(store_.Manifest().ContainsPath(Fa("a")));
   Reported([&] { store_.UninstallLibs(fa_); });  // the odd lines name nothing inside the FA directory
   EXPECT_FALSE(test::Exists(Fa("a")));
+}
+
+TEST_F(LibStoreTest, ANameThatWouldBreakItsManifestLineIsNeitherCopiedNorRecorded) {
+  if (platform::NativePathStyle() == platform::PathStyle::kWindows)
+    GTEST_SKIP() << "Windows names hold no CR or Ctrl-Z";
+  // Recorded, "game.exe\rjunk" would be read back as the lines "game.exe" and "junk", and the
+  // next uninstall would delete the game's own file.
+  const std::string game_file = Fa("game.exe");
+  test::WriteBytes(game_file, "original");
+  const auto error = Reported([&] {
+    store_.AddLib(
+        fa_, {Lib("game.exe\rjunk", "lib"), Lib(std::string("save\x1a") + "0", "lib"), Lib("ok.dll", "ok")});
+  });
+  ASSERT_EQ(error.Failures().size(), 2u);
+  EXPECT_EQ(error.Failures()[0].path, Fa("game.exe\rjunk"));
+  EXPECT_EQ(error.Failures()[0].reason, "Name enthält ein Zeichen, das dorvane.dat nicht aufnehmen kann");
+  EXPECT_FALSE(test::Exists(Fa("game.exe\rjunk")));
+  EXPECT_EQ(ManifestBytes(), Lines({Fa("ok.dll")}));
+  store_.UninstallLibs(fa_);
+  EXPECT_EQ(test::ReadBytes(game_file), "original");
+}
+
+TEST_F(LibStoreTest, InstalledFilesListsWhatAnUninstallWouldMeetAndChangesNothing) {
+  Paths lines = {Fa("a"), "", Fa("b")};
+  for (int i = 4; i <= 1000; ++i) lines.push_back(Fa("f" + std::to_string(i)));
+  lines.push_back(Fa("past-the-end"));
+  const std::string before = Lines(lines) + "\x1a behind the end";
+  test::WriteBytes(Fa("dorvane.dat"), before);
+
+  const Paths installed = store_.InstalledFiles(fa_);
+  ASSERT_EQ(installed.size(), 999u);
+  EXPECT_EQ(installed[0], Fa("a"));
+  EXPECT_EQ(installed[1], Fa("b"));
+  EXPECT_EQ(installed.back(), Fa("f1000"));
+  EXPECT_EQ(ManifestBytes(), before);
+}
+
+TEST_F(LibStoreTest, InstalledFilesOfAMissingManifestIsEmptyAndCreatesNone) {
+  EXPECT_TRUE(store_.InstalledFiles(fa_).empty());
+  EXPECT_FALSE(test::Exists(Fa("dorvane.dat")));
+}
+
+TEST_F(LibStoreTest, InstalledFilesReportsAManifestItCannotRead) {
+  SetManifest({Fa("a")});
+  test::HeldFile held(test::HeldFile::Mode::kWrite, Fa("dorvane.dat"));
+  ASSERT_TRUE(held.Holding());
+  try {
+    store_.InstalledFiles(fa_);
+    FAIL() << "no failure";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.IoCode, 32);
+  }
 }
 
 }  // namespace

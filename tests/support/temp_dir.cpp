@@ -103,6 +103,13 @@ std::string TempDirTest::MakeDir(const std::string& name) {
   return path;
 }
 
+CurrentDirectoryGuard::CurrentDirectoryGuard() : saved_(fs::current_path().string()) {}
+
+CurrentDirectoryGuard::~CurrentDirectoryGuard() {
+  std::error_code error;
+  fs::current_path(saved_, error);
+}
+
 std::string SupportProgram(const std::string& name) {
 #ifdef _WIN32
   char buffer[MAX_PATH] = {};

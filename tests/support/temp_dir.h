@@ -38,6 +38,18 @@ class TempDirTest : public ::testing::Test {
   std::string dir_;
 };
 
+// Puts the process's current directory back, when it goes, where it was when it was made.
+class CurrentDirectoryGuard {
+ public:
+  CurrentDirectoryGuard();
+  CurrentDirectoryGuard(const CurrentDirectoryGuard&) = delete;
+  CurrentDirectoryGuard& operator=(const CurrentDirectoryGuard&) = delete;
+  ~CurrentDirectoryGuard();
+
+ private:
+  std::string saved_;
+};
+
 // The path of a program built beside the running test, such as the file holder below.
 std::string SupportProgram(const std::string& name);
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "store/lib_store.h"
+
+// The command-line companion: the store that the commands share for the whole run, and the
+// streams they list on and report to.
+class TCompanion {
+ public:
+  static constexpr int kSuccess = 0;
+  static constexpr int kFailure = 1;
+  static constexpr int kWrongUsage = 2;
+
+  TCompanion(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+
+  // Runs one command line, the program's name left out, and returns the exit code.
+  int Run(const std::vector<std::string>& arguments);
+
+  TLibStore& Store() { return store_; }
+  std::ostream& Out() { return out_; }
+
+ private:
+  // Runs the work and turns a failure into the error box's text on the error stream.
+  int Guarded(const std::function<void()>& work);
+  int WrongUsage(const std::string& reason);
+
+  TLibStore store_;
+  std::ostream& out_;
+  std::ostream& err_;
+};

@@ -1,0 +1,295 @@
+// dorvane-cli run as a process, the way scripts run it, on real temporary FA and lib directories.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "source/source_listing.h"
+#include "tests/support/temp_dir.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using Arguments = std::vector<std::string>;
+using Paths = std::vector<std::string>;
+
+struct Outcome {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quoted(const std::string& argument) {
+#ifdef _WIN32
+  // Backslashes before a quote escape it, so those before the closing quote (a directory's
+  // trailing separator) are doubled.
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+    } else {
+      if (c == '"') quoted.append(backslashes + 1, '\\');
+      backslashes = 0;
+    }
+    quoted += c;
+  }
+  return quoted + std::string(backslashes, '\\') + "\"";
+#else
+  std::string quoted = "'";
+  for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+#endif
+}
+
+// Runs the program with the arguments, its standard error going to `err_file`.
+Outcome RunCli(const Arguments& arguments, const std::string& err_file) {
+  std::string command = Quoted(test::SupportProgram("dorvane-cli"));
+  for (const auto& argument : arguments) command += " " + Quoted(argument);
+  command += " 2>" + Quoted(err_file);
+  Outcome outcome;
+#ifdef _WIN32
+  // cmd takes away one pair of quotes around the whole line.
+  FILE* pipe = _popen(("\"" + command + "\"").c_str(), "r");
+#else
+  FILE* pipe = popen(command.c_str(), "r");
+#endif
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run " << command;
+    return outcome;
+  }
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    outcome.out.append(buffer, got);
+#ifdef _WIN32
+  outcome.exit_code = _pclose(pipe);
+#else
+  const int status = pclose(pipe);
+  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+  outcome.err = test::ReadBytes(err_file);
+  return outcome;
+}
+
+std::string OneALine(const Paths& paths) {
+  std::string text;
+  for (const auto& path : paths) text += path + "\n";
+  return text;
+}
+
+std::string Manifest(const Paths& paths) {
+  std::string bytes;
+  for (const auto& path : paths) bytes += path + "\r\n";
+  return bytes;
+}
+
+class CliTest : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    test::TempDirTest::SetUp();
+    fa_ = MakeDir("fa");
+    lib_ = MakeDir("lib");
+    other_lib_ = MakeDir("other-lib");
+    test::WriteBytes(Lib("a.dll"), "AAA");
+    test::WriteBytes(Lib("b.txt"), "BB");
+    test::MakeDirectory(Lib("sub"));
+    test::WriteBytes(Lib("sub") + test::Sep() + "deep.dll", "not copied");
+    test::WriteBytes(other_lib_ + test::Sep() + "c.dll", "C");
+  }
+  void TearDown() override {
+    guard_.reset();
+    test::TempDirTest::TearDown();
+  }
+
+  Outcome Run(const Arguments& arguments) { return RunCli(arguments, PathOf("stderr.txt")); }
+  std::string Fa(const std::string& name) const { return fa_ + test::Sep() + name; }
+  std::string Lib(const std::string& name) const { return lib_ + test::Sep() + name; }
+  std::string ManifestBytes() const { return test::ReadBytes(Fa("dorvane.dat")); }
+
+  // The targets of a lib's files in the listing's order, as add records them.
+  Paths TargetsOf(const std::string& lib) const {
+    TStringVector listed;
+    ListSourceFiles(lib, listed);
+    Paths targets;
+    for (const auto& source : listed.Lines()) targets.push_back(Fa(fs::path(source).filename().string()));
+    return targets;
+  }
+
+  void ExpectQuietSuccess(const Outcome& outcome) const {
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+  }
+
+  std::optional<test::CurrentDirectoryGuard> guard_{std::in_place};
+  std::string fa_;
+  std::string lib_;
+  std::string other_lib_;
+};
+
+TEST_F(CliTest, AddInstalledAndUninstallOnARealFaDirectory) {
+  test::WriteBytes(Fa("game.exe"), "the game");
+  const Paths targets = TargetsOf(lib_);
+  ASSERT_EQ(targets.size(), 2u);
+
+  ExpectQuietSuccess(Run({"add", fa_, lib_}));
+  EXPECT_EQ(test::ReadBytes(Fa("a.dll")), "AAA");
+  EXPECT_EQ(test::ReadBytes(Fa("b.txt")), "BB");
+  EXPECT_FALSE(test::Exists(Fa("deep.dll")));
+  EXPECT_EQ(ManifestBytes(), Manifest(targets));
+
+  const Outcome installed = Run({"installed", fa_});
+  EXPECT_EQ(installed.exit_code, 0);
+  EXPECT_EQ(installed.out, OneALine(targets));
+  EXPECT_EQ(installed.err, "");
+
+  ExpectQuietSuccess(Run({"uninstall", fa_}));
+  EXPECT_FALSE(test::Exists(Fa("a.dll")));
+  EXPECT_FALSE(test::Exists(Fa("b.txt")));
+  EXPECT_EQ(test::ReadBytes(Fa("game.exe")), "the game");
+  EXPECT_EQ(ManifestBytes(), "");
+  EXPECT_EQ(Run({"installed", fa_}).out, "");
+}
+
+TEST_F(CliTest, ChangeReplacesTheInstalledLib) {
+  ExpectQuietSuccess(Run({"add", fa_, lib_}));
+  ExpectQuietSuccess(Run({"change", fa_, other_lib_}));
+  EXPECT_FALSE(test::Exists(Fa("a.dll")));
+  EXPECT_FALSE(test::Exists(Fa("b.txt")));
+  EXPECT_EQ(test::ReadBytes(Fa("c.dll")), "C");
+  EXPECT_EQ(ManifestBytes(), Manifest({Fa("c.dll")}));
+}
+
+TEST_F(CliTest, ListPrintsTheSourceListInItsOrder) {
+  TStringVector listed;
+  ListSourceFiles(lib_, listed);
+  const Outcome outcome = Run({"list", lib_});
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.out, OneALine(listed.Lines()));
+  EXPECT_FALSE(test::Exists(Lib("dorvane.dat")));
+}
+
+TEST_F(CliTest, RelativeDirectoriesAreRecordedAsTheFullPathTheSystemReports) {
+  fs::current_path(Dir());
+  const std::string s = test::Sep();
+  ExpectQuietSuccess(Run({"add", "." + s + "fa" + s, "lib" + s + "sub" + s + ".."}));
+  EXPECT_EQ(ManifestBytes(), Manifest(TargetsOf(lib_)));
+  ExpectQuietSuccess(Run({"uninstall", "fa"}));
+  EXPECT_FALSE(test::Exists(Fa("a.dll")));
+}
+
+TEST_F(CliTest, InstalledCreatesAndChangesNothing) {
+  const Outcome none = Run({"installed", fa_});
+  ExpectQuietSuccess(none);
+  EXPECT_FALSE(test::Exists(Fa("dorvane.dat")));
+
+  const std::string bytes = Manifest({Fa("a.dll"), "", Fa("b.txt")}) +
+                            "\x1a"
+                            "behind the end\r\n";
+  test::WriteBytes(Fa("dorvane.dat"), bytes);
+  const Outcome some = Run({"installed", fa_});
+  EXPECT_EQ(some.exit_code, 0);
+  EXPECT_EQ(some.out, OneALine({Fa("a.dll"), Fa("b.txt")}));
+  EXPECT_EQ(ManifestBytes(), bytes);
+}
+
+TEST_F(CliTest, AFailurePrintsTheErrorBoxTextAndExitsWithOne) {
+  const std::string s = test::Sep();
+  struct Case {
+    const char* title;
+    Arguments arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"missing FA directory", {"add", Fa("missing"), lib_}, "Datei nicht gefunden.\n"},
+      {"missing lib directory's parent", {"add", fa_, PathOf("gone") + s + "lib"}, "Ungültiger Dateiname.\n"},
+      {"missing directory to uninstall", {"uninstall", Fa("missing")}, "Datei nicht gefunden.\n"},
+      {"missing directory to look into", {"installed", Fa("missing")}, "Datei nicht gefunden.\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.exit_code, 1) << c.title;
+    EXPECT_EQ(outcome.out, "") << c.title;
+    EXPECT_EQ(outcome.err, c.err) << c.title;
+  }
+  EXPECT_FALSE(test::Exists(Fa("dorvane.dat"))) << "a failure before the work touches nothing";
+
+  // A file is no directory to install into; its code differs between the systems.
+  const std::string game = Fa("game.exe");
+  test::WriteBytes(game, "the game");
+  const Outcome into_a_file = Run({"add", game, lib_});
+  EXPECT_EQ(into_a_file.exit_code, 1);
+  EXPECT_GT(into_a_file.err.size(), 2u);
+  EXPECT_EQ(into_a_file.err.substr(into_a_file.err.size() - 2), ".\n");
+  EXPECT_EQ(test::ReadBytes(game), "the game");
+  EXPECT_FALSE(test::Exists(Fa("a.dll")));
+}
+
+TEST_F(CliTest, FilesTheStoreCouldNotHandleAreReportedWithExitOne) {
+  ExpectQuietSuccess(Run({"add", fa_, lib_}));
+  test::SetReadOnly(Fa("a.dll"), true);
+  const Outcome outcome = Run({"uninstall", fa_});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err,
+            "1 Datei konnte nicht gelöscht werden: " + Fa("a.dll") + ": Dateizugriff verweigert.\n");
+  EXPECT_EQ(ManifestBytes(), Manifest({Fa("a.dll")}));
+  EXPECT_FALSE(test::Exists(Fa("b.txt")));
+}
+
+TEST_F(CliTest, AReadOnlyManifestFailsWithTheIoErrorText) {
+  ExpectQuietSuccess(Run({"add", fa_, other_lib_}));
+  test::SetReadOnly(Fa("dorvane.dat"), true);
+  const Outcome outcome = Run({"add", fa_, lib_});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err, "Dateizugriff verweigert.\n");
+  EXPECT_EQ(ManifestBytes(), Manifest({Fa("c.dll")}));
+}
+
+TEST_F(CliTest, TheFaDirectoryAsItsOwnLibLosesNothing) {
+  test::WriteBytes(Fa("game.exe"), "the game");
+  const Outcome outcome = Run({"add", fa_, fa_});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err.rfind("1 Datei konnte nicht kopiert werden: " + Fa("game.exe") + ": ", 0), 0u)
+      << outcome.err;
+  EXPECT_EQ(test::ReadBytes(Fa("game.exe")), "the game");
+  EXPECT_EQ(ManifestBytes(), "");
+}
+
+TEST_F(CliTest, WrongUsageShowsTheUsageAndExitsWithTwo) {
+  const Arguments cases[] = {
+      {},       {"bogus", fa_},      {"add", fa_},       {"add", fa_, lib_, "extra"}, {"uninstall", ""},
+      {"list"}, {"--help", "extra"}, {"--version", fa_}, {"ADD", fa_, lib_},
+  };
+  for (const auto& arguments : cases) {
+    std::string shown;
+    for (const auto& argument : arguments) shown += "[" + argument + "]";
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.exit_code, 2) << shown;
+    EXPECT_EQ(outcome.out, "") << shown;
+    EXPECT_NE(outcome.err.find("Usage:"), std::string::npos) << shown;
+  }
+  EXPECT_FALSE(test::Exists(Fa("dorvane.dat")));
+  EXPECT_FALSE(test::Exists(Fa("a.dll")));
+}
+
+TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
+  const Outcome help = Run({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char* command : {"add FA_DIR LIB_DIR", "uninstall FA_DIR", "change FA_DIR LIB_DIR",
+                              "list LIB_DIR", "installed FA_DIR", "--help", "--version"}) {
+    EXPECT_NE(help.out.find(std::string("dorvane-cli ") + command), std::string::npos) << command;
+  }
+  const Outcome version = Run({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out.rfind("dorvane-cli ", 0), 0u) << version.out;
+  EXPECT_EQ(version.out.find('\n'), version.out.size() - 1) << "one line";
+}
+
+}  // namespace
