@@ -11,7 +11,9 @@ namespace platform {
 bool FileExists(const std::string& path);
 
 // The attribute flags of the entry at a path (platform::attributes in directory_search.h, numbered
-// as Windows numbers them; kNormal alone when no other flag applies), following symbolic links.
+// as Windows numbers them; kNormal alone when no other flag applies). On POSIX systems the flags
+// follow DirectorySearch's rules, after following symbolic links; a link that leads nowhere is
+// kSystem.
 // Fails with kFileNotFound when the entry is missing in an existing directory, kPathNotFound when
 // a directory on the way is missing or is a file, and with the system's code when the entry cannot
 // be looked at (kAccessDenied for a directory on the way that may not be searched).
@@ -37,8 +39,10 @@ Status RemoveFile(const std::string& path);
 // - kAlreadyExists when any entry (file or directory) stands at the target;
 // - kFileNotFound / kPathNotFound when the source, or the target's directory, is missing;
 // - kAccessDenied when the source is a directory (only files are moved) or access is refused;
-// - kSharingViolation while any other handle, of this process or another, holds the source open
-//   (for reading or for writing): the file that a program still uses is not pulled from under it;
+// - kSharingViolation while another handle, of this process or another, holds the source open
+//   for reading or for writing without sharing its deletion, as every handle of this system does:
+//   a file that is still in use is not pulled from under its user. (On POSIX systems a handle
+//   counts when it holds a lock, as those of this system do; locks there are advisory.)
 // - kNotSameDevice when the target lies on another volume: the file is never copied instead.
 //
 // Windows: MoveFileExA(source, target, 0) - no MOVEFILE_REPLACE_EXISTING, no MOVEFILE_COPY_ALLOWED

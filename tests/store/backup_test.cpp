@@ -443,6 +443,15 @@ TEST_F(BackupTest, WaitingOriginalsNamesThePlaceOfEachOriginal) {
   EXPECT_EQ(WaitingOriginals(fa_), Names{});
 }
 
+TEST_F(BackupTest, WaitingOriginalsOfAMissingFaDirectoryFailsLikeEveryOperation) {
+  try {
+    WaitingOriginals(Fa("gone"));
+    FAIL() << "no failure";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.IoCode, 3);
+  }
+}
+
 TEST_F(BackupTest, WaitingOriginalsReportsABackupFolderThatIsAFile) {
   Put(Fa(kBackupFolderName), "x");
   try {
