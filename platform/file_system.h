@@ -10,6 +10,17 @@ namespace platform {
 // cannot be found counts as missing.
 bool FileExists(const std::string& path);
 
+// The attribute flags of the entry at a path (platform::attributes in directory_search.h, numbered
+// as Windows numbers them; kNormal alone when no other flag applies). On POSIX systems the flags
+// follow DirectorySearch's rules, after following symbolic links; a link that leads nowhere is
+// kSystem.
+// Fails with kFileNotFound when the entry is missing in an existing directory, kPathNotFound when
+// a directory on the way is missing or is a file, and with the system's code when the entry cannot
+// be looked at (kAccessDenied for a directory on the way that may not be searched).
+//
+// Windows: GetFileAttributesA, its failure code as GetLastError gives it.
+Result<unsigned> AttributesOf(const std::string& path);
+
 // Copies a file to a target path, replacing a file that stands there, and keeps the source's
 // attributes and modification time. Fails with kAccessDenied when the target is read-only or a
 // directory, and with kSharingViolation while another handle holds the target.
@@ -18,5 +29,38 @@ Status CopyFileTo(const std::string& source, const std::string& target);
 // Deletes a file. Fails with kFileNotFound or kPathNotFound when it is missing, kAccessDenied when
 // it is read-only or a directory, and kSharingViolation while another handle holds it.
 Status RemoveFile(const std::string& path);
+
+// Gives a file a new path on the same volume, as one step: afterwards the file is either still at
+// its old path, untouched, or at its new one, never at both or neither and never as a copy. The
+// file keeps its content, its modification time and its attributes; a read-only file may be
+// moved and stays read-only. An existing entry at the target is never replaced.
+//
+// Fails, leaving both paths as they were:
+// - kAlreadyExists when any entry (file or directory) stands at the target;
+// - kFileNotFound / kPathNotFound when the source, or the target's directory, is missing;
+// - kAccessDenied when the source is a directory (only files are moved) or access is refused;
+// - kSharingViolation while another handle, of this process or another, holds the source open
+//   for reading or for writing without sharing its deletion, as every handle of this system does:
+//   a file that is still in use is not pulled from under its user. (On POSIX systems a handle
+//   counts when it holds a lock, as those of this system do; locks there are advisory.)
+// - kNotSameDevice when the target lies on another volume: the file is never copied instead.
+//
+// Windows: MoveFileExA(source, target, 0) - no MOVEFILE_REPLACE_EXISTING, no MOVEFILE_COPY_ALLOWED
+// - after GetFileAttributesA has refused a directory source with kAccessDenied.
+Status MoveFileTo(const std::string& source, const std::string& target);
+
+// Creates one directory; its parent must exist. Fails with kAlreadyExists when any entry (file or
+// directory) stands at the path, kPathNotFound when the parent is missing, and kAccessDenied when
+// the parent may not be written.
+//
+// Windows: CreateDirectoryA(path, nullptr).
+Status MakeDirectory(const std::string& path);
+
+// Removes a directory only when it is empty; never removes a file or anything inside a directory.
+// Fails with kDirectoryNotEmpty when it holds any entry, kNotADirectory when the path names a
+// file, kFileNotFound / kPathNotFound when it is missing.
+//
+// Windows: RemoveDirectoryA(path).
+Status RemoveEmptyDirectory(const std::string& path);
 
 }  // namespace platform

@@ -12,7 +12,11 @@ inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
 inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
+inline constexpr int kNotSameDevice = 17;
 inline constexpr int kSharingViolation = 32;
+inline constexpr int kDirectoryNotEmpty = 145;
+inline constexpr int kAlreadyExists = 183;
+inline constexpr int kNotADirectory = 267;
 inline constexpr int kIoDeviceError = 1117;
 
 // The outcome of a call that returns nothing but may fail.

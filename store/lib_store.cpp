@@ -1,7 +1,10 @@
 #include "store/lib_store.h"
 
+#include <utility>
+
 #include "platform/file_system.h"
 #include "platform/path_style.h"
+#include "store/backup.h"
 #include "store/messages.h"
 
 std::string BareName(const std::string& source_path) {
@@ -35,6 +38,7 @@ std::string Describe(const std::vector<TFileFailure>& failures) {
   static constexpr Texts kTexts[] = {
       {TFileFailure::Kind::kCopy, messages::kCopyFailedOne, messages::kCopyFailedMany},
       {TFileFailure::Kind::kDelete, messages::kDeleteFailedOne, messages::kDeleteFailedMany},
+      {TFileFailure::Kind::kRestore, messages::kRestoreFailedOne, messages::kRestoreFailedMany},
       {TFileFailure::Kind::kUnrecorded, messages::kUnrecordedOne, messages::kUnrecordedMany},
   };
   std::string text;
@@ -75,7 +79,8 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
 
   std::vector<TFileFailure> failures;
   for (std::size_t k = 0; k < source_list.size(); ++k) {
-    const std::string target = TargetPath(fa_directory, source_list[k]);
+    const std::string& source = source_list[k];
+    const std::string target = TargetPath(fa_directory, source);
     // A CR would split the recorded line and a Ctrl-Z end the manifest's data there, and an
     // uninstall would then delete whatever the pieces name, a game file among them. Such a file
     // is neither copied nor recorded.
@@ -83,11 +88,32 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
       failures.push_back({TFileFailure::Kind::kCopy, target, messages::kUnrecordableName});
       continue;
     }
+    // A file of that name would stand where the originals wait.
+    if (BareName(source) == kBackupFolderName) {
+      failures.push_back({TFileFailure::Kind::kCopy, target, messages::kBackupFolderNameReserved});
+      continue;
+    }
     const bool recorded = manifest_.ContainsPath(target);
+    // A file the manifest does not record is an original, of FA or of the user: it is moved into
+    // the backup before it is replaced. A recorded file is a lib's own and is simply overwritten.
+    // The open manifest is never moved away; its copy fails as the copy onto any held file does.
+    const bool keeps_original =
+        !recorded && target != ManifestPath(fa_directory) && platform::FileExists(target);
+    if (keeps_original) {
+      if (const auto kept = KeepOriginal(fa_directory, target); !kept.ok()) {
+        failures.push_back({TFileFailure::Kind::kCopy, target, kept.Reason()});
+        continue;
+      }
+    }
     // Only a copy that arrived is recorded, so that an uninstall never deletes a file this tool
     // did not put there.
-    if (const auto copied = platform::CopyFileTo(source_list[k], target); !copied) {
-      failures.push_back({TFileFailure::Kind::kCopy, target, messages::IoErrorMessage(copied.code())});
+    if (const auto copied = platform::CopyFileTo(source, target); !copied) {
+      std::string reason = messages::IoErrorMessage(copied.code());
+      // The copy either arrived whole or left the target free, so the original goes back at once.
+      if (keeps_original && !PutOriginalBack(fa_directory, target).ok()) {
+        reason = messages::Format(messages::kOriginalLeftInBackup, {reason});
+      }
+      failures.push_back({TFileFailure::Kind::kCopy, target, std::move(reason)});
       continue;
     }
     if (recorded) continue;
@@ -102,6 +128,7 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
     }
     manifest_.PutSlot(slot, target);
   }
+  RemoveBackupFolderIfEmpty(fa_directory);
   manifest_.SaveSlots();
   RaiseIfAny(std::move(failures));
 }
@@ -112,11 +139,12 @@ void TLibStore::UninstallLibs(const std::string& fa_directory) {
   TLineFileScope open_manifest(manifest_.File());
 
   std::vector<TFileFailure> failures;
+  std::vector<int> deleted;
   // Reading and deleting alternate: a failure while reading line i leaves the manifest as it was,
-  // still naming whatever lines 1 to i - 1 named.
+  // still naming whatever lines 1 to i - 1 named, and their originals still wait in the backup.
   for (int slot = 1; slot <= ManifestCapacity; ++slot) {
     if (!manifest_.ReadSlot(slot) || manifest_.IsFree(slot)) continue;
-    const std::string path = manifest_.Slot(slot);
+    const std::string& path = manifest_.Slot(slot);
     if (!NamesFileInside(fa_directory, path)) {
       failures.push_back({TFileFailure::Kind::kDelete, path, messages::kOutsideFaDirectory});
       continue;
@@ -124,16 +152,39 @@ void TLibStore::UninstallLibs(const std::string& fa_directory) {
     const auto removed = platform::RemoveFile(path);
     const bool gone = removed || removed.code() == platform::kFileNotFound || removed.code() == platform::kPathNotFound;
     if (gone) {
-      manifest_.PutSlot(slot, {});
+      deleted.push_back(slot);
       continue;
     }
     failures.push_back({TFileFailure::Kind::kDelete, path, messages::IoErrorMessage(removed.code())});
   }
-  // What could not be deleted stays recorded, so that a later uninstall tries it again.
-  if (failures.empty()) {
-    manifest_.EmptyManifest();
-  } else {
-    manifest_.SaveSlots();
+  // The originals go back only after every deletion, so that a path recorded twice (or, where
+  // letter case does not count, under two spellings) never deletes an original just put back.
+  // Before the first goes back, the manifest is written without the paths whose originals wait:
+  // however the run ends from here on, no original put back is still recorded for the next
+  // uninstall to delete. An original that cannot go back makes its path recorded again.
+  std::vector<std::pair<int, std::string>> waiting;
+  for (const int slot : deleted) {
+    if (OriginalMayWait(fa_directory, manifest_.Slot(slot))) waiting.emplace_back(slot, manifest_.Slot(slot));
+    manifest_.PutSlot(slot, {});
+  }
+  const bool written_before_restoring = !waiting.empty();
+  if (written_before_restoring) manifest_.SaveSlots();
+  bool recorded_again = false;
+  for (auto& [slot, path] : waiting) {
+    if (const auto restored = PutOriginalBack(fa_directory, path); !restored.ok()) {
+      failures.push_back({TFileFailure::Kind::kRestore, path, restored.Reason()});
+      manifest_.PutSlot(slot, std::move(path));
+      recorded_again = true;
+    }
+  }
+  RemoveBackupFolderIfEmpty(fa_directory);
+  // What could not be deleted or put back stays recorded, so that a later uninstall tries again.
+  if (!written_before_restoring || recorded_again) {
+    if (failures.empty()) {
+      manifest_.EmptyManifest();
+    } else {
+      manifest_.SaveSlots();
+    }
   }
   RaiseIfAny(std::move(failures));
 }

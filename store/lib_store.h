@@ -19,7 +19,8 @@ bool NamesFileInside(const std::string& fa_directory, const std::string& path);
 
 // One file that an install or uninstall could not handle.
 struct TFileFailure {
-  enum class Kind { kCopy, kDelete, kUnrecorded };
+  // kRestore: the lib's file was deleted, but its original could not be put back from the backup.
+  enum class Kind { kCopy, kDelete, kRestore, kUnrecorded };
   Kind kind;
   std::string path;    // the target path, or the recorded path
   std::string reason;  // the file's own error text; empty for kUnrecorded
@@ -41,11 +42,13 @@ class ELibOperationError : public Exception {
 // Install, uninstall and change, on the one manifest object that the program keeps for its run.
 class TLibStore {
  public:
-  // Copies every source file into the FA directory and records each copy that succeeded.
+  // Copies every source file into the FA directory and records each copy that succeeded. A file
+  // it replaces that the manifest does not record is first moved into the backup folder.
   void AddLib(const std::string& fa_directory, const std::vector<std::string>& source_list);
 
-  // Deletes every file the manifest records. The manifest afterwards records exactly the files
-  // that are still there because they could not be deleted.
+  // Deletes every file the manifest records and puts back the originals that wait in the backup.
+  // The manifest afterwards records exactly the files that could not be deleted and those whose
+  // original could not be put back.
   void UninstallLibs(const std::string& fa_directory);
 
   // Uninstalls, then installs the source list, only when the uninstall ended without a failure.

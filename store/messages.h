@@ -30,11 +30,29 @@ inline constexpr const char* kUnrecordedOne =
 inline constexpr const char* kUnrecordedMany =
     "%d Dateien wurden kopiert, aber nicht in dorvane.dat eingetragen, da alle 1000 Plätze belegt sind, "
     "zuerst %s";
+// An uninstall that deleted a lib's file but could not put the original from the backup back in
+// its place; the path stays recorded and the original stays in the backup.
+inline constexpr const char* kRestoreFailedOne =
+    "1 Original konnte nicht aus dorvane.bak wiederhergestellt werden: %s: %s";
+inline constexpr const char* kRestoreFailedMany =
+    "%d Originale konnten nicht aus dorvane.bak wiederhergestellt werden, zuerst %s: %s";
 // The error text of a recorded path that does not name a file directly inside the FA directory.
 inline constexpr const char* kOutsideFaDirectory = "liegt nicht direkt im FA-Verzeichnis";
 // The error text of a target path that holds a CR or Ctrl-Z, which no line of dorvane.dat can hold.
 inline constexpr const char* kUnrecordableName =
     "Name enthält ein Zeichen, das dorvane.dat nicht aufnehmen kann";
+
+// Error texts of a file whose original could not be kept in the backup, or put back from it.
+inline constexpr const char* kBackupFolderNameReserved = "der Name gehört dem Sicherungsordner dorvane.bak";
+inline constexpr const char* kBackupFolderNotAFolder = "dorvane.bak ist kein Ordner";
+inline constexpr const char* kBackupAlreadyTaken =
+    "in dorvane.bak liegt schon ein anderes Original dieses Namens";
+inline constexpr const char* kBackupIsAFolder = "in dorvane.bak steht ein Ordner dieses Namens";
+// A copy failed after its original had been moved away, and the original could not go back: the
+// error text of the copy, then where the original waits.
+inline constexpr const char* kOriginalLeftInBackup = "%s; das Original liegt in dorvane.bak";
+// The listing of the backup meets something other than a folder at its place.
+inline constexpr const char* kNotAFolder = "%s ist kein Ordner";
 
 // Fills the texts above: each %d or %s takes the next argument, in order.
 std::string Format(const char* format, std::initializer_list<std::string> arguments);

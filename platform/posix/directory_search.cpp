@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/posix/attributes.h"
 #include "platform/posix/errno_map.h"
 
 namespace platform {
@@ -16,18 +17,9 @@ namespace {
 DIR* Dir(std::intptr_t handle) { return reinterpret_cast<DIR*>(handle); }
 
 unsigned AttributesOf(DIR* dir, const char* name) {
-  unsigned flags = 0;
-  if (name[0] == '.') flags |= attributes::kHidden;
   struct stat info {};
-  if (::fstatat(::dirfd(dir), name, &info, 0) != 0) return flags | attributes::kSystem;  // a dangling link
-  if (S_ISDIR(info.st_mode)) {
-    flags |= attributes::kDirectory;
-  } else if (!S_ISREG(info.st_mode)) {
-    flags |= attributes::kSystem;
-  } else if (posix::IsReadOnlyMode(info.st_mode)) {
-    flags |= attributes::kReadOnly;
-  }
-  return flags == 0 ? attributes::kNormal : flags;
+  const bool found = ::fstatat(::dirfd(dir), name, &info, 0) == 0;  // not found: a dangling link
+  return posix::AttributesFromStat(name, found ? &info : nullptr);
 }
 
 // Windows reads "*" and "*.*" as every name; other patterns follow the shell's rules here.

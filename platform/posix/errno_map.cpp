@@ -33,6 +33,14 @@ int MapErrno(int error) {
     case EISDIR:
     case EROFS:
       return kAccessDenied;
+    // The codes of the calls whose Windows meaning is part of their contract: a move or a new
+    // directory that meets an existing entry, a directory that is not empty, another volume.
+    case EEXIST:
+      return kAlreadyExists;
+    case ENOTEMPTY:
+      return kDirectoryNotEmpty;
+    case EXDEV:
+      return kNotSameDevice;
     case EIO:
       // EIO is 5 on Linux, which is the code of a refused access; report it as the device error
       // that Windows gives for the same failure.

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <string_view>
 #include <vector>
 
+#include "platform/posix/attributes.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/fd.h"
 
@@ -62,11 +65,58 @@ int CopyBytes(int from, int to, const std::string& target) {
   }
 }
 
+// Holds a file that is about to be moved, refusing while any other handle has it open: Windows moves
+// a file only when it can open it for deletion, which a handle of this system (sharing reading at
+// most) does not allow. The shared lock keeps writers out until the move is done; the test for a
+// write lock finds every other reader and writer, since a handle's own lock never conflicts.
+int GuardForMove(const std::string& path, Descriptors& fds) {
+  const int fd = fds.Keep(OpenFd(path, O_RDONLY | O_NOFOLLOW));
+  if (fd < 0) {
+    // A file this user may not even read cannot be held by a handle of this user's programs;
+    // Windows moves it all the same.
+    if (errno == EACCES || errno == EPERM) return kOk;
+    return MapErrno(errno, path);
+  }
+  if (const int code = LockWholeFile(fd, /*exclusive=*/false); code != kOk) return code;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) return MapErrno(errno);
+  return probe.l_type == F_UNLCK ? kOk : kSharingViolation;
+}
+
+// Renames without ever replacing the target. File systems without the kernel's no-replace rename
+// get a hard link and the removal of the old name instead: the link fails on any existing target,
+// and a crash between the two steps leaves the file under both names, never under none.
+int RenameNoReplace(const std::string& source, const std::string& target) {
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return kOk;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return MapErrno(errno, target);
+  if (::link(source.c_str(), target.c_str()) != 0) return MapErrno(errno, target);
+  if (::unlink(source.c_str()) != 0) {
+    const int code = MapErrno(errno, source);
+    ::unlink(target.c_str());
+    return code;
+  }
+  return kOk;
+}
+
 }  // namespace
 
 bool FileExists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+Result<unsigned> AttributesOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const std::string_view name =
+      slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return posix::AttributesFromStat(name, &info);
+  const int error = errno;
+  struct stat link {};
+  if (error == ENOENT && ::lstat(path.c_str(), &link) == 0) return posix::AttributesFromStat(name, nullptr);
+  return Status::Failure(MapErrno(error, path));
 }
 
 Status CopyFileTo(const std::string& source, const std::string& target) {
@@ -100,6 +150,38 @@ Status RemoveFile(const std::string& path) {
   if (::lstat(path.c_str(), &info) != 0) return Status::Failure(MapErrno(errno, path));
   if (const int code = GuardExisting(path, fds); code != kOk) return Status::Failure(code);
   if (::unlink(path.c_str()) != 0) return Status::Failure(MapErrno(errno, path));
+  return Status();
+}
+
+Status MoveFileTo(const std::string& source, const std::string& target) {
+  Descriptors fds;
+  struct stat info {};
+  if (::lstat(source.c_str(), &info) != 0) return Status::Failure(MapErrno(errno, source));
+  if (S_ISDIR(info.st_mode)) return Status::Failure(kAccessDenied);
+  if (S_ISREG(info.st_mode)) {
+    if (const int code = GuardForMove(source, fds); code != kOk) return Status::Failure(code);
+  }
+  if (const int code = RenameNoReplace(source, target); code != kOk) return Status::Failure(code);
+  posix::SyncDirectory(posix::ParentOf(target));
+  posix::SyncDirectory(posix::ParentOf(source));
+  return Status();
+}
+
+Status MakeDirectory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) != 0) return Status::Failure(MapErrno(errno, path));
+  posix::SyncDirectory(posix::ParentOf(path));
+  return Status();
+}
+
+Status RemoveEmptyDirectory(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return Status::Failure(MapErrno(errno, path));
+  if (!S_ISDIR(info.st_mode)) return Status::Failure(kNotADirectory);
+  if (::rmdir(path.c_str()) != 0) {
+    // POSIX lets rmdir report a directory that is not empty either way.
+    if (errno == EEXIST || errno == ENOTEMPTY) return Status::Failure(kDirectoryNotEmpty);
+    return Status::Failure(MapErrno(errno, path));
+  }
   return Status();
 }
 

@@ -1,0 +1,22 @@
+#include "platform/posix/attributes.h"
+
+#include "platform/directory_search.h"
+#include "platform/posix/errno_map.h"
+
+namespace platform::posix {
+
+unsigned AttributesFromStat(std::string_view name, const struct stat* info) {
+  unsigned flags = 0;
+  if (!name.empty() && name[0] == '.') flags |= attributes::kHidden;
+  if (info == nullptr) return flags | attributes::kSystem;
+  if (S_ISDIR(info->st_mode)) {
+    flags |= attributes::kDirectory;
+  } else if (!S_ISREG(info->st_mode)) {
+    flags |= attributes::kSystem;
+  } else if (IsReadOnlyMode(info->st_mode)) {
+    flags |= attributes::kReadOnly;
+  }
+  return flags == 0 ? attributes::kNormal : flags;
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string_view>
+
+namespace platform::posix {
+
+// The Windows attribute flags of a directory entry: `name` is its own name, `info` what stat found
+// after following links, or nullptr for a link that leads nowhere. Hidden is a name that begins
+// with "."; system is every entry that is neither a regular file nor a directory; read-only is a
+// file without its owner's write bit.
+unsigned AttributesFromStat(std::string_view name, const struct stat* info);
+
+}  // namespace platform::posix
