@@ -10,6 +10,7 @@
 #include "platform/current_directory.h"
 #include "platform/result.h"
 #include "source/source_listing.h"
+#include "store/backup.h"
 #include "store/io_error.h"
 #include "ui/error_text.h"
 
@@ -63,6 +64,10 @@ const TCommand kCommands[] = {
      {"FA_DIR"},
      "print the files recorded in FA_DIR, one a line; changes nothing",
      [](TCompanion& c, const Directories& d) { PrintLines(c, c.Store().InstalledFiles(d[0])); }},
+    {"backups",
+     {"FA_DIR"},
+     "print where each original kept in FA_DIR's backup goes back, one a line; changes nothing",
+     [](TCompanion& c, const Directories& d) { PrintLines(c, WaitingOriginals(d[0])); }},
 };
 
 std::string Parameters(const TCommand& command) {

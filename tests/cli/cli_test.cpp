@@ -157,6 +157,18 @@ TEST_F(CliTest, AddInstalledAndUninstallOnARealFaDirectory) {
   EXPECT_EQ(Run({"installed", fa_}).out, "");
 }
 
+TEST_F(CliTest, BackupsListsTheOriginalsWaitingUntilTheUninstall) {
+  test::WriteBytes(Fa("a.dll"), "FA's own");
+  ExpectQuietSuccess(Run({"backups", fa_}));
+  ExpectQuietSuccess(Run({"add", fa_, lib_}));
+  const Outcome waiting = Run({"backups", fa_});
+  EXPECT_EQ(waiting.exit_code, 0);
+  EXPECT_EQ(waiting.out, OneALine({Fa("a.dll")}));
+  ExpectQuietSuccess(Run({"uninstall", fa_}));
+  EXPECT_EQ(test::ReadBytes(Fa("a.dll")), "FA's own");
+  ExpectQuietSuccess(Run({"backups", fa_}));
+}
+
 TEST_F(CliTest, ChangeReplacesTheInstalledLib) {
   ExpectQuietSuccess(Run({"add", fa_, lib_}));
   ExpectQuietSuccess(Run({"change", fa_, other_lib_}));
@@ -283,7 +295,7 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.err, "");
   for (const char* command : {"add FA_DIR LIB_DIR", "uninstall FA_DIR", "change FA_DIR LIB_DIR",
-                              "list LIB_DIR", "installed FA_DIR", "--help", "--version"}) {
+                              "list LIB_DIR", "installed FA_DIR", "backups FA_DIR", "--help", "--version"}) {
     EXPECT_NE(help.out.find(std::string("dorvane-cli ") + command), std::string::npos) << command;
   }
   const Outcome version = Run({"--version"});
