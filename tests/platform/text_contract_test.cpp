@@ -37,9 +37,10 @@ TEST(CollationTest, OrderOfPlainTexts) {
 // Sorting needs a consistent order over every text the file system may hold, including bytes
 // that are no valid character of the user's locale.
 TEST(CollationTest, IsAConsistentOrderOverAnyBytes) {
-  const std::vector<std::string> texts = {"",     "a",      "A",        "b",        "Z",     "ab",
-                                          "\xff", "\xc3",   "\xc3\xa9", "\xc3\x89", "a\xff", "A\xff",
-                                          "\x80", "\x80zz", "z\x80",    "libs",     "LIBS",  "li bs"};
+  const std::vector<std::string> texts = {"",      "a",     "A",    "b",        "Z",
+                                          "ab",    "\xff",  "\xc3", "\xc3\xa9", "\xc3\x89",
+                                          "a\xff", "A\xff", "\x80", "\x80zz",   "\xc3\x89\xff",
+                                          "z\x80", "libs",  "LIBS", "li bs"};
   const auto sign = [](int value) { return (value > 0) - (value < 0); };
   for (const auto letter_case : {LetterCase::kSignificant, LetterCase::kIgnored}) {
     for (const auto& a : texts) {
