@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-const TControlSpec& ControlSpec(TControlId id) {
+const TControlRow& ControlRow(TControlId id) {
   return kControls[static_cast<std::size_t>(id)];
 }
 
@@ -12,6 +12,6 @@ TControlId FirstInTabOrder() {
   return first->id;
 }
 
-const TFontSpec& FontOf(TFontRole role) {
+const TFontDescription& FontOf(TFontRole role) {
   return role == TFontRole::kLabelFont ? kLabelFont : kWindowFont;
 }

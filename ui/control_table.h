@@ -33,7 +33,7 @@ struct TRect {
 
 inline constexpr int kNoTabStop = -1;
 
-struct TControlSpec {
+struct TControlRow {
   TControlId id;
   const char* name;
   TControlKind kind;
@@ -44,7 +44,7 @@ struct TControlSpec {
   int row_height;  // of a directory tree or list box; 0 for the others
 };
 
-inline constexpr std::array<TControlSpec, 9> kControls = {{
+inline constexpr std::array<TControlRow, 9> kControls = {{
     {TControlId::kLabel1,
      "Label1",
      TControlKind::kLabel,
@@ -119,7 +119,7 @@ inline constexpr std::array<TControlSpec, 9> kControls = {{
      13},
 }};
 
-const TControlSpec& ControlSpec(TControlId id);
+const TControlRow& ControlRow(TControlId id);
 
 // The control that takes the keyboard focus at the first activation.
 TControlId FirstInTabOrder();
@@ -127,20 +127,20 @@ TControlId FirstInTabOrder();
 // A font by its face and its character height in pixels at 96 pixels per inch (the height
 // without internal leading; the point size is the same measure in points). Regular weight, no
 // italic, the default character set, in the window-text colour.
-struct TFontSpec {
+struct TFontDescription {
   const char* face;
   int character_height;
   int point_size;
 };
 
-inline constexpr TFontSpec kWindowFont{"MS Sans Serif", 11, 8};
-inline constexpr TFontSpec kLabelFont{"MS Sans Serif", 13, 10};
+inline constexpr TFontDescription kWindowFont{"MS Sans Serif", 11, 8};
+inline constexpr TFontDescription kLabelFont{"MS Sans Serif", 13, 10};
 
-const TFontSpec& FontOf(TFontRole role);
+const TFontDescription& FontOf(TFontRole role);
 
 // The window itself: a fixed dialog frame with the close box only, the button-face colour as its
 // background, placed once at its first showing in the middle of the primary screen.
-struct TWindowSpec {
+struct TWindowDescription {
   const char* caption;
   int client_width;
   int client_height;
@@ -148,7 +148,7 @@ struct TWindowSpec {
   int design_text_height;      // the window font's text height at that resolution
 };
 
-inline constexpr TWindowSpec kMainWindow{"Zanth's Dorvane beta1", 543, 430, 96, 13};
+inline constexpr TWindowDescription kMainWindow{"Zanth's Dorvane beta1", 543, 430, 96, 13};
 
 // The size of each of the three folder pictures of a directory tree.
 inline constexpr int kFolderPictureWidth = 16;

@@ -16,25 +16,25 @@ class TObject {
 // actions to it.
 class TControl : public TObject {
  public:
-  explicit TControl(const TControlSpec& spec) : spec_(&spec) {}
+  explicit TControl(const TControlRow& row) : row_(&row) {}
 
-  const TControlSpec& Spec() const { return *spec_; }
-  const char* Name() const { return spec_->name; }
+  const TControlRow& Row() const { return *row_; }
+  const char* Name() const { return row_->name; }
 
  private:
-  const TControlSpec* spec_;
+  const TControlRow* row_;
 };
 
 class TLabel : public TControl {
  public:
   using TControl::TControl;
-  const char* Caption() const { return Spec().text; }
+  const char* Caption() const { return Row().text; }
 };
 
 class TButton : public TControl {
  public:
   using TControl::TControl;
-  const char* Caption() const { return Spec().text; }
+  const char* Caption() const { return Row().text; }
 
   // The user pressed the button: by a click, or by the space bar or Enter while it has the focus.
   void Click() {

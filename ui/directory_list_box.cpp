@@ -89,8 +89,8 @@ void Restore(const platform::Result<std::string>& before) {
 
 }  // namespace
 
-TDirectoryListBox::TDirectoryListBox(const TControlSpec& spec)
-    : TControl(spec), directory_(CurrentDirectoryOrRaise()) {
+TDirectoryListBox::TDirectoryListBox(const TControlRow& row)
+    : TControl(row), directory_(CurrentDirectoryOrRaise()) {
   BuildEntries();
 }
 

@@ -33,7 +33,7 @@ class TDirectoryListBox : public TControl {
  public:
   // Starts on the process's current directory without changing it and without raising OnChange.
   // Raises EInOutError when the current directory cannot be read.
-  explicit TDirectoryListBox(const TControlSpec& spec);
+  explicit TDirectoryListBox(const TControlRow& row);
 
   // The directory exactly as the system reported it when the tree entered it.
   const std::string& Directory() const { return directory_; }

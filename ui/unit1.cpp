@@ -3,15 +3,15 @@
 #include "source/source_listing.h"
 
 TForm1::TForm1(TProgramState& state, TApplication& application)
-    : Label1(ControlSpec(TControlId::kLabel1)),
-      Label2(ControlSpec(TControlId::kLabel2)),
-      Button2(ControlSpec(TControlId::kButton2)),
-      Button3(ControlSpec(TControlId::kButton3)),
-      Button4(ControlSpec(TControlId::kButton4)),
-      DirectoryListBox1(ControlSpec(TControlId::kDirectoryListBox1)),
-      Button5(ControlSpec(TControlId::kButton5)),
-      DirectoryListBox2(ControlSpec(TControlId::kDirectoryListBox2)),
-      ListBox1(ControlSpec(TControlId::kListBox1)),
+    : Label1(ControlRow(TControlId::kLabel1)),
+      Label2(ControlRow(TControlId::kLabel2)),
+      Button2(ControlRow(TControlId::kButton2)),
+      Button3(ControlRow(TControlId::kButton3)),
+      Button4(ControlRow(TControlId::kButton4)),
+      DirectoryListBox1(ControlRow(TControlId::kDirectoryListBox1)),
+      Button5(ControlRow(TControlId::kButton5)),
+      DirectoryListBox2(ControlRow(TControlId::kDirectoryListBox2)),
+      ListBox1(ControlRow(TControlId::kListBox1)),
       state_(state),
       application_(application) {
   Button2.OnClick = [this](TObject* sender) { Button2Click(sender); };

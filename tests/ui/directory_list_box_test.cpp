@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const TControlSpec& TreeSpec() {
-  return ControlSpec(TControlId::kDirectoryListBox1);
+const TControlRow& TreeRow() {
+  return ControlRow(TControlId::kDirectoryListBox1);
 }
 
 std::vector<std::string> SubdirectoryNames(const TDirectoryListBox& tree) {
@@ -89,7 +89,7 @@ class DirectoryListBoxTest : public test::CurrentDirectoryTest {
 };
 
 TEST_F(DirectoryListBoxTest, StartsOnTheCurrentDirectoryWithItsChainAndSubdirectories) {
-  TDirectoryListBox tree(TreeSpec());
+  TDirectoryListBox tree(TreeRow());
   EXPECT_EQ(tree.Directory(), root_);
   EXPECT_EQ(Current(), root_);
 
@@ -118,14 +118,14 @@ TEST_F(DirectoryListBoxTest, StartsOnTheCurrentDirectoryWithItsChainAndSubdirect
 
 TEST_F(DirectoryListBoxTest, DirectoryWithoutSubdirectoriesShowsTheChainAlone) {
   ChangeTo(In("gamma"));
-  TDirectoryListBox tree(TreeSpec());
+  TDirectoryListBox tree(TreeRow());
   EXPECT_EQ(tree.Entries().size(), ExpectedChain(In("gamma")).size());
   EXPECT_EQ(tree.Entries().back().picture, TFolderPicture::kCurrentFolder);
 }
 
 TEST_F(DirectoryListBoxTest, RootShowsItselfAloneFollowedByItsSubdirectories) {
   const std::string root = fs::path(root_).root_path().string();
-  TDirectoryListBox tree(TreeSpec());
+  TDirectoryListBox tree(TreeRow());
   tree.SetDirectory(root);
 
   EXPECT_EQ(tree.Directory(), root);
@@ -168,12 +168,12 @@ TEST_F(DirectoryListBoxTest, NamesDifferingOnlyInCaseShowOnceTheFirstFound) {
     break;
   }
   ChangeTo(cases);
-  TDirectoryListBox tree(TreeSpec());
+  TDirectoryListBox tree(TreeRow());
   EXPECT_EQ(SubdirectoryNames(tree), std::vector<std::string>{first_found});
 }
 
 TEST_F(DirectoryListBoxTest, EmptyTextAndTheSameDirectoryChangeNothing) {
-  TDirectoryListBox tree(TreeSpec());
+  TDirectoryListBox tree(TreeRow());
   Watch(tree);
   test::MakeDirectory(In("late"));  // would show after a rebuild
   ChangeTo(elsewhere_);
@@ -210,7 +210,7 @@ TEST_F(DirectoryListBoxTest, SettingATextGoesToTheDirectoryItNames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ChangeTo(root_);
-    TDirectoryListBox tree(TreeSpec());
+    TDirectoryListBox tree(TreeRow());
     changes_ = rebuilds_ = 0;
     Watch(tree);
     ChangeTo(c.current);
@@ -246,7 +246,7 @@ TEST_F(DirectoryListBoxTest, FailedChangeRaisesTheSystemsCodeAndChangesNothing) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ChangeTo(root_);
-    TDirectoryListBox tree(TreeSpec());
+    TDirectoryListBox tree(TreeRow());
     changes_ = rebuilds_ = 0;
     Watch(tree);
     tree.Select(tree.CurrentEntry() + 1);
@@ -271,7 +271,7 @@ TEST_F(DirectoryListBoxTest, FailedChangeRaisesTheSystemsCodeAndChangesNothing) 
 }
 
 TEST_F(DirectoryListBoxTest, OpeningEntries) {
-  TDirectoryListBox tree(TreeSpec());
+  TDirectoryListBox tree(TreeRow());
   Watch(tree);
   const auto index_of = [&](const std::string& name) {
     for (std::size_t i = 0; i < tree.Entries().size(); ++i) {
@@ -304,7 +304,7 @@ TEST_F(DirectoryListBoxTest, OpeningEntries) {
 }
 
 TEST_F(DirectoryListBoxTest, OpeningAnEntryThatIsGoneRaisesAndChangesNothing) {
-  TDirectoryListBox tree(TreeSpec());
+  TDirectoryListBox tree(TreeRow());
   Watch(tree);
   fs::remove(In("gamma"));
   const auto before = Shown(tree);
@@ -318,14 +318,14 @@ TEST_F(DirectoryListBoxTest, OpeningAnEntryThatIsGoneRaisesAndChangesNothing) {
 // Only POSIX systems allow "*" and "?" in a name; such a directory is entered like any other.
 TEST_F(DirectoryListBoxTest, SubdirectoryWithAWildcardInItsNameIsEntered) {
   test::MakeDirectory(In("what?"));
-  TDirectoryListBox tree(TreeSpec());
+  TDirectoryListBox tree(TreeRow());
   tree.Open(tree.Entries().size() - 1);
   EXPECT_EQ(tree.Directory(), In("what?"));
 }
 #endif
 
 TEST_F(DirectoryListBoxTest, NamesOfACasePreservingVolumeAreDrawnAsTheyAre) {
-  TDirectoryListBox tree(TreeSpec());
+  TDirectoryListBox tree(TreeRow());
   ASSERT_TRUE(tree.VolumeCase().case_preserving);
   EXPECT_FALSE(tree.DrawsLowerCase());
   EXPECT_EQ(tree.DisplayName(tree.Entries().size() - 2), "Beta");

@@ -10,8 +10,8 @@
 
 namespace {
 
-const TControlSpec& ListSpec() {
-  return ControlSpec(TControlId::kListBox1);
+const TControlRow& ListRow() {
+  return ControlRow(TControlId::kListBox1);
 }
 
 std::vector<std::string> LinesOf(const TListBox& list) {
@@ -21,7 +21,7 @@ std::vector<std::string> LinesOf(const TListBox& list) {
 }
 
 TEST(ListBoxTest, KeepsLinesInTheOrderAddedAndAtMostOneSelected) {
-  TListBox list(ListSpec());
+  TListBox list(ListRow());
   for (const char* line : {"b", "a", "c", "a"}) list.Add(line);
   EXPECT_EQ(LinesOf(list), (std::vector<std::string>{"b", "a", "c", "a"}));
   EXPECT_FALSE(list.Selected().has_value());
@@ -39,7 +39,7 @@ TEST(ListBoxTest, KeepsLinesInTheOrderAddedAndAtMostOneSelected) {
 }
 
 TEST(ListBoxTest, ALineBeyondTheViewsLimitRaisesAndTheEarlierLinesStay) {
-  TListBox list(ListSpec());
+  TListBox list(ListRow());
   list.SetLineLimit(2);
   list.Add("one");
   list.Add("two");
@@ -59,7 +59,7 @@ TEST(ListBoxTest, ALineBeyondTheViewsLimitRaisesAndTheEarlierLinesStay) {
 }
 
 TEST(ListBoxTest, ALineTheViewRefusesIsNotKept) {
-  TListBox list(ListSpec());
+  TListBox list(ListRow());
   std::vector<std::size_t> shown;
   list.OnLineAdded = [&](std::size_t index) {
     if (index == 1) throw EOutOfResources(kLineNotInserted);

@@ -68,7 +68,7 @@ void FakeHost::DestroyMainWindow() {
 }
 
 void FakeHost::FocusControl(TControlId control) {
-  log.push_back(std::string("focus ") + ControlSpec(control).name);
+  log.push_back(std::string("focus ") + ControlRow(control).name);
 }
 
 void FakeHost::ShowStartupFailureBox(const std::string& caption, const std::string& text) {

@@ -53,7 +53,7 @@ TEST(ControlTableTest, FocusGoesFirstToChangeToNewLibAndEveryControlButTheLabels
   EXPECT_EQ(FirstInTabOrder(), TControlId::kButton2);
   std::vector<bool> taken(kControls.size(), false);
   for (const auto& control : kControls) {
-    EXPECT_EQ(&ControlSpec(control.id), &control) << control.name;
+    EXPECT_EQ(&ControlRow(control.id), &control) << control.name;
     if (control.kind == TControlKind::kLabel) {
       EXPECT_EQ(control.tab_order, kNoTabStop) << control.name;
       continue;
