@@ -1,0 +1,135 @@
+#include "platform/collation.h"
+
+#include <algorithm>
+#include <climits>
+#include <cwchar>
+#include <cwctype>
+
+#include "platform/posix/locale_text.h"
+
+namespace platform {
+
+namespace posix {
+
+namespace {
+
+// The thread reads its texts by the given locale while this lives; the process's locale, which a
+// toolkit may set for itself, stays untouched.
+class LocaleScope {
+ public:
+  explicit LocaleScope(locale_t locale) : previous_(::uselocale(locale)) {}
+  LocaleScope(const LocaleScope&) = delete;
+  LocaleScope& operator=(const LocaleScope&) = delete;
+  ~LocaleScope() { ::uselocale(previous_); }
+
+ private:
+  locale_t previous_;
+};
+
+constexpr std::size_t kInvalid = static_cast<std::size_t>(-1);
+constexpr std::size_t kIncomplete = static_cast<std::size_t>(-2);
+
+// The text's characters by the current thread's locale, or nothing when one of its bytes does not
+// belong to a valid character. A NUL counts as invalid: the collation would stop at it.
+bool Decode(std::string_view bytes, std::wstring& text) {
+  std::mbstate_t state{};
+  text.clear();
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    wchar_t character = 0;
+    const std::size_t length = std::mbrtowc(&character, bytes.data() + at, bytes.size() - at, &state);
+    if (length == kInvalid || length == kIncomplete || length == 0) return false;
+    text.push_back(character);
+    at += length;
+  }
+  return true;
+}
+
+int Sign(int value) {
+  return (value > 0) - (value < 0);
+}
+
+unsigned char FoldedByte(char byte, LetterCase letter_case) {
+  const auto value = static_cast<unsigned char>(byte);
+  if (letter_case == LetterCase::kIgnored && value >= 'A' && value <= 'Z') return value - 'A' + 'a';
+  return value;
+}
+
+int CompareBytes(std::string_view a, std::string_view b, LetterCase letter_case) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const int difference = FoldedByte(a[i], letter_case) - FoldedByte(b[i], letter_case);
+    if (difference != 0) return Sign(difference);
+  }
+  return Sign(static_cast<int>(a.size() > b.size()) - static_cast<int>(a.size() < b.size()));
+}
+
+}  // namespace
+
+int LocaleText::Compare(std::string_view a, std::string_view b, LetterCase letter_case) const {
+  LocaleScope scope(locale_);
+  std::wstring wide_a;
+  std::wstring wide_b;
+  const bool valid_a = Decode(a, wide_a);
+  const bool valid_b = Decode(b, wide_b);
+  // Valid texts first, so that mixing the collation with the byte order still sorts consistently.
+  if (valid_a != valid_b) return valid_a ? -1 : 1;
+  if (!valid_a) return CompareBytes(a, b, letter_case);
+  if (letter_case == LetterCase::kIgnored) {
+    for (auto& c : wide_a) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    for (auto& c : wide_b) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  }
+  return Sign(std::wcscoll(wide_a.c_str(), wide_b.c_str()));
+}
+
+std::string LocaleText::LowerCase(std::string_view text) const {
+  LocaleScope scope(locale_);
+  std::string lower;
+  lower.reserve(text.size());
+  std::mbstate_t state{};
+  std::size_t at = 0;
+  while (at < text.size()) {
+    wchar_t character = 0;
+    const std::size_t length = std::mbrtowc(&character, text.data() + at, text.size() - at, &state);
+    if (length == kInvalid || length == kIncomplete || length == 0) {
+      // A stray byte is kept; the characters after it are read afresh.
+      lower.push_back(static_cast<char>(FoldedByte(text[at], LetterCase::kIgnored)));
+      state = std::mbstate_t{};
+      ++at;
+      continue;
+    }
+    char encoded[MB_LEN_MAX];
+    std::mbstate_t out_state{};
+    const std::size_t written = std::wcrtomb(
+        encoded, static_cast<wchar_t>(std::towlower(static_cast<wint_t>(character))), &out_state);
+    if (written == kInvalid) {
+      lower.append(text.substr(at, length));
+    } else {
+      lower.append(encoded, written);
+    }
+    at += length;
+  }
+  return lower;
+}
+
+locale_t UserLocale() {
+  static const locale_t locale = [] {
+    constexpr int kCategories = LC_CTYPE_MASK | LC_COLLATE_MASK;
+    if (locale_t user = ::newlocale(kCategories, "", nullptr)) return user;
+    if (locale_t fallback = ::newlocale(kCategories, "C", nullptr)) return fallback;
+    return LC_GLOBAL_LOCALE;
+  }();
+  return locale;
+}
+
+}  // namespace posix
+
+int CompareText(std::string_view a, std::string_view b, LetterCase letter_case) {
+  return posix::LocaleText(posix::UserLocale()).Compare(a, b, letter_case);
+}
+
+std::string LowerCaseText(std::string_view text) {
+  return posix::LocaleText(posix::UserLocale()).LowerCase(text);
+}
+
+}  // namespace platform

@@ -1,0 +1,350 @@
+// The directory tree on a real directory tree, and on the real root.
+#include "ui/directory_list_box.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/collation.h"
+#include "store/io_error.h"
+#include "store/messages.h"
+#include "tests/ui/ui_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const TControlRow& TreeRow() {
+  return ControlRow(TControlId::kDirectoryListBox1);
+}
+
+std::vector<std::string> SubdirectoryNames(const TDirectoryListBox& tree) {
+  std::vector<std::string> names;
+  for (const auto& entry : tree.Entries()) {
+    if (entry.picture == TFolderPicture::kClosedFolder) names.push_back(entry.name);
+  }
+  return names;
+}
+
+// What a tree shows, to tell whether it changed.
+std::vector<std::string> Shown(const TDirectoryListBox& tree) {
+  std::vector<std::string> shown{tree.Directory(), std::to_string(tree.Selected())};
+  for (const auto& entry : tree.Entries()) shown.push_back(entry.name + "|" + entry.path);
+  return shown;
+}
+
+// The chain of a directory, worked out by the standard library: its root, then each name with
+// the path up to it.
+std::vector<std::pair<std::string, std::string>> ExpectedChain(const std::string& directory) {
+  const fs::path path(directory);
+  const std::string root = path.root_path().string();
+  std::vector<std::pair<std::string, std::string>> chain{{root, root}};
+  std::string up_to = root;
+  for (const auto& part : path.relative_path()) {
+    if (part.empty()) continue;
+    up_to = up_to == root ? root + part.string() : up_to + test::Sep() + part.string();
+    chain.emplace_back(part.string(), up_to);
+  }
+  return chain;
+}
+
+class DirectoryListBoxTest : public test::CurrentDirectoryTest {
+ protected:
+  void SetUp() override {
+    test::CurrentDirectoryTest::SetUp();
+    root_ = MakeDir("tree");
+    // Created out of order, and so that ignoring case sorts otherwise than the bytes do.
+    for (const char* name : {"gamma", "Beta", "alpha"}) test::MakeDirectory(In(name));
+    test::MakeDirectory(In(".hidden"));
+    test::MakeHidden(In(".hidden"));
+    test::MakeDirectory(In("Beta" + test::Sep() + "inner"));
+    test::WriteBytes(In("file.txt"), "x");
+    test::WriteBytes(In("Beta" + test::Sep() + "notes.txt"), "x");
+    elsewhere_ = MakeDir("elsewhere");
+    test::MakeDirectory(elsewhere_ + test::Sep() + "other");
+    ChangeTo(root_);
+  }
+
+  std::string In(const std::string& name) const { return root_ + test::Sep() + name; }
+
+  // Counts the tree's change events and notes what the tree showed at each.
+  void Watch(TDirectoryListBox& tree) {
+    tree.OnChange = [this, &tree](TObject* sender) {
+      ++changes_;
+      EXPECT_EQ(sender, &tree);
+      seen_in_change_ = tree.Directory();
+      subdirectories_in_change_ = SubdirectoryNames(tree);
+    };
+    tree.OnEntriesChanged = [this] { ++rebuilds_; };
+  }
+
+  std::string root_;
+  std::string elsewhere_;
+  int changes_ = 0;
+  int rebuilds_ = 0;
+  std::string seen_in_change_;
+  std::vector<std::string> subdirectories_in_change_;
+};
+
+TEST_F(DirectoryListBoxTest, StartsOnTheCurrentDirectoryWithItsChainAndSubdirectories) {
+  TDirectoryListBox tree(TreeRow());
+  EXPECT_EQ(tree.Directory(), root_);
+  EXPECT_EQ(Current(), root_);
+
+  const auto chain = ExpectedChain(root_);
+  ASSERT_EQ(tree.Entries().size(), chain.size() + 3);
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    const auto& entry = tree.Entries()[i];
+    SCOPED_TRACE(entry.name);
+    EXPECT_EQ(entry.name, chain[i].first);
+    EXPECT_EQ(entry.path, i + 1 == chain.size() ? root_ : chain[i].second);
+    EXPECT_EQ(entry.picture,
+              i + 1 == chain.size() ? TFolderPicture::kCurrentFolder : TFolderPicture::kOpenFolder);
+    EXPECT_EQ(entry.level, static_cast<int>(i));
+  }
+  EXPECT_EQ(tree.CurrentEntry(), chain.size() - 1);
+  EXPECT_EQ(tree.Selected(), tree.CurrentEntry());
+
+  // The hidden directory and the file are left out; ignoring case, "alpha" sorts before "Beta".
+  EXPECT_EQ(SubdirectoryNames(tree), (std::vector<std::string>{"alpha", "Beta", "gamma"}));
+  for (std::size_t i = chain.size(); i < tree.Entries().size(); ++i) {
+    const auto& entry = tree.Entries()[i];
+    EXPECT_EQ(entry.path, In(entry.name));
+    EXPECT_EQ(entry.level, static_cast<int>(chain.size()));
+  }
+}
+
+TEST_F(DirectoryListBoxTest, DirectoryWithoutSubdirectoriesShowsTheChainAlone) {
+  ChangeTo(In("gamma"));
+  TDirectoryListBox tree(TreeRow());
+  EXPECT_EQ(tree.Entries().size(), ExpectedChain(In("gamma")).size());
+  EXPECT_EQ(tree.Entries().back().picture, TFolderPicture::kCurrentFolder);
+}
+
+TEST_F(DirectoryListBoxTest, RootShowsItselfAloneFollowedByItsSubdirectories) {
+  const std::string root = fs::path(root_).root_path().string();
+  TDirectoryListBox tree(TreeRow());
+  tree.SetDirectory(root);
+
+  EXPECT_EQ(tree.Directory(), root);
+  EXPECT_EQ(Current(), root);
+  ASSERT_FALSE(tree.Entries().empty());
+  const auto& first = tree.Entries().front();
+  EXPECT_EQ(first.name, root);
+  EXPECT_EQ(first.path, root);
+  EXPECT_EQ(first.picture, TFolderPicture::kCurrentFolder);
+  EXPECT_EQ(tree.CurrentEntry(), 0u);
+
+  for (std::size_t i = 1; i < tree.Entries().size(); ++i) {
+    const auto& entry = tree.Entries()[i];
+    SCOPED_TRACE(entry.name);
+    EXPECT_EQ(entry.picture, TFolderPicture::kClosedFolder);
+    EXPECT_EQ(entry.path, root + entry.name);
+    EXPECT_TRUE(fs::is_directory(entry.path));
+    EXPECT_NE(entry.name, ".");
+    EXPECT_NE(entry.name, "..");
+#ifndef _WIN32
+    EXPECT_NE(entry.name.front(), '.');
+#endif
+    if (i > 1) {
+      EXPECT_LT(platform::CompareText(tree.Entries()[i - 1].name, entry.name, platform::LetterCase::kIgnored),
+                0);
+    }
+  }
+}
+
+TEST_F(DirectoryListBoxTest, NamesDifferingOnlyInCaseShowOnceTheFirstFound) {
+  const std::string cases = MakeDir("cases");
+  test::MakeDirectory(cases + test::Sep() + "Case");
+  std::error_code error;
+  if (!fs::create_directory(cases + test::Sep() + "case", error) || error) {
+    GTEST_SKIP() << "the volume does not tell names apart by case";
+  }
+  std::string first_found;
+  for (const auto& entry : fs::directory_iterator(cases)) {
+    first_found = entry.path().filename().string();
+    break;
+  }
+  ChangeTo(cases);
+  TDirectoryListBox tree(TreeRow());
+  EXPECT_EQ(SubdirectoryNames(tree), std::vector<std::string>{first_found});
+}
+
+TEST_F(DirectoryListBoxTest, EmptyTextAndTheSameDirectoryChangeNothing) {
+  TDirectoryListBox tree(TreeRow());
+  Watch(tree);
+  test::MakeDirectory(In("late"));  // would show after a rebuild
+  ChangeTo(elsewhere_);
+  for (const std::string& text : {std::string(), root_}) {
+    SCOPED_TRACE(text);
+    tree.SetDirectory(text);
+    EXPECT_EQ(tree.Directory(), root_);
+    EXPECT_EQ(SubdirectoryNames(tree), (std::vector<std::string>{"alpha", "Beta", "gamma"}));
+    EXPECT_EQ(changes_, 0);
+    EXPECT_EQ(rebuilds_, 0);
+    EXPECT_EQ(Current(), elsewhere_);
+  }
+}
+
+TEST_F(DirectoryListBoxTest, SettingATextGoesToTheDirectoryItNames) {
+  const std::string s = test::Sep();
+  const std::string beta = In("Beta");
+  const struct {
+    const char* name;
+    std::string current;  // the process's current directory when the text is set
+    std::string text;
+    std::string directory;
+  } cases[] = {
+      {"relative name", root_, "Beta", beta},
+      {"relative to the current directory, not the tree's", elsewhere_, "other", elsewhere_ + s + "other"},
+      {"absolute path", root_, beta + s + "inner", beta + s + "inner"},
+      {"parent", root_, "..", Dir()},
+      {"trailing separator", elsewhere_, beta + s, beta},
+      {"wildcard last part", elsewhere_, beta + s + "*.txt", beta},
+      {"wildcard alone", beta, "*.*", beta},
+      {"a file's path", elsewhere_, beta + s + "notes.txt", beta},
+      {"a file's name", beta, "notes.txt", beta},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChangeTo(root_);
+    TDirectoryListBox tree(TreeRow());
+    changes_ = rebuilds_ = 0;
+    Watch(tree);
+    ChangeTo(c.current);
+
+    tree.SetDirectory(c.text);
+
+    EXPECT_EQ(tree.Directory(), c.directory);
+    EXPECT_EQ(Current(), c.directory);
+    EXPECT_EQ(changes_, 1);
+    EXPECT_EQ(rebuilds_, 1);
+    // The event comes once the tree shows the new directory.
+    EXPECT_EQ(seen_in_change_, c.directory);
+    EXPECT_EQ(tree.Entries()[tree.CurrentEntry()].path, c.directory);
+    EXPECT_EQ(tree.Selected(), tree.CurrentEntry());
+    if (c.directory == beta) {
+      EXPECT_EQ(subdirectories_in_change_, std::vector<std::string>{"inner"});
+    }
+  }
+}
+
+TEST_F(DirectoryListBoxTest, FailedChangeRaisesTheSystemsCodeAndChangesNothing) {
+  const std::string s = test::Sep();
+  const struct {
+    const char* name;
+    std::string text;
+    bool missing;  // a missing directory reports 2 or 3
+  } cases[] = {
+      {"missing directory", In("missing"), true},
+      {"missing parent", In("missing") + s + "deeper", true},
+      {"relative missing name", "missing", true},
+      {"through a file", In("file.txt") + s + "x", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChangeTo(root_);
+    TDirectoryListBox tree(TreeRow());
+    changes_ = rebuilds_ = 0;
+    Watch(tree);
+    tree.Select(tree.CurrentEntry() + 1);
+    const auto before = Shown(tree);
+    ChangeTo(elsewhere_);
+
+    try {
+      tree.SetDirectory(c.text);
+      ADD_FAILURE() << "no failure raised";
+    } catch (const EInOutError& failure) {
+      if (c.missing) {
+        EXPECT_TRUE(failure.IoCode == 2 || failure.IoCode == 3) << failure.IoCode;
+      }
+      EXPECT_EQ(failure.Message(), messages::IoErrorMessage(failure.IoCode));
+    }
+    EXPECT_EQ(Shown(tree), before);
+    EXPECT_EQ(changes_, 0);
+    EXPECT_EQ(rebuilds_, 0);
+    // The walk towards the target went back to where it started.
+    EXPECT_EQ(Current(), elsewhere_);
+  }
+}
+
+TEST_F(DirectoryListBoxTest, OpeningEntries) {
+  TDirectoryListBox tree(TreeRow());
+  Watch(tree);
+  const auto index_of = [&](const std::string& name) {
+    for (std::size_t i = 0; i < tree.Entries().size(); ++i) {
+      if (tree.Entries()[i].name == name) return i;
+    }
+    ADD_FAILURE() << name << " is not shown";
+    return std::size_t{0};
+  };
+
+  // The current entry is the tree's own directory.
+  tree.Open(tree.CurrentEntry());
+  EXPECT_EQ(changes_, 0);
+
+  tree.Open(index_of("Beta"));
+  EXPECT_EQ(tree.Directory(), In("Beta"));
+  EXPECT_EQ(changes_, 1);
+
+  // The parent, through the chain.
+  tree.Open(tree.CurrentEntry() - 1);
+  EXPECT_EQ(tree.Directory(), root_);
+  EXPECT_EQ(changes_, 2);
+
+  // Enter opens the selected entry; a selection past the end is ignored.
+  tree.Select(index_of("gamma"));
+  tree.Select(tree.Entries().size());
+  tree.OpenSelected();
+  EXPECT_EQ(tree.Directory(), In("gamma"));
+  EXPECT_EQ(Current(), In("gamma"));
+  EXPECT_EQ(changes_, 3);
+}
+
+TEST_F(DirectoryListBoxTest, OpeningAnEntryThatIsGoneRaisesAndChangesNothing) {
+  TDirectoryListBox tree(TreeRow());
+  Watch(tree);
+  fs::remove(In("gamma"));
+  const auto before = Shown(tree);
+  EXPECT_THROW(tree.Open(tree.Entries().size() - 1), EInOutError);
+  EXPECT_EQ(Shown(tree), before);
+  EXPECT_EQ(changes_, 0);
+  EXPECT_EQ(Current(), root_);
+}
+
+#ifndef _WIN32
+// Only POSIX systems allow "*" and "?" in a name; such a directory is entered like any other.
+TEST_F(DirectoryListBoxTest, SubdirectoryWithAWildcardInItsNameIsEntered) {
+  test::MakeDirectory(In("what?"));
+  TDirectoryListBox tree(TreeRow());
+  tree.Open(tree.Entries().size() - 1);
+  EXPECT_EQ(tree.Directory(), In("what?"));
+}
+#endif
+
+TEST_F(DirectoryListBoxTest, NamesOfACasePreservingVolumeAreDrawnAsTheyAre) {
+  TDirectoryListBox tree(TreeRow());
+  ASSERT_TRUE(tree.VolumeCase().case_preserving);
+  EXPECT_FALSE(tree.DrawsLowerCase());
+  EXPECT_EQ(tree.DisplayName(tree.Entries().size() - 2), "Beta");
+}
+
+TEST(DirectoryCaseRulesTest, SameDirectoryTextFollowsTheVolume) {
+  const platform::VolumeCase sensitive{.case_sensitive = true, .case_preserving = true};
+  const platform::VolumeCase insensitive{.case_sensitive = false, .case_preserving = true};
+  EXPECT_TRUE(SameDirectoryText("/fa/Libs", "/fa/Libs", sensitive));
+  EXPECT_FALSE(SameDirectoryText("/fa/Libs", "/fa/libs", sensitive));
+  EXPECT_TRUE(SameDirectoryText("C:\\FA\\Libs", "c:\\fa\\LIBS", insensitive));
+  EXPECT_FALSE(SameDirectoryText("C:\\FA\\Libs", "C:\\FA\\Lib", insensitive));
+}
+
+TEST(DirectoryCaseRulesTest, OnlyAVolumeThatNeitherPreservesNorDistinguishesCaseDrawsLowerCase) {
+  EXPECT_TRUE(DrawsNamesInLowerCase({.case_sensitive = false, .case_preserving = false}));
+  EXPECT_FALSE(DrawsNamesInLowerCase({.case_sensitive = false, .case_preserving = true}));
+  EXPECT_FALSE(DrawsNamesInLowerCase({.case_sensitive = true, .case_preserving = false}));
+  EXPECT_FALSE(DrawsNamesInLowerCase({.case_sensitive = true, .case_preserving = true}));
+}
+
+}  // namespace
