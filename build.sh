@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # The two ways into the project:
 #   ./build.sh run    build the program and start it
-#   ./build.sh test   build everything and run every test
+#   ./build.sh test   build everything and run every test, the Windows build's under Wine
 set -euo pipefail
 cd "$(dirname "$0")"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
-build_and_test() {
+build() {
   local preset=$1
-  echo "== $preset: configure, build, test"
+  echo "== $preset: configure, build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
+}
+
+build_and_test() {
+  local preset=$1
+  build "$preset"
+  echo "== $preset: test"
   ctest --preset "$preset" -j "$jobs"
 }
 
@@ -26,6 +32,11 @@ case "${1:-}" in
     scripts/install-deps.sh test
     build_and_test linux
     build_and_test asan
+    # The shipped 32-bit programs, and the 64-bit build that stands in for them under Wine where
+    # 32-bit code cannot run.
+    build win32
+    build win64
+    scripts/test-windows.sh
     echo "== all tests passed"
     ;;
   *)

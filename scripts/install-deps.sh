@@ -4,9 +4,16 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev)
+windows=false
 case "${1:-test}" in
   run) ;;
-  test) packages+=(clang libclang-rt-14-dev) ;;
+  test)
+    packages+=(clang libclang-rt-14-dev)
+    # The Windows build and Wine to test it: the mingw-w64 cross compilers, GoogleTest's sources
+    # to build with them, 64-bit Wine and the 32-bit loader, and a display server for windows.
+    packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine64 wine32:i386 xvfb xauth)
+    windows=true
+    ;;
   *) echo "usage: $0 run|test" >&2; exit 2 ;;
 esac
 
@@ -18,6 +25,10 @@ done
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+# 32-bit Wine comes from Debian's i386 architecture.
+if $windows && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo[@]}" dpkg --add-architecture i386
+fi
 echo "Installing: ${missing[*]}"
 "${sudo[@]}" apt-get update -q
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

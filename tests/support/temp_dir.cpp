@@ -124,7 +124,9 @@ HeldFile::HeldFile(Mode mode, const std::string& path) : marker_(path + ".held")
   const std::string command = "\"" + SupportProgram("hold_file") + "\" " + (mode == Mode::kRead ? "read" : "write") +
                               " \"" + path + "\"";
 #ifdef _WIN32
-  pipe_ = _popen(command.c_str(), "w");
+  // cmd.exe /c drops the first and the last quote of a command that begins with one, so the
+  // whole command goes in one more pair.
+  pipe_ = _popen(("\"" + command + "\"").c_str(), "w");
 #else
   pipe_ = popen(command.c_str(), "w");
 #endif

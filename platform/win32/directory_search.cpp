@@ -1,0 +1,67 @@
+#include "platform/directory_search.h"
+
+#include <windows.h>
+
+#include "platform/win32/error_map.h"
+
+namespace platform {
+
+namespace {
+
+HANDLE Handle(std::intptr_t handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+DirectoryEntry EntryOf(const WIN32_FIND_DATAA& data) {
+  return {data.cFileName, data.dwFileAttributes};
+}
+
+}  // namespace
+
+// Windows matches the pattern itself, with its own rules for "*" and "*.*", so the search keeps no
+// filter of its own.
+Result<DirectorySearch> DirectorySearch::Begin(const std::string& pattern) {
+  WIN32_FIND_DATAA data{};
+  const HANDLE found = ::FindFirstFileA(pattern.c_str(), &data);
+  if (found == INVALID_HANDLE_VALUE) {
+    const int code = win32::LastErrorCode();
+    return Status::Failure(code == kNoMoreFiles ? kFileNotFound : code);
+  }
+  DirectorySearch search(reinterpret_cast<std::intptr_t>(found), std::string());
+  search.entry_ = EntryOf(data);
+  return search;
+}
+
+DirectorySearch::DirectorySearch(DirectorySearch&& other) noexcept
+    : handle_(other.handle_), filter_(std::move(other.filter_)), entry_(std::move(other.entry_)) {
+  other.handle_ = 0;
+}
+
+DirectorySearch& DirectorySearch::operator=(DirectorySearch&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    filter_ = std::move(other.filter_);
+    entry_ = std::move(other.entry_);
+    other.handle_ = 0;
+  }
+  return *this;
+}
+
+DirectorySearch::~DirectorySearch() {
+  Close();
+}
+
+void DirectorySearch::Close() noexcept {
+  if (handle_ != 0) ::FindClose(Handle(handle_));
+  handle_ = 0;
+}
+
+Status DirectorySearch::Next() {
+  WIN32_FIND_DATAA data{};
+  if (!::FindNextFileA(Handle(handle_), &data)) return Status::Failure(win32::LastErrorCode());
+  entry_ = EntryOf(data);
+  return Status();
+}
+
+}  // namespace platform

@@ -1,0 +1,188 @@
+#include "platform/file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/win32/error_map.h"
+
+namespace platform {
+
+using win32::LastErrorCode;
+
+namespace {
+
+constexpr std::intptr_t kNoHandle = -1;  // INVALID_HANDLE_VALUE, whatever the pointer size
+
+HANDLE Handle(std::intptr_t handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+std::intptr_t Value(HANDLE handle) {
+  return reinterpret_cast<std::intptr_t>(handle);
+}
+
+// One call moves at most this much, well inside a DWORD.
+constexpr std::size_t kMaxChunk = 1u << 30;
+
+int CloseIfOpen(std::intptr_t& handle) {
+  if (handle == kNoHandle) return kOk;
+  const HANDLE open = Handle(handle);
+  handle = kNoHandle;
+  return ::CloseHandle(open) ? kOk : LastErrorCode();
+}
+
+// The temporary file that stands in for `target` until it is moved over it: a name in the same
+// directory, fixed for each target so that a stale one left by a crash is replaced. Windows also
+// takes "/" for a separator, and "C:name" is a name in the current directory of drive C.
+std::string TemporaryPathBeside(const std::string& target) {
+  const auto separator = target.find_last_of("\\/:");
+  const std::size_t name_start = separator == std::string::npos ? 0 : separator + 1;
+  return target.substr(0, name_start) + "." + target.substr(name_start) + ".dorvane-tmp";
+}
+
+}  // namespace
+
+Result<FileReader> FileReader::Open(const std::string& path) {
+  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Status::Failure(LastErrorCode());
+  return FileReader(Value(file));
+}
+
+FileReader::FileReader(FileReader&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = kNoHandle;
+}
+
+FileReader& FileReader::operator=(FileReader&& other) noexcept {
+  if (this != &other) {
+    (void)Close();
+    handle_ = other.handle_;
+    other.handle_ = kNoHandle;
+  }
+  return *this;
+}
+
+FileReader::~FileReader() {
+  (void)Close();
+}
+
+Result<std::size_t> FileReader::Read(char* buffer, std::size_t size) {
+  DWORD got = 0;
+  if (!::ReadFile(Handle(handle_), buffer, static_cast<DWORD>(std::min(size, kMaxChunk)), &got, nullptr)) {
+    return Status::Failure(LastErrorCode());
+  }
+  return static_cast<std::size_t>(got);
+}
+
+Status FileReader::Close() {
+  const int code = CloseIfOpen(handle_);
+  return code == kOk ? Status() : Status::Failure(code);
+}
+
+Result<FileWriter> FileWriter::Open(const std::string& path) {
+  // The guard asks for write access and shares reading only, so that while it is held no other
+  // handle writes or deletes the target, and an open that another handle prevents fails here with
+  // that handle's sharing violation. Write access is refused on a read-only file and a directory.
+  // An existing file is opened as it stands; a missing one is created empty.
+  const HANDLE guard = ::CreateFileA(path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (guard == INVALID_HANDLE_VALUE) return Status::Failure(LastErrorCode());
+  auto fail = [&](int code) {
+    ::CloseHandle(guard);
+    return Status::Failure(code);
+  };
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(guard, &info)) return fail(LastErrorCode());
+  // Windows refuses write access to a read-only file, and creating a file anew with normal
+  // attributes over a hidden or a system one; the replacement keeps both rules. The attributes
+  // are checked here as well, because Wine leaves the read-only rule to the Unix permissions,
+  // which root passes, and creates over hidden and system files.
+  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) !=
+      0) {
+    return fail(kAccessDenied);
+  }
+
+  // Whatever stands at the temporary name (a stale file, or a link planted to redirect the
+  // write) is removed first and never written through.
+  std::string temporary = TemporaryPathBeside(path);
+  ::SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (!::DeleteFileA(temporary.c_str())) {
+    const int code = LastErrorCode();
+    if (code != kFileNotFound) return fail(code);
+  }
+  const HANDLE output =
+      ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (output == INVALID_HANDLE_VALUE) return fail(LastErrorCode());
+  return FileWriter(path, std::move(temporary), Value(guard), Value(output));
+}
+
+FileWriter::FileWriter(FileWriter&& other) noexcept
+    : target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)),
+      guard_(other.guard_),
+      output_(other.output_) {
+  other.temporary_.clear();
+  other.guard_ = kNoHandle;
+  other.output_ = kNoHandle;
+}
+
+FileWriter& FileWriter::operator=(FileWriter&& other) noexcept {
+  if (this != &other) {
+    Abandon();
+    target_ = std::move(other.target_);
+    temporary_ = std::move(other.temporary_);
+    guard_ = other.guard_;
+    output_ = other.output_;
+    other.temporary_.clear();
+    other.guard_ = kNoHandle;
+    other.output_ = kNoHandle;
+  }
+  return *this;
+}
+
+FileWriter::~FileWriter() {
+  Abandon();
+}
+
+Status FileWriter::Write(const char* data, std::size_t size) {
+  while (size > 0) {
+    DWORD written = 0;
+    if (!::WriteFile(Handle(output_), data, static_cast<DWORD>(std::min(size, kMaxChunk)), &written,
+                     nullptr)) {
+      return Status::Failure(LastErrorCode());
+    }
+    data += written;
+    size -= written;
+  }
+  return Status();
+}
+
+Status FileWriter::Commit() {
+  auto fail = [&](int code) {
+    Abandon();
+    return Status::Failure(code);
+  };
+  if (!::FlushFileBuffers(Handle(output_))) return fail(LastErrorCode());
+  if (const int code = CloseIfOpen(output_); code != kOk) return fail(code);
+  // Windows moves no file over one that is open, the guard's own handle included, so the guard
+  // goes right before the move. Should another handle open the target in that moment, the move
+  // fails and the target keeps its content.
+  (void)CloseIfOpen(guard_);
+  if (!::MoveFileExA(temporary_.c_str(), target_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return fail(LastErrorCode());
+  }
+  temporary_.clear();
+  return Status();
+}
+
+void FileWriter::Abandon() noexcept {
+  (void)CloseIfOpen(output_);
+  if (!temporary_.empty()) {
+    ::DeleteFileA(temporary_.c_str());
+    temporary_.clear();
+  }
+  (void)CloseIfOpen(guard_);
+}
+
+}  // namespace platform
