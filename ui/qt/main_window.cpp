@@ -35,6 +35,14 @@ QRect ToQRect(const TRect& r) {
   return QRect(r.left, r.top, r.width, r.height);
 }
 
+// The font for a label of the given design width: a substitute for the design face that is
+// wider runs the label into the control to its right, so it is made smaller until the text fits.
+QFont FittingFont(QFont font, const QLabel& label, int width) {
+  while (font.pixelSize() > 1 && QFontMetrics(font).boundingRect(label.text()).width() > width)
+    font.setPixelSize(font.pixelSize() - 1);
+  return font;
+}
+
 bool IsUserInput(QEvent::Type type) {
   switch (type) {
     case QEvent::MouseButtonPress:
@@ -73,7 +81,7 @@ TMainWindow::TMainWindow(TProgram& program, int pixels_per_inch)
       case TControlKind::kLabel: {
         auto* label = new QLabel(QString::fromUtf8(static_cast<TLabel&>(model).Caption()), this);
         label->setTextFormat(Qt::PlainText);
-        label->setFont(label_font);
+        label->setFont(FittingFont(label_font, *label, layout_.controls[i].width));
         widget = label;
         break;
       }

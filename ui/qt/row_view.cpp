@@ -10,6 +10,22 @@
 
 #include "ui/project1.h"
 
+namespace {
+
+// Keeps a painter's state for a scope, however the scope is left.
+class TSavedPainterState {
+ public:
+  explicit TSavedPainterState(QPainter& painter) : painter_(painter) { painter_.save(); }
+  TSavedPainterState(const TSavedPainterState&) = delete;
+  TSavedPainterState& operator=(const TSavedPainterState&) = delete;
+  ~TSavedPainterState() { painter_.restore(); }
+
+ private:
+  QPainter& painter_;
+};
+
+}  // namespace
+
 TRowView::TRowView(TProgram& program, int row_height, QWidget* parent)
     : QAbstractScrollArea(parent), program_(program), row_height_(row_height) {
   setFocusPolicy(Qt::StrongFocus);
@@ -90,10 +106,11 @@ void TRowView::Paint(QPainter& painter) {
     const bool highlighted = selected == row;
     if (highlighted) painter.fillRect(rect, colours.color(QPalette::Highlight));
     const QColor text = colours.color(highlighted ? QPalette::HighlightedText : QPalette::Text);
-    painter.save();
-    painter.setClipRect(rect);
-    DrawRow(painter, row, rect, text);
-    painter.restore();
+    {
+      const TSavedPainterState saved(painter);
+      painter.setClipRect(rect);
+      DrawRow(painter, row, rect, text);
+    }
     if (hasFocus() && row == focus_row) {
       painter.setPen(QPen(text, 1, Qt::DotLine));
       painter.setBrush(Qt::NoBrush);

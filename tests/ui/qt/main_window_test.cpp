@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "ui/qt/directory_tree_view.h"
 #include "ui/qt/list_box_view.h"
 #include "ui/qt/pictures.h"
+#include "ui/qt/row_view.h"
 
 namespace {
 
@@ -143,10 +145,13 @@ TEST_F(DesktopProgramTest, EveryControlStandsAtItsPlaceWithItsTextAndFont) {
           auto* label = qobject_cast<QLabel*>(&widget);
           ASSERT_NE(label, nullptr);
           EXPECT_EQ(label->text(), QString::fromUtf8(row.text));
-          // A label's size follows its text, in whichever font stands in for the design font.
+          // A label's size follows its text, in whichever font stands in for the design font;
+          // a wider substitute is made smaller so as not to run into the tree beside it.
           EXPECT_EQ(label->pos(), table.topLeft());
           EXPECT_EQ(label->size(), label->sizeHint());
-          EXPECT_EQ(font.pixelSize(), 13);
+          EXPECT_LE(label->width(), table.width());
+          EXPECT_LE(font.pixelSize(), 13);
+          EXPECT_GE(font.pixelSize(), 11);
           EXPECT_EQ(widget.focusPolicy(), Qt::NoFocus);
           break;
         }
@@ -189,7 +194,9 @@ TEST_F(DesktopProgramTest, AtAnotherResolutionFontsAndLayoutScaleTogether) {
   ASSERT_GT(text_height, 13);
   const TWindowLayout scaled = ScaledLayout(text_height);
   EXPECT_EQ(QFontInfo(window.font()).pixelSize(), 14);
-  EXPECT_EQ(QFontInfo(window.Widget(TControlId::kLabel1).font()).pixelSize(), 16);
+  // The label font at 16, or smaller where a substitute would not fit the scaled label.
+  EXPECT_LE(QFontInfo(window.Widget(TControlId::kLabel2).font()).pixelSize(), 16);
+  EXPECT_LE(window.Widget(TControlId::kLabel2).width(), scaled.BoundsOf(TControlId::kLabel2).width);
   EXPECT_EQ(window.size(), QSize(scaled.client_width, scaled.client_height));
   const TRect& list = scaled.BoundsOf(TControlId::kListBox1);
   EXPECT_EQ(window.Widget(TControlId::kListBox1).geometry(),
@@ -474,6 +481,48 @@ TEST_F(DesktopProgramTest, AFailureAtStartUpShowsTheApplicationErrorBoxAndEndsWi
       << box.text.toStdString();
   EXPECT_EQ(box.icon, QMessageBox::Critical);
   EXPECT_FALSE(box.has_owner);
+}
+
+// A row view whose drawing fails once, as it would when memory runs out.
+class FailingRows final : public TRowView {
+ public:
+  using TRowView::TRowView;
+  bool painting = false;
+
+ protected:
+  std::size_t RowCount() const override { return 1; }
+  std::optional<std::size_t> SelectedRow() const override { return std::nullopt; }
+  void DrawRow(QPainter&, std::size_t, const QRect&, const QColor&) const override {
+    if (failed_) return;
+    failed_ = true;
+    throw std::runtime_error("Zeichnen fehlgeschlagen");
+  }
+  void SelectRow(std::size_t) override {}
+  void paintEvent(QPaintEvent* event) override {
+    painting = true;
+    TRowView::paintEvent(event);
+    painting = false;
+  }
+
+ private:
+  mutable bool failed_ = false;
+};
+
+TEST_F(DesktopProgramTest, AFailureWhilePaintingIsShownOnceThePaintIsOver) {
+  TQtHost host;
+  TProgram program(host, PathOf("dorvane"));
+  FailingRows rows(program, 16, nullptr);
+  rows.resize(100, 50);
+  rows.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&rows));
+  bool shown_while_painting = true;
+  test::BoxAnswerer answerer([&](QMessageBox&) { shown_while_painting = rows.painting; });
+  rows.viewport()->repaint();
+  QTRY_COMPARE(answerer.boxes.size(), 1u);
+  EXPECT_EQ(answerer.boxes[0].text, QStringLiteral("Zeichnen fehlgeschlagen."));
+  EXPECT_EQ(answerer.boxes[0].caption, QStringLiteral("dorvane"));
+  // Shown from the queue after the failed paint had ended, not from inside it.
+  EXPECT_FALSE(shown_while_painting);
 }
 
 // --- Lifecycle --------------------------------------------------------------------------------
