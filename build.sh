@@ -3,6 +3,8 @@
 #   ./build.sh run    build the program and start it
 #   ./build.sh test   build everything and run every test, the Windows build's under Wine
 set -euo pipefail
+# The program keeps its settings file in the directory it is started in: the caller's.
+start_dir=$PWD
 cd "$(dirname "$0")"
 
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -25,8 +27,15 @@ case "${1:-}" in
   run)
     scripts/install-deps.sh run
     cmake --preset linux >/dev/null
-    cmake --build --preset linux -j "$jobs"
-    echo "The window comes with the desktop program; until then this is the command-line companion."
+    cmake --build --preset linux -j "$jobs" --target dorvane dorvane-cli
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      echo "Built build/linux/bin/dorvane, but there is no display to open its window on" >&2
+      echo "(set DISPLAY or WAYLAND_DISPLAY, or try: xvfb-run ./build.sh run)." >&2
+      exit 1
+    fi
+    program=$PWD/build/linux/bin/dorvane
+    cd "$start_dir"
+    exec "$program"
     ;;
   test)
     scripts/install-deps.sh test

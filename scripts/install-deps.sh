@@ -3,7 +3,9 @@
 # Usage: scripts/install-deps.sh run|test
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev)
+# qt6-base-dev brings Qt 6 Widgets and Test, the xcb and offscreen platforms and fontconfig; its
+# CMake files look for OpenGL's headers (libgl-dev).
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl-dev)
 windows=false
 case "${1:-test}" in
   run) ;;

@@ -27,6 +27,12 @@ TWindowLayout ScaledLayout(int text_height) {
   return layout;
 }
 
+TWindowLayout LayoutForScreen(int pixels_per_inch, int measured_text_height) {
+  if (pixels_per_inch == kMainWindow.design_pixels_per_inch)
+    return ScaledLayout(kMainWindow.design_text_height);
+  return ScaledLayout(measured_text_height);
+}
+
 TPoint CenteredPosition(int screen_width, int screen_height, int window_width, int window_height) {
   const auto place = [](int screen, int window) {
     const int spare = screen - window;

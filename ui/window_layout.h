@@ -28,6 +28,12 @@ int ScaledFontHeight(int character_height, int pixels_per_inch);
 // (text height / 13), each rounded. At a text height of 13 it is the layout of the table.
 TWindowLayout ScaledLayout(int text_height);
 
+// The layout for a screen of the given resolution, on which the window font, at the height
+// ScaledFontHeight gives, measures the given text height. At the design resolution it is the
+// table's layout whatever the font measures, so that a substitute for a missing design font
+// keeps the window at its size; at any other resolution it is ScaledLayout of the measure.
+TWindowLayout LayoutForScreen(int pixels_per_inch, int measured_text_height);
+
 struct TPoint {
   int left = 0;
   int top = 0;

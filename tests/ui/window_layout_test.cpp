@@ -22,6 +22,15 @@ TEST(WindowLayoutTest, AnotherTextHeightScalesEveryPlaceAndSizeRounded) {
   EXPECT_EQ(layout.row_heights[static_cast<std::size_t>(TControlId::kListBox1)], 16);
 }
 
+TEST(WindowLayoutTest, OnlyAnotherResolutionScalesTheLayout) {
+  // A substitute font that measures 15 at 96 pixels per inch keeps the table's layout; at 120 the
+  // measure decides, and a measure of 13 there keeps it too.
+  EXPECT_EQ(LayoutForScreen(96, 15), ScaledLayout(13));
+  EXPECT_EQ(LayoutForScreen(120, 16), ScaledLayout(16));
+  EXPECT_EQ(LayoutForScreen(120, 13), ScaledLayout(13));
+  EXPECT_EQ(LayoutForScreen(120, 16).client_width, 668);
+}
+
 TEST(WindowLayoutTest, FontHeightFollowsTheScreensResolution) {
   const struct {
     int height;

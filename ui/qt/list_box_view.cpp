@@ -1,0 +1,36 @@
+#include "ui/qt/list_box_view.h"
+
+#include <QPainter>
+#include <climits>
+
+namespace {
+
+constexpr int kMargin = 2;
+
+}  // namespace
+
+TListBoxView::TListBoxView(TProgram& program, TListBox& model, int row_height, QWidget* parent)
+    : TRowView(program, row_height, parent), model_(model) {
+  // The scroll bar counts rows in an int.
+  model_.SetLineLimit(INT_MAX);
+  model_.OnLinesCleared = [this] { RowsReset(); };
+  model_.OnLineAdded = [this](std::size_t index) { RowAdded(index); };
+  model_.OnSelectionChanged = [this] { SelectionMoved(); };
+  RowsReset();
+}
+
+TListBoxView::~TListBoxView() {
+  model_.OnLinesCleared = nullptr;
+  model_.OnLineAdded = nullptr;
+  model_.OnSelectionChanged = nullptr;
+}
+
+QString TListBoxView::RowText(std::size_t row) const {
+  return QString::fromStdString(model_.Line(row));
+}
+
+void TListBoxView::DrawRow(QPainter& painter, std::size_t row, const QRect& rect, const QColor& text) const {
+  painter.setPen(text);
+  painter.drawText(rect.adjusted(kMargin, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   RowText(row));
+}

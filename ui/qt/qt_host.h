@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+#include "ui/project1.h"
+#include "ui/qt/main_window.h"
+
+// The program's host on Qt: the error boxes, the event loop and the main window. Needs the
+// QApplication, which must outlive it.
+class TQtHost final : public TProgramHost {
+ public:
+  TQtHost();
+  TQtHost(const TQtHost&) = delete;
+  TQtHost& operator=(const TQtHost&) = delete;
+  ~TQtHost() override;
+
+  void ShowErrorBox(const std::string& caption, const std::string& text) override;
+  void ProcessPendingMessages() override;
+  void RequestQuit() override;
+  void CreateMainWindow(TProgram& program) override;
+  void ShowMainWindow() override;
+  void RunMessageLoop() override;
+  void DestroyMainWindow() override;
+  void FocusControl(TControlId control) override;
+  void ShowStartupFailureBox(const std::string& caption, const std::string& text) override;
+
+  // While it exists.
+  TMainWindow* MainWindow() const { return window_.get(); }
+  // Whether the quit request was taken from the queue, which ends the message loop.
+  bool QuitTaken() const { return quit_taken_; }
+
+ private:
+  std::unique_ptr<TMainWindow> window_;
+  // Receives the quit request, so that a request still queued never outlives the host.
+  QObject queue_;
+  bool quit_taken_ = false;
+};
