@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+class TManifest;
+
 // The originals that an install replaced wait in a folder beside the manifest, each under its bare
 // name, until the uninstall puts them back. The first original kept under a name is never replaced,
 // so the folder holds the file that stood there before any lib.
@@ -49,6 +51,17 @@ bool OriginalMayWait(const std::string& fa_directory, const std::string& target_
 // deleted the lib's file, or when the copy that was to replace the original failed. Done when no
 // original of that name waits. A failed move leaves the original in the backup.
 TBackupStep PutOriginalBack(const std::string& fa_directory, const std::string& target_path);
+
+// The originals waiting in the backup that nothing claims: no recorded path names their place,
+// and nothing stands there. Only an install or an uninstall cut off by a crash leaves such an
+// original behind, and the uninstall puts it back. A place that cannot be looked at counts as
+// free; the move back never replaces anything. `failure` is the error text when the backup folder
+// exists but cannot be read, or is a link to somewhere else; empty otherwise.
+struct TUnclaimedOriginals {
+  std::vector<std::string> targets;  // the places they go back to, in byte order
+  std::string failure;
+};
+TUnclaimedOriginals UnclaimedOriginals(const std::string& fa_directory, const TManifest& manifest);
 
 // Removes the backup folder when nothing waits in it any more; leaves anything else alone.
 void RemoveBackupFolderIfEmpty(const std::string& fa_directory);

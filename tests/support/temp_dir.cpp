@@ -120,9 +120,11 @@ std::string SupportProgram(const std::string& name) {
 #endif
 }
 
-HeldFile::HeldFile(Mode mode, const std::string& path) : marker_(path + ".held") {
+HeldFile::HeldFile(Mode mode, const std::string& path) {
+  std::random_device random;
+  marker_ = (fs::temp_directory_path() / ("dorvane-held-" + std::to_string(random()))).string();
   const std::string command = "\"" + SupportProgram("hold_file") + "\" " + (mode == Mode::kRead ? "read" : "write") +
-                              " \"" + path + "\"";
+                              " \"" + path + "\" \"" + marker_ + "\"";
 #ifdef _WIN32
   pipe_ = _popen(command.c_str(), "w");
 #else
