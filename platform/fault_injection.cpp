@@ -12,6 +12,7 @@ namespace {
 struct Plan {
   std::array<long, kCallKinds> calls{};
   long all_calls = 0;
+  std::vector<Made> in_order;
 
   // One call of one kind, or every call from one on.
   Call nth_kind = Call::kOpenRead;
@@ -57,6 +58,7 @@ int Injected(Call call) {
   Plan& plan = ThePlan();
   const long nth_of_kind = ++plan.calls[static_cast<std::size_t>(call)];
   const long nth_of_all = ++plan.all_calls;
+  plan.in_order.push_back({call, nth_of_kind});
   if (plan.kill_at != 0 && nth_of_all == plan.kill_at) DieNow();
   if (plan.from != 0 && nth_of_all >= plan.from) return CodeOf(plan.from_error);
   if (plan.nth != 0 && call == plan.nth_kind && nth_of_kind == plan.nth) return CodeOf(plan.nth_error);
@@ -81,6 +83,7 @@ void Reset() {
   Plan& plan = ThePlan();
   plan.calls.fill(0);
   plan.all_calls = 0;
+  plan.in_order.clear();
   plan.nth = 0;
   plan.from = 0;
 }
@@ -91,6 +94,10 @@ long Calls(Call call) {
 
 long AllCalls() {
   return ThePlan().all_calls;
+}
+
+const std::vector<Made>& CallsInOrder() {
+  return ThePlan().in_order;
 }
 
 }  // namespace platform::fault

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // A seam for tests only: makes a chosen call of the platform layer fail, or ends the process there,
 // so that the tests can show what the store leaves behind when a disk fills up, a file is taken by
 // another program, or the process dies at that very moment.
@@ -51,6 +53,13 @@ void Reset();
 
 long Calls(Call call);  // calls of a kind since the latest Reset
 long AllCalls();        // calls of every kind since the latest Reset
+// The number among the calls of its kind of each call since the latest Reset, in order: where the
+// nth call of a kind stands among all calls.
+struct Made {
+  Call call;
+  long nth;
+};
+const std::vector<Made>& CallsInOrder();
 
 // The code a platform reports for a chosen failure.
 int CodeOf(Error error);

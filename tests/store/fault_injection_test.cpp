@@ -4,10 +4,12 @@
 // meets no fault leaves the FA directory as it was before the first install.
 #include "platform/fault_injection.h"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store/backup.h"
 #include "store/exception.h"
@@ -21,10 +23,6 @@ namespace fault = platform::fault;
 using fault::Call;
 using fault::Error;
 
-constexpr std::array<Call, fault::kCallKinds> kCalls = {
-    Call::kOpenRead, Call::kRead,  Call::kOpenWrite, Call::kWrite,         Call::kCommit,           Call::kAttributes,
-    Call::kCopy,     Call::kDelete, Call::kMove,      Call::kMakeDirectory, Call::kRemoveDirectory, Call::kSearch,
-};
 constexpr const char* kCallNames[] = {"open for reading", "read",           "open for writing", "write",
                                       "commit",           "attributes",     "copy",             "delete",
                                       "move",             "make directory", "remove directory", "search"};
@@ -65,6 +63,7 @@ test::Tree Comparable(test::Tree tree) {
 class FaultInjectionTest : public test::TempDirTest, public ::testing::WithParamInterface<OperationCase> {
  protected:
   void SetUp() override {
+    test::PreferTemporaryDirectoriesInMemory();
     test::TempDirTest::SetUp();
     fault::Reset();
     fixture_.emplace(Dir(), test::FixtureSize{});
@@ -126,44 +125,61 @@ class FaultInjectionTest : public test::TempDirTest, public ::testing::WithParam
 };
 
 TEST_P(FaultInjectionTest, EveryFailingCallKeepsThePromise) {
-  // A run without faults: how many calls of each kind the operation makes, and what it leaves.
+  // A run without faults: which calls the operation makes, and what it leaves.
   Prepare();
   ASSERT_FALSE(RunOperation());
-  std::array<long, fault::kCallKinds> calls{};
-  for (const Call call : kCalls) calls[static_cast<int>(call)] = fault::Calls(call);
-  const long all_calls = fault::AllCalls();
+  const std::vector<fault::Made> calls = fault::CallsInOrder();
   clean_ = Comparable(test::Snapshot(fixture_->Fa()));
   Check(false);
 
-  long points = 0;
-  int kinds_met = 0;
-  for (const Call call : kCalls) {
-    const long count = calls[static_cast<int>(call)];
-    if (count > 0) ++kinds_met;
-    for (long nth = 1; nth <= count; ++nth) {
-      for (const Error error : kErrors) {
-        SCOPED_TRACE(std::string(NameOf(call)) + " call " + std::to_string(nth) + " fails: " + NameOf(error));
-        Prepare();
-        fault::FailNth(call, nth, error);
-        Check(RunOperation());
-        ++points;
-        if (HasFailure()) return;
-      }
+  long runs = 0;
+  bool kinds[fault::kCallKinds] = {};
+  // Each call fails once, with each error; how many calls the run then made, for the next part.
+  std::vector<long> calls_after_failure(calls.size());
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const fault::Made made = calls[i];
+    kinds[static_cast<int>(made.call)] = true;
+    for (const Error error : kErrors) {
+      SCOPED_TRACE(std::string(NameOf(made.call)) + " call " + std::to_string(made.nth) + " fails: " + NameOf(error));
+      Prepare();
+      fault::FailNth(made.call, made.nth, error);
+      const bool failed = RunOperation();
+      if (error == Error::kSharingViolation) calls_after_failure[i] = fault::AllCalls();
+      Check(failed);
+      ++runs;
+      if (HasFailure()) return;
     }
   }
-  // A disk that fails for good: every call from the nth on fails.
+  // A disk that fails for good from the nth call on. Nothing is written from that call on, so what
+  // stays on the disk is also what a crash at that moment leaves.
   for (const Error error : {Error::kDiskFull, Error::kIoError}) {
-    for (long nth = 1; nth <= all_calls; ++nth) {
+    for (long nth = 1; nth <= static_cast<long>(calls.size()); ++nth) {
       SCOPED_TRACE(std::string("every call from call ") + std::to_string(nth) + " on fails: " + NameOf(error));
       Prepare();
       fault::FailFrom(nth, error);
       Check(RunOperation());
-      ++points;
+      ++runs;
       if (HasFailure()) return;
     }
   }
-  std::cout << GetParam().name << ": " << all_calls << " platform calls of " << kinds_met << " kinds, " << points
-            << " runs with a fault\n";
+  // One call is refused, and then the disk fails for good at any later moment: a failure in one
+  // file followed by a crash anywhere in the steps that clean up after it.
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const fault::Made made = calls[i];
+    for (long nth = static_cast<long>(i) + 2; nth <= calls_after_failure[i]; ++nth) {
+      SCOPED_TRACE(std::string(NameOf(made.call)) + " call " + std::to_string(made.nth) +
+                   " is refused, and every call from call " + std::to_string(nth) + " on fails");
+      Prepare();
+      fault::FailNth(made.call, made.nth, Error::kSharingViolation);
+      fault::FailFrom(nth, Error::kDiskFull);
+      Check(RunOperation());
+      ++runs;
+      if (HasFailure()) return;
+    }
+  }
+  const int kinds_met = static_cast<int>(std::count(std::begin(kinds), std::end(kinds), true));
+  std::cout << GetParam().name << ": " << calls.size() << " platform calls of " << kinds_met << " kinds, " << runs
+            << " runs with faults\n";
   EXPECT_GE(kinds_met, 8) << "the operation hardly reaches the platform layer";
 }
 

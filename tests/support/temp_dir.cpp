@@ -8,6 +8,8 @@
 #include <sstream>
 #include <thread>
 
+#include <stdlib.h>
+
 #include "platform/path_style.h"
 
 #ifdef _WIN32
@@ -21,6 +23,13 @@ namespace fs = std::filesystem;
 namespace test {
 
 std::string Sep() { return std::string(1, platform::NativeSeparator()); }
+
+void PreferTemporaryDirectoriesInMemory() {
+#ifndef _WIN32
+  std::error_code error;
+  if (fs::is_directory("/dev/shm", error)) ::setenv("TMPDIR", "/dev/shm", 1);
+#endif
+}
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
