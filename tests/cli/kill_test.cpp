@@ -46,7 +46,13 @@ void PrintTo(const KillCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-constexpr int kKills = 24;  // moments per operation and way of killing
+// Moments per operation and way of killing. The build with the seam kills in two ways, and runs
+// under the sanitizers, which makes every run several times slower.
+#ifdef DORVANE_FAULT_INJECTION
+constexpr int kKills = 16;
+#else
+constexpr int kKills = 32;
+#endif
 
 struct Ended {
   bool killed = false;
