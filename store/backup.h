@@ -40,8 +40,9 @@ class TBackupStep {
 
 // Moves the unrecorded file at a target path into the backup, before an install replaces it. Fails,
 // touching neither the file nor the backup, when the file is read-only (as a copy over it would),
-// when the backup folder cannot be made or is no folder, or when the backup already holds an entry
-// of that name: the true original may be waiting there, and neither of the two may be lost.
+// when the backup folder cannot be made, is no folder or is a link to somewhere else (the original
+// would leave the FA directory), or when the backup already holds an entry of that name: the true
+// original may be waiting there, and neither of the two may be lost.
 TBackupStep KeepOriginal(const std::string& fa_directory, const std::string& target_path);
 
 // False only when it is certain that no original of a target path waits in the backup.
@@ -49,7 +50,8 @@ bool OriginalMayWait(const std::string& fa_directory, const std::string& target_
 
 // Moves the original of a target path back from the backup into its free place: after an uninstall
 // deleted the lib's file, or when the copy that was to replace the original failed. Done when no
-// original of that name waits. A failed move leaves the original in the backup.
+// original of that name waits. A failed move leaves the original in the backup; nothing is taken
+// from a backup folder that is a link.
 TBackupStep PutOriginalBack(const std::string& fa_directory, const std::string& target_path);
 
 // The originals waiting in the backup that nothing claims: no recorded path names their place,
