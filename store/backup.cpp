@@ -177,6 +177,9 @@ TUnclaimedOriginals UnclaimedOriginals(const std::string& fa_directory, const TM
   const TListing listing = ListFolder(BackupFolderPath(fa_directory));
   if (listing.code != platform::kOk) unclaimed.failure = messages::IoErrorMessage(listing.code);
   for (const auto& name : listing.names) {
+    // An install never keeps a file whose name no manifest line can hold, so such a file is none
+    // of its originals; recorded after a failed move back, its path would break into pieces.
+    if (name.find_first_of("\r\x1a") != std::string::npos) continue;
     const std::string target = TargetPath(fa_directory, name);
     if (manifest.ContainsPath(target)) continue;
     // Something at the place may be the user's own; neither is touched.

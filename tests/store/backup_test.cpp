@@ -345,6 +345,11 @@ const std::vector<Scenario> kScenarios = {
                           .manifest = {"y.dll"}}}}},
 
 #ifndef _WIN32
+    // No install keeps a name that a manifest line cannot hold; such a file is left where it is.
+    {.name = "AFileInTheBackupWhoseNameNoLineCanHoldStaysThere",
+     .backup = Files{{"game.exe\rjunk", "orig planted"}},
+     .steps = {{.op = Op::kUninstall, .after = {.backup = Files{{"game.exe\rjunk", "orig planted"}}}}}},
+
     // A backup folder that cannot be looked into: a link that leads back to itself.
     {.name = "AnUnreadableBackupFolderTakesNothing",
      .fa = {{"x.dll", "orig x"}},
