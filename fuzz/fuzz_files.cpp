@@ -37,7 +37,8 @@ const std::string& ScratchDirectory() {
 void WriteFile(const std::string& path, std::string_view bytes) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   Require(out != nullptr, "the scratch file cannot be written");
-  Require(std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size(), "the scratch file was not written whole");
+  Require(std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size(),
+          "the scratch file was not written whole");
   std::fclose(out);
 }
 

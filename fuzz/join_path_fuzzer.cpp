@@ -23,7 +23,8 @@ std::string Reference(const std::string& directory, const std::string& name, cha
   std::size_t last_start = 0;
   for (std::size_t i = 0; i < directory.size();) {
     last_start = i;
-    const bool pair = lead_bytes.IsLeadByte(static_cast<unsigned char>(directory[i])) && i + 1 < directory.size();
+    const bool pair =
+        lead_bytes.IsLeadByte(static_cast<unsigned char>(directory[i])) && i + 1 < directory.size();
     i += pair ? 2 : 1;
   }
   const bool ends_in_separator = last_start == directory.size() - 1 && directory.back() == separator;
@@ -52,17 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t position = 2;
   if (size < position + 2 * range_count) return 0;
   std::vector<std::pair<unsigned char, unsigned char>> ranges;
-  for (std::size_t i = 0; i < range_count; ++i, position += 2) ranges.emplace_back(data[position], data[position + 1]);
+  for (std::size_t i = 0; i < range_count; ++i, position += 2)
+    ranges.emplace_back(data[position], data[position + 1]);
   const std::string rest(reinterpret_cast<const char*>(data) + position, size - position);
   const std::size_t nul = rest.find('\0');
   const std::string directory = rest.substr(0, nul);
   const std::string name = nul == std::string::npos ? std::string() : rest.substr(nul + 1);
 
   const platform::LeadByteTable lead_bytes = Table(ranges);
-  fuzz::Require(JoinPath(directory, name, separator, lead_bytes) == Reference(directory, name, separator, lead_bytes),
-                "JoinPath adds the separator unless the last character is one");
+  fuzz::Require(
+      JoinPath(directory, name, separator, lead_bytes) == Reference(directory, name, separator, lead_bytes),
+      "JoinPath adds the separator unless the last character is one");
   const platform::LeadByteTable single_bytes;
-  fuzz::Require(JoinPath(directory, name, separator, single_bytes) == Reference(directory, name, separator, single_bytes),
+  fuzz::Require(JoinPath(directory, name, separator, single_bytes) ==
+                    Reference(directory, name, separator, single_bytes),
                 "without double-byte characters the last byte decides");
   return 0;
 }

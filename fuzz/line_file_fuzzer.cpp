@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.OpenRead();
   std::vector<std::string> lines;
   while (!file.AtEnd()) lines.push_back(file.ReadLine());
-  fuzz::Require(file.ReadLine().empty() && file.AtEnd(), "reading past the end gives an empty line and stays at the end");
+  fuzz::Require(file.ReadLine().empty() && file.AtEnd(),
+                "reading past the end gives an empty line and stays at the end");
   file.CloseFile();
   fuzz::Require(lines == fuzz::ReferenceLines(bytes), "the reader splits the bytes as the reading rules say");
 

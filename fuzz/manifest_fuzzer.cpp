@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TManifest manifest;
   Load(manifest, fa);
-  fuzz::Require(manifest.FirstFreeSlot() == first_free, "the first free slot is the first empty or missing line");
+  fuzz::Require(manifest.FirstFreeSlot() == first_free,
+                "the first free slot is the first empty or missing line");
   fuzz::Require(Filled(manifest) == expected, "the slots hold the first 1000 lines");
   if (!expected.empty()) {
     fuzz::Require(manifest.ContainsPath(expected.front()) && manifest.ContainsPath(expected.back()),
@@ -60,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::Require(!manifest.ContainsPath(""), "no empty path is ever found");
   manifest.SaveSlots();
-  fuzz::Require(fuzz::ReadFile(ManifestPath(fa)) == expected_bytes, "the save writes the filled slots, each with CR LF");
+  fuzz::Require(fuzz::ReadFile(ManifestPath(fa)) == expected_bytes,
+                "the save writes the filled slots, each with CR LF");
 
   Load(manifest, fa);
   fuzz::Require(Filled(manifest) == expected, "what was saved loads into the same paths");

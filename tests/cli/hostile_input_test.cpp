@@ -71,21 +71,25 @@ const std::vector<Row> kRows = {
                     at.Fa("maps") + test::Sep() + ".." + test::Sep() + "game.exe"});
      },
      {{{"uninstall", "{fa}"}, 1, "3 Dateien konnten nicht gelöscht werden"}},
-     [](const Places& at) { return Expect(test::ReadBytes(at.Fa("game.exe")) == "the game", "game.exe is gone"); }},
+     [](const Places& at) {
+       return Expect(test::ReadBytes(at.Fa("game.exe")) == "the game", "game.exe is gone");
+     }},
 
     // The manifest is held open while the uninstall runs, so it cannot delete itself.
     {"AManifestNamingItselfStays",
      [](const Places& at) { at.Manifest({at.Fa("dorvane.dat")}); },
      {{{"uninstall", "{fa}"}, 1, "E/A-Fehler 32"}},
      [](const Places& at) {
-       return Expect(at.ManifestBytes() == at.Fa("dorvane.dat") + "\r\n", "the manifest no longer names itself");
+       return Expect(at.ManifestBytes() == at.Fa("dorvane.dat") + "\r\n",
+                     "the manifest no longer names itself");
      }},
 
     {"AManifestNamingAFolderLeavesTheFolder",
      [](const Places& at) { at.Manifest({at.Fa("maps")}); },
      {{{"uninstall", "{fa}"}, 1, "Dateizugriff verweigert"}},
      [](const Places& at) {
-       return Expect(test::ReadBytes(at.Fa("maps") + test::Sep() + "m.map") == "a map", "the folder lost its file") +
+       return Expect(test::ReadBytes(at.Fa("maps") + test::Sep() + "m.map") == "a map",
+                     "the folder lost its file") +
               Expect(at.ManifestBytes() == at.Fa("maps") + "\r\n", "the folder is no longer recorded");
      }},
 
@@ -93,7 +97,8 @@ const std::vector<Row> kRows = {
      [](const Places& at) { test::WriteBytes(at.Lib("dorvane.dat"), at.Fa("game.exe") + "\r\n"); },
      {{{"add", "{fa}", "{lib}"}, 1, "E/A-Fehler 32"}, {{"uninstall", "{fa}"}, 0}},
      [](const Places& at) {
-       return Expect(test::ReadBytes(at.Fa("game.exe")) == "the game", "the lib's manifest deleted game.exe") +
+       return Expect(test::ReadBytes(at.Fa("game.exe")) == "the game",
+                     "the lib's manifest deleted game.exe") +
               Expect(at.ManifestBytes().empty(), "the manifest is not empty");
      }},
 
@@ -113,7 +118,8 @@ const std::vector<Row> kRows = {
      {{{"add", "{fa}", "{lib}"}, 0}, {{"add", "{fa}", "{fa}/dorvane.bak"}, 0}, {{"uninstall", "{fa}"}, 0}},
      [](const Places& at) {
        return Expect(test::ReadBytes(at.Fa("game.exe")) == "the game", "game.exe is not the original") +
-              Expect(!test::Exists(at.Fa("a.dll")) && !test::Exists(at.Fa("dorvane.bak")), "something stayed behind");
+              Expect(!test::Exists(at.Fa("a.dll")) && !test::Exists(at.Fa("dorvane.bak")),
+                     "something stayed behind");
      }},
 
 #ifndef _WIN32
@@ -150,7 +156,8 @@ const std::vector<Row> kRows = {
      },
      {{{"uninstall", "{fa}"}, 1, "liegt nicht direkt im FA-Verzeichnis"}},
      [](const Places& at) {
-       return Expect(!fs::is_symlink(fs::symlink_status(at.Fa("dorvane.dat"))), "the manifest is still the link") +
+       return Expect(!fs::is_symlink(fs::symlink_status(at.Fa("dorvane.dat"))),
+                     "the manifest is still the link") +
               Expect(at.ManifestBytes() == at.Outside("precious.txt") + "\r\n", "the line is not recorded");
      }},
 
@@ -205,9 +212,11 @@ class HostileInputTest : public test::TempDirTest, public ::testing::WithParamIn
   }
 
   std::string Substituted(std::string argument) const {
-    const std::pair<const char*, std::string> places[] = {{"{fa}", at_.fa}, {"{lib}", at_.lib}, {"{root}", at_.root}};
+    const std::pair<const char*, std::string> places[] = {
+        {"{fa}", at_.fa}, {"{lib}", at_.lib}, {"{root}", at_.root}};
     for (const auto& [mark, value] : places) {
-      if (const auto at = argument.find(mark); at != std::string::npos) argument.replace(at, std::string(mark).size(), value);
+      if (const auto at = argument.find(mark); at != std::string::npos)
+        argument.replace(at, std::string(mark).size(), value);
     }
     for (char& c : argument) {
       if (c == '/') c = test::Sep()[0];

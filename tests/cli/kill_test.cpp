@@ -154,9 +154,11 @@ TEST_P(KillTest, AKillAtAnyMomentKeepsThePromise) {
     auto whole = Clock::now() - start;
     for (int i = 1; i <= kKills && !HasFailure(); ++i) {
       const auto delay = whole * i / (kKills + 1);
-      SCOPED_TRACE("killed after " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
+      SCOPED_TRACE("killed after " +
+                   std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
                    " us of a run of " +
-                   std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(whole).count()) + " us");
+                   std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(whole).count()) +
+                   " us");
       Prepare();
       start = Clock::now();
       const Ended ended = Run({}, delay);
@@ -183,7 +185,8 @@ TEST_P(KillTest, AKillAtAnyMomentKeepsThePromise) {
       const long nth = 1 + (calls - 1) * i / (kKills - 1);
       SCOPED_TRACE("killed at platform call " + std::to_string(nth) + " of " + std::to_string(calls));
       Prepare();
-      const Ended ended = Run({std::string(platform::fault::kKillAtVariable) + "=" + std::to_string(nth)}, std::nullopt);
+      const Ended ended =
+          Run({std::string(platform::fault::kKillAtVariable) + "=" + std::to_string(nth)}, std::nullopt);
       EXPECT_TRUE(ended.killed) << "the program was not killed";
       killed += ended.killed ? 1 : 0;
       Check(ended);
@@ -193,13 +196,14 @@ TEST_P(KillTest, AKillAtAnyMomentKeepsThePromise) {
   std::cout << GetParam().name << ": killed " << killed << " of " << kKills << " runs\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, KillTest,
-                         ::testing::Values(KillCase{"InstallAfterADelay", Operation::kInstall, Moment::kAfterADelay},
-                                           KillCase{"UninstallAfterADelay", Operation::kUninstall, Moment::kAfterADelay},
-                                           KillCase{"ChangeAfterADelay", Operation::kChange, Moment::kAfterADelay},
-                                           KillCase{"InstallAtTheNthCall", Operation::kInstall, Moment::kAtTheNthCall},
-                                           KillCase{"UninstallAtTheNthCall", Operation::kUninstall, Moment::kAtTheNthCall},
-                                           KillCase{"ChangeAtTheNthCall", Operation::kChange, Moment::kAtTheNthCall}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Operations, KillTest,
+    ::testing::Values(KillCase{"InstallAfterADelay", Operation::kInstall, Moment::kAfterADelay},
+                      KillCase{"UninstallAfterADelay", Operation::kUninstall, Moment::kAfterADelay},
+                      KillCase{"ChangeAfterADelay", Operation::kChange, Moment::kAfterADelay},
+                      KillCase{"InstallAtTheNthCall", Operation::kInstall, Moment::kAtTheNthCall},
+                      KillCase{"UninstallAtTheNthCall", Operation::kUninstall, Moment::kAtTheNthCall},
+                      KillCase{"ChangeAtTheNthCall", Operation::kChange, Moment::kAtTheNthCall}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

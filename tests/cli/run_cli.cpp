@@ -67,5 +67,4 @@ Outcome RunCli(const Arguments& arguments, const std::string& err_file) {
   return outcome;
 }
 
-
 }  // namespace test

@@ -23,9 +23,10 @@ namespace fault = platform::fault;
 using fault::Call;
 using fault::Error;
 
-constexpr const char* kCallNames[] = {"open for reading", "read",           "open for writing", "write",
-                                      "commit",           "attributes",     "copy",             "delete",
-                                      "move",             "make directory", "remove directory", "search"};
+constexpr const char* kCallNames[] = {
+    "open for reading", "read",  "open for writing", "write", "commit",
+    "attributes",       "copy",  "delete",           "move",  "make directory",
+    "remove directory", "search"};
 constexpr std::array<Error, 4> kErrors = {Error::kDiskFull, Error::kIoError, Error::kAccessDenied,
                                           Error::kSharingViolation};
 constexpr const char* kErrorNames[] = {"disk full", "I/O error", "access denied", "sharing violation"};
@@ -140,7 +141,8 @@ TEST_P(FaultInjectionTest, EveryFailingCallKeepsThePromise) {
     const fault::Made made = calls[i];
     kinds[static_cast<int>(made.call)] = true;
     for (const Error error : kErrors) {
-      SCOPED_TRACE(std::string(NameOf(made.call)) + " call " + std::to_string(made.nth) + " fails: " + NameOf(error));
+      SCOPED_TRACE(std::string(NameOf(made.call)) + " call " + std::to_string(made.nth) +
+                   " fails: " + NameOf(error));
       Prepare();
       fault::FailNth(made.call, made.nth, error);
       const bool failed = RunOperation();
@@ -154,7 +156,8 @@ TEST_P(FaultInjectionTest, EveryFailingCallKeepsThePromise) {
   // stays on the disk is also what a crash at that moment leaves.
   for (const Error error : {Error::kDiskFull, Error::kIoError}) {
     for (long nth = 1; nth <= static_cast<long>(calls.size()); ++nth) {
-      SCOPED_TRACE(std::string("every call from call ") + std::to_string(nth) + " on fails: " + NameOf(error));
+      SCOPED_TRACE(std::string("every call from call ") + std::to_string(nth) +
+                   " on fails: " + NameOf(error));
       Prepare();
       fault::FailFrom(nth, error);
       Check(RunOperation());
@@ -178,8 +181,8 @@ TEST_P(FaultInjectionTest, EveryFailingCallKeepsThePromise) {
     }
   }
   const int kinds_met = static_cast<int>(std::count(std::begin(kinds), std::end(kinds), true));
-  std::cout << GetParam().name << ": " << calls.size() << " platform calls of " << kinds_met << " kinds, " << runs
-            << " runs with faults\n";
+  std::cout << GetParam().name << ": " << calls.size() << " platform calls of " << kinds_met << " kinds, "
+            << runs << " runs with faults\n";
   EXPECT_GE(kinds_met, 8) << "the operation hardly reaches the platform layer";
 }
 

@@ -52,7 +52,8 @@ class FullDiskTest : public test::TempDirTest, public ::testing::WithParamInterf
       return;
     }
     disk_ = MakeDir("disk");
-    const std::string options = "size=" + std::to_string(kDiskBytes) + ",nr_inodes=" + std::to_string(kFileEntries);
+    const std::string options =
+        "size=" + std::to_string(kDiskBytes) + ",nr_inodes=" + std::to_string(kFileEntries);
     if (::mount("tmpfs", disk_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
       Skip("a tmpfs");
       disk_.clear();
@@ -114,7 +115,8 @@ class FullDiskTest : public test::TempDirTest, public ::testing::WithParamInterf
       const long free = FreeBlocks(&block_size);
       std::ofstream out(ballast + "/space", std::ios::binary);
       const std::string block(static_cast<std::size_t>(block_size), 'b');
-      for (long i = 0; i < free - left; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+      for (long i = 0; i < free - left; ++i)
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
       return;
     }
     const long free = FreeEntries();
@@ -168,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DiskCase{"UninstallOnAFullDisk", Operation::kUninstall, Resource::kSpace, false},
                       DiskCase{"ChangeOutOfSpace", Operation::kChange, Resource::kSpace},
                       DiskCase{"InstallOutOfFileEntries", Operation::kInstall, Resource::kFileEntries},
-                      DiskCase{"UninstallWithoutFreeEntries", Operation::kUninstall, Resource::kFileEntries, false},
+                      DiskCase{"UninstallWithoutFreeEntries", Operation::kUninstall, Resource::kFileEntries,
+                               false},
                       DiskCase{"ChangeOutOfFileEntries", Operation::kChange, Resource::kFileEntries}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -122,10 +122,12 @@ void LibFixture::Build(const FixtureSize& size) {
   };
   const int n = size.originals;
   for (int i = 0; i < n / 2; ++i) lib_file(lib_a_directory_, lib_a_, "orig-" + std::to_string(i), "lib A", i);
-  for (int j = 0; j < size.new_files; ++j) lib_file(lib_a_directory_, lib_a_, "a-new-" + std::to_string(j), "lib A", j);
+  for (int j = 0; j < size.new_files; ++j)
+    lib_file(lib_a_directory_, lib_a_, "a-new-" + std::to_string(j), "lib A", j);
   for (int i = n / 4; i < n / 4 + n / 2; ++i)
     lib_file(lib_b_directory_, lib_b_, "orig-" + std::to_string(i), "lib B", i);
-  for (int j = 0; j < size.new_files; ++j) lib_file(lib_b_directory_, lib_b_, "b-new-" + std::to_string(j), "lib B", j);
+  for (int j = 0; j < size.new_files; ++j)
+    lib_file(lib_b_directory_, lib_b_, "b-new-" + std::to_string(j), "lib B", j);
   for (int j = 0; j < size.new_files / 2; ++j)
     lib_file(lib_b_directory_, lib_b_, "a-new-" + std::to_string(j), "lib B", j);
 
@@ -183,7 +185,8 @@ std::string LibFixture::Violations() const {
     const bool in_backup = holds(backup + name, entry);
     if (!in_place && !in_backup) out << "original lost: " << name << "\n";
     // The next uninstall would delete it, with nothing to put back.
-    if (in_place && !in_backup && is_recorded(name)) out << "original recorded as installed: " << name << "\n";
+    if (in_place && !in_backup && is_recorded(name))
+      out << "original recorded as installed: " << name << "\n";
   }
 
   for (const auto& [name, entry] : now) {
@@ -209,7 +212,8 @@ std::string LibFixture::Violations() const {
     if (platform::IsLeftoverName(name)) {
       // ".NAME.dorvane-tmp" stands in for NAME.
       const std::string target = name.substr(1, name.size() - 1 - std::string(".dorvane-tmp").size());
-      if (target != kManifestName && !is_recorded(target)) out << "temporary file of an unrecorded place: " << name << "\n";
+      if (target != kManifestName && !is_recorded(target))
+        out << "temporary file of an unrecorded place: " << name << "\n";
       continue;
     }
     if (!is_recorded(name)) out << "installed but not recorded: " << name << " (" << Describe(entry) << ")\n";
@@ -224,7 +228,8 @@ std::string LibFixture::DifferencesAfterCleanUninstall() const {
   if (manifest == now.end() || manifest->second.kind != TreeEntry::Kind::kFile) {
     differences += "no manifest\n";
   } else {
-    if (!manifest->second.bytes.empty()) differences += "the manifest is not empty: " + manifest->second.bytes + "\n";
+    if (!manifest->second.bytes.empty())
+      differences += "the manifest is not empty: " + manifest->second.bytes + "\n";
     now.erase(manifest);
   }
   return differences + Differences(before_, now);

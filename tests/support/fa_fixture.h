@@ -13,7 +13,7 @@ namespace test {
 // One entry of a directory tree, links not followed.
 struct TreeEntry {
   enum class Kind { kFile, kFolder, kLink } kind = Kind::kFile;
-  std::string bytes;  // a file's content, or where a link leads
+  std::string bytes;                       // a file's content, or where a link leads
   std::filesystem::file_time_type time{};  // a file's modification time
 
   bool operator==(const TreeEntry& other) const = default;
@@ -27,8 +27,8 @@ std::string Differences(const Tree& expected, const Tree& actual);
 
 // How many files of each kind the fixture has.
 struct FixtureSize {
-  int originals = 4;    // orig-0 ... in the FA directory; lib A replaces the first half, lib B the middle half
-  int new_files = 2;    // a-new-0 ... in lib A; lib B has as many b-new-, and half of A's new names
+  int originals = 4;  // orig-0 ... in the FA directory; lib A replaces the first half, lib B the middle half
+  int new_files = 2;  // a-new-0 ... in lib A; lib B has as many b-new-, and half of A's new names
   int file_bytes = 64;  // every file has about this many bytes, some a few times as many
 };
 
