@@ -23,6 +23,25 @@ build_and_test() {
   ctest --preset "$preset" -j "$jobs"
 }
 
+# Each fuzzer runs for a bounded time from its seed corpus in fuzz/corpus/<name>/; what it finds
+# new goes to build/fuzz/corpus/<name>/, a crashing input to build/fuzz/.
+run_fuzzers() {
+  local seconds=${DORVANE_FUZZ_SECONDS:-25}
+  echo "== fuzz: configure, build, run each fuzzer for ${seconds}s"
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+  for seeds in fuzz/corpus/*/; do
+    local name
+    name=$(basename "$seeds")
+    mkdir -p "build/fuzz/corpus/$name"
+    if ! "build/fuzz/bin/${name}_fuzzer" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
+      -artifact_prefix="build/fuzz/${name}-" "build/fuzz/corpus/$name" "$seeds" 2>&1 | tail -n 12; then
+      echo "== fuzz: $name found a failing input, kept in build/fuzz/${name}-*" >&2
+      exit 1
+    fi
+  done
+}
+
 case "${1:-}" in
   run)
     scripts/install-deps.sh run
@@ -46,6 +65,7 @@ case "${1:-}" in
     build win32
     build win64
     scripts/test-windows.sh
+    run_fuzzers
     echo "== all tests passed"
     ;;
   *)

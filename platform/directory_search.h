@@ -16,6 +16,7 @@ inline constexpr unsigned kVolumeLabel = 0x08;
 inline constexpr unsigned kDirectory = 0x10;
 inline constexpr unsigned kArchive = 0x20;
 inline constexpr unsigned kNormal = 0x80;
+inline constexpr unsigned kReparsePoint = 0x400;  // a symbolic link or junction itself
 }  // namespace attributes
 
 // The end of a search's entries, as Windows reports it from its next-entry call.

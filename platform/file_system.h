@@ -13,7 +13,8 @@ bool FileExists(const std::string& path);
 // The attribute flags of the entry at a path (platform::attributes in directory_search.h, numbered
 // as Windows numbers them; kNormal alone when no other flag applies). On POSIX systems the flags
 // follow DirectorySearch's rules, after following symbolic links; a link that leads nowhere is
-// kSystem.
+// kSystem. A path that is itself a symbolic link also has kReparsePoint, as Windows reports a link
+// or junction, so that a caller can refuse to work through one.
 // Fails with kFileNotFound when the entry is missing in an existing directory, kPathNotFound when
 // a directory on the way is missing or is a file, and with the system's code when the entry cannot
 // be looked at (kAccessDenied for a directory on the way that may not be searched).
@@ -25,6 +26,15 @@ Result<unsigned> AttributesOf(const std::string& path);
 // attributes and modification time. Fails with kAccessDenied when the target is read-only or a
 // directory, and with kSharingViolation while another handle holds the target.
 Status CopyFileTo(const std::string& source, const std::string& target);
+
+// Removes what a copy to `target`, or a safe write of it, leaves beside the target when it is cut
+// off by a crash or a power cut: the temporary file that stands in for the target until it is
+// complete. Done when there is none. Never touches the target itself.
+Status RemoveLeftovers(const std::string& target);
+
+// True when a file's own name (without its directory) is that of such a temporary file, which is
+// never a file of its own.
+bool IsLeftoverName(const std::string& name);
 
 // Deletes a file. Fails with kFileNotFound or kPathNotFound when it is missing, kAccessDenied when
 // it is read-only or a directory, and kSharingViolation while another handle holds it.

@@ -8,15 +8,67 @@
 #include "store/exception.h"
 #include "store/io_error.h"
 #include "store/lib_store.h"
+#include "store/manifest.h"
 #include "store/messages.h"
 
 namespace {
 
 using platform::attributes::kDirectory;
 using platform::attributes::kReadOnly;
+using platform::attributes::kReparsePoint;
 
 TBackupStep FailedWith(int code) {
   return TBackupStep::Failed(messages::IoErrorMessage(code));
+}
+
+bool IsMissing(int code) {
+  return code == platform::kFileNotFound || code == platform::kPathNotFound;
+}
+
+// What stands at the backup folder's place.
+struct TFolder {
+  enum class Kind { kFolder, kMissing, kNotAFolder, kLink, kUnreadable } kind;
+  int code = platform::kOk;  // for kUnreadable
+};
+
+TFolder LookAtFolder(const std::string& fa_directory) {
+  const auto found = platform::AttributesOf(BackupFolderPath(fa_directory));
+  if (!found) {
+    if (found.code() == platform::kFileNotFound) return {TFolder::Kind::kMissing};
+    return {TFolder::Kind::kUnreadable, found.code()};
+  }
+  if ((*found & kReparsePoint) != 0) return {TFolder::Kind::kLink};
+  if ((*found & kDirectory) == 0) return {TFolder::Kind::kNotAFolder};
+  return {TFolder::Kind::kFolder};
+}
+
+// The names of the files in the backup folder, or the code of the search's failure.
+struct TListing {
+  std::vector<std::string> names;
+  int code = platform::kOk;
+};
+
+TListing ListFolder(const std::string& folder) {
+  TListing listing;
+  auto search = platform::DirectorySearch::Begin(folder + platform::NativeSeparator() + "*");
+  if (!search) {
+    if (search.code() != platform::kFileNotFound) listing.code = search.code();
+    return listing;
+  }
+  for (;;) {
+    const auto& entry = search->Entry();
+    // A folder inside is no original; the install refuses to use its name. Nor is a temporary file
+    // that a cut-off write left behind.
+    if ((entry.attributes & kDirectory) == 0 && !platform::IsLeftoverName(entry.name))
+      listing.names.push_back(entry.name);
+    const auto next = search->Next();
+    if (next.code() == platform::kNoMoreFiles) break;
+    if (!next) {
+      listing.code = next.code();
+      break;
+    }
+  }
+  return listing;
 }
 
 }  // namespace
@@ -39,20 +91,10 @@ std::vector<std::string> WaitingOriginals(const std::string& fa_directory) {
   if ((*folder_attributes & kDirectory) == 0)
     throw Exception(messages::Format(messages::kNotAFolder, {folder}));
 
+  const TListing listing = ListFolder(folder);
+  if (listing.code != platform::kOk) throw EInOutError(listing.code);
   std::vector<std::string> originals;
-  auto search = platform::DirectorySearch::Begin(folder + platform::NativeSeparator() + "*");
-  if (!search) {
-    if (search.code() == platform::kFileNotFound) return {};
-    throw EInOutError(search.code());
-  }
-  for (;;) {
-    const auto& entry = search->Entry();
-    // A folder inside is no original; the install refuses to use its name.
-    if ((entry.attributes & kDirectory) == 0) originals.push_back(TargetPath(fa_directory, entry.name));
-    const auto next = search->Next();
-    if (next.code() == platform::kNoMoreFiles) break;
-    if (!next) throw EInOutError(next.code());
-  }
+  for (const auto& name : listing.names) originals.push_back(TargetPath(fa_directory, name));
   std::sort(originals.begin(), originals.end());
   return originals;
 }
@@ -62,13 +104,19 @@ TBackupStep KeepOriginal(const std::string& fa_directory, const std::string& tar
   if (!original) return FailedWith(original.code());
   if (*original & kReadOnly) return FailedWith(platform::kAccessDenied);
 
-  const std::string folder = BackupFolderPath(fa_directory);
-  const auto folder_attributes = platform::AttributesOf(folder);
-  if (!folder_attributes) {
-    if (folder_attributes.code() != platform::kFileNotFound) return FailedWith(folder_attributes.code());
-    if (const auto made = platform::MakeDirectory(folder); !made) return FailedWith(made.code());
-  } else if ((*folder_attributes & kDirectory) == 0) {
-    return TBackupStep::Failed(messages::kBackupFolderNotAFolder);
+  switch (const TFolder folder = LookAtFolder(fa_directory); folder.kind) {
+    case TFolder::Kind::kFolder:
+      break;
+    case TFolder::Kind::kMissing:
+      if (const auto made = platform::MakeDirectory(BackupFolderPath(fa_directory)); !made)
+        return FailedWith(made.code());
+      break;
+    case TFolder::Kind::kNotAFolder:
+      return TBackupStep::Failed(messages::kBackupFolderNotAFolder);
+    case TFolder::Kind::kLink:
+      return TBackupStep::Failed(messages::kBackupFolderIsALink);
+    case TFolder::Kind::kUnreadable:
+      return FailedWith(folder.code);
   }
 
   const std::string backup = BackupPathOf(fa_directory, target_path);
@@ -85,22 +133,61 @@ TBackupStep KeepOriginal(const std::string& fa_directory, const std::string& tar
 
 bool OriginalMayWait(const std::string& fa_directory, const std::string& target_path) {
   const auto found = platform::AttributesOf(BackupPathOf(fa_directory, target_path));
-  return found || (found.code() != platform::kFileNotFound && found.code() != platform::kPathNotFound);
+  return found || !IsMissing(found.code());
 }
 
 TBackupStep PutOriginalBack(const std::string& fa_directory, const std::string& target_path) {
+  switch (const TFolder folder = LookAtFolder(fa_directory); folder.kind) {
+    case TFolder::Kind::kFolder:
+      break;
+    case TFolder::Kind::kMissing:
+    case TFolder::Kind::kNotAFolder:
+      return TBackupStep::Done();  // nothing can wait there
+    case TFolder::Kind::kLink:
+      return TBackupStep::Failed(messages::kBackupFolderIsALink);
+    case TFolder::Kind::kUnreadable:
+      return FailedWith(folder.code);
+  }
   const std::string backup = BackupPathOf(fa_directory, target_path);
   const auto found = platform::AttributesOf(backup);
   if (!found) {
-    // Nothing waits: none was kept, or there is no folder (or a file stands in its place).
-    if (found.code() == platform::kFileNotFound || found.code() == platform::kPathNotFound) {
-      return TBackupStep::Done();
-    }
+    if (IsMissing(found.code())) return TBackupStep::Done();  // none was kept
     return FailedWith(found.code());
   }
   if ((*found & kDirectory) != 0) return TBackupStep::Failed(messages::kBackupIsAFolder);
   if (const auto moved = platform::MoveFileTo(backup, target_path); !moved) return FailedWith(moved.code());
   return TBackupStep::Done();
+}
+
+TUnclaimedOriginals UnclaimedOriginals(const std::string& fa_directory, const TManifest& manifest) {
+  TUnclaimedOriginals unclaimed;
+  switch (const TFolder folder = LookAtFolder(fa_directory); folder.kind) {
+    case TFolder::Kind::kFolder:
+      break;
+    case TFolder::Kind::kMissing:
+    case TFolder::Kind::kNotAFolder:
+      return unclaimed;
+    case TFolder::Kind::kLink:
+      unclaimed.failure = messages::kBackupFolderIsALink;
+      return unclaimed;
+    case TFolder::Kind::kUnreadable:
+      unclaimed.failure = messages::IoErrorMessage(folder.code);
+      return unclaimed;
+  }
+  const TListing listing = ListFolder(BackupFolderPath(fa_directory));
+  if (listing.code != platform::kOk) unclaimed.failure = messages::IoErrorMessage(listing.code);
+  for (const auto& name : listing.names) {
+    // An install never keeps a file whose name no manifest line can hold, so such a file is none
+    // of its originals; recorded after a failed move back, its path would break into pieces.
+    if (name.find_first_of("\r\x1a") != std::string::npos) continue;
+    const std::string target = TargetPath(fa_directory, name);
+    if (manifest.ContainsPath(target)) continue;
+    // Something at the place may be the user's own; neither is touched.
+    if (platform::AttributesOf(target)) continue;
+    unclaimed.targets.push_back(target);
+  }
+  std::sort(unclaimed.targets.begin(), unclaimed.targets.end());
+  return unclaimed;
 }
 
 void RemoveBackupFolderIfEmpty(const std::string& fa_directory) {

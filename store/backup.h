@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+class TManifest;
+
 // The originals that an install replaced wait in a folder beside the manifest, each under its bare
 // name, until the uninstall puts them back. The first original kept under a name is never replaced,
 // so the folder holds the file that stood there before any lib.
@@ -38,8 +40,9 @@ class TBackupStep {
 
 // Moves the unrecorded file at a target path into the backup, before an install replaces it. Fails,
 // touching neither the file nor the backup, when the file is read-only (as a copy over it would),
-// when the backup folder cannot be made or is no folder, or when the backup already holds an entry
-// of that name: the true original may be waiting there, and neither of the two may be lost.
+// when the backup folder cannot be made, is no folder or is a link to somewhere else (the original
+// would leave the FA directory), or when the backup already holds an entry of that name: the true
+// original may be waiting there, and neither of the two may be lost.
 TBackupStep KeepOriginal(const std::string& fa_directory, const std::string& target_path);
 
 // False only when it is certain that no original of a target path waits in the backup.
@@ -47,8 +50,20 @@ bool OriginalMayWait(const std::string& fa_directory, const std::string& target_
 
 // Moves the original of a target path back from the backup into its free place: after an uninstall
 // deleted the lib's file, or when the copy that was to replace the original failed. Done when no
-// original of that name waits. A failed move leaves the original in the backup.
+// original of that name waits. A failed move leaves the original in the backup; nothing is taken
+// from a backup folder that is a link.
 TBackupStep PutOriginalBack(const std::string& fa_directory, const std::string& target_path);
+
+// The originals waiting in the backup that nothing claims: no recorded path names their place,
+// and nothing stands there. Only an install or an uninstall cut off by a crash leaves such an
+// original behind, and the uninstall puts it back. A place that cannot be looked at counts as
+// free; the move back never replaces anything. `failure` is the error text when the backup folder
+// exists but cannot be read, or is a link to somewhere else; empty otherwise.
+struct TUnclaimedOriginals {
+  std::vector<std::string> targets;  // the places they go back to, in byte order
+  std::string failure;
+};
+TUnclaimedOriginals UnclaimedOriginals(const std::string& fa_directory, const TManifest& manifest);
 
 // Removes the backup folder when nothing waits in it any more; leaves anything else alone.
 void RemoveBackupFolderIfEmpty(const std::string& fa_directory);

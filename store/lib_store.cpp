@@ -1,7 +1,10 @@
 #include "store/lib_store.h"
 
+#include <optional>
+#include <set>
 #include <utility>
 
+#include "platform/directory_search.h"
 #include "platform/file_system.h"
 #include "platform/path_style.h"
 #include "store/backup.h"
@@ -70,14 +73,72 @@ void RaiseIfAny(std::vector<TFileFailure> failures) {
 ELibOperationError::ELibOperationError(std::vector<TFileFailure> failures)
     : Exception(Describe(failures)), failures_(std::move(failures)) {}
 
+namespace {
+
+// One copy that an install makes, decided before any file changes.
+struct TPlannedCopy {
+  std::size_t item;  // its position in the source list
+  std::string source;
+  std::string target;
+  int slot = 0;                // the slot this install gave the target; 0: recorded before, or none free
+  bool unrecordable = false;   // no slot was free for it
+  bool kept_original = false;  // its original was moved into the backup for it
+};
+
+// The originals an install has moved into the backup while the manifest does not yet record their
+// places. When the install ends before that record is written, nothing would ever put them back,
+// so they go back at once.
+class TMovesNotYetRecorded {
+ public:
+  explicit TMovesNotYetRecorded(const std::string& fa_directory) : fa_directory_(fa_directory) {}
+  TMovesNotYetRecorded(const TMovesNotYetRecorded&) = delete;
+  TMovesNotYetRecorded& operator=(const TMovesNotYetRecorded&) = delete;
+  ~TMovesNotYetRecorded() {
+    if (targets_.empty()) return;
+    for (const auto& target : targets_) (void)PutOriginalBack(fa_directory_, target);
+    RemoveBackupFolderIfEmpty(fa_directory_);
+  }
+
+  void Add(const std::string& target) { targets_.push_back(target); }
+  // The manifest now records every place: from here on an original goes back only once its place
+  // is recorded no more.
+  void Recorded() { targets_.clear(); }
+
+ private:
+  const std::string& fa_directory_;
+  std::vector<std::string> targets_;
+};
+
+}  // namespace
+
+// The order of an install is chosen so that a crash at any moment leaves every original in its
+// place or in the backup, and every file a lib put into the FA directory recorded:
+// 1. every original that is to be replaced is moved into the backup, which leaves its place free;
+// 2. the manifest is written with the places about to be filled, before any copy lands there
+//    (it is flushed to the disk; a copy is not, so a power cut may leave a recorded place empty or
+//    half filled, which an uninstall deletes like any lib file);
+// 3. the copies;
+// 4. the manifest is written without the places whose copy failed;
+// 5. only then do their originals go back.
+// A crash between 1 and 2, or between 4 and 5, leaves an original in the backup whose free place
+// nothing records; the uninstall puts such an original back as well.
 void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::string>& source_list) {
   manifest_.ClearSlots();
   manifest_.OpenManifest(fa_directory);
   TLineFileScope open_manifest(manifest_.File());
   manifest_.LoadSlots();
   const int first_free = manifest_.FirstFreeSlot();
+  const std::string manifest_path = ManifestPath(fa_directory);
 
-  std::vector<TFileFailure> failures;
+  // At most one failure for each item of the source list, reported in list order.
+  std::vector<std::optional<TFileFailure>> failed(source_list.size());
+  auto fail = [&](std::size_t k, const std::string& target, std::string reason) {
+    failed[k] = TFileFailure{TFileFailure::Kind::kCopy, target, std::move(reason)};
+  };
+
+  std::vector<TPlannedCopy> copies;
+  bool records_new = false;
+  TMovesNotYetRecorded moved(fa_directory);
   for (std::size_t k = 0; k < source_list.size(); ++k) {
     const std::string& source = source_list[k];
     const std::string target = TargetPath(fa_directory, source);
@@ -85,54 +146,104 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
     // uninstall would then delete whatever the pieces name, a game file among them. Such a file
     // is neither copied nor recorded.
     if (target.find_first_of("\r\x1a") != std::string::npos) {
-      failures.push_back({TFileFailure::Kind::kCopy, target, messages::kUnrecordableName});
+      fail(k, target, messages::kUnrecordableName);
       continue;
     }
     // A file of that name would stand where the originals wait.
     if (BareName(source) == kBackupFolderName) {
-      failures.push_back({TFileFailure::Kind::kCopy, target, messages::kBackupFolderNameReserved});
+      fail(k, target, messages::kBackupFolderNameReserved);
       continue;
     }
-    const bool recorded = manifest_.ContainsPath(target);
-    // A file the manifest does not record is an original, of FA or of the user: it is moved into
-    // the backup before it is replaced. A recorded file is a lib's own and is simply overwritten.
-    // The open manifest is never moved away; its copy fails as the copy onto any held file does.
-    const bool keeps_original =
-        !recorded && target != ManifestPath(fa_directory) && platform::FileExists(target);
-    if (keeps_original) {
-      if (const auto kept = KeepOriginal(fa_directory, target); !kept.ok()) {
-        failures.push_back({TFileFailure::Kind::kCopy, target, kept.Reason()});
+    TPlannedCopy copy{k, source, target};
+    // A recorded file is a lib's own and is simply overwritten, and so is a place that an earlier
+    // item of this list takes. The open manifest is never moved away or recorded; its copy fails
+    // as the copy onto any held file does.
+    if (target == manifest_path || manifest_.ContainsPath(target)) {
+      copies.push_back(std::move(copy));
+      continue;
+    }
+    // Whatever else stands at the place is an original, of FA or of the user (a link too, which is
+    // moved as it is): it is moved into the backup before it is replaced. A folder is refused as
+    // the copy would refuse it, so that its place is never recorded.
+    if (const auto standing = platform::AttributesOf(target); standing) {
+      using platform::attributes::kDirectory;
+      using platform::attributes::kReparsePoint;
+      if ((*standing & kDirectory) != 0 && (*standing & kReparsePoint) == 0) {
+        fail(k, target, messages::IoErrorMessage(platform::kAccessDenied));
         continue;
       }
-    }
-    // Only a copy that arrived is recorded, so that an uninstall never deletes a file this tool
-    // did not put there.
-    if (const auto copied = platform::CopyFileTo(source, target); !copied) {
-      std::string reason = messages::IoErrorMessage(copied.code());
-      // The copy either arrived whole or left the target free, so the original goes back at once.
-      if (keeps_original && !PutOriginalBack(fa_directory, target).ok()) {
-        reason = messages::Format(messages::kOriginalLeftInBackup, {reason});
+      if (const auto kept = KeepOriginal(fa_directory, target); !kept.ok()) {
+        fail(k, target, kept.Reason());
+        continue;
       }
-      failures.push_back({TFileFailure::Kind::kCopy, target, std::move(reason)});
+      moved.Add(target);
+      copy.kept_original = true;
+    } else if (standing.code() != platform::kFileNotFound) {
+      fail(k, target, messages::IoErrorMessage(standing.code()));
       continue;
     }
-    if (recorded) continue;
     // Each item has the slot of its position behind the first free one; when that slot is taken
     // or lies past the end, the lowest free slot serves instead.
     const std::size_t placed = static_cast<std::size_t>(first_free) + k;
-    int slot = first_free != 0 && placed <= static_cast<std::size_t>(ManifestCapacity) ? static_cast<int>(placed) : 0;
+    int slot = first_free != 0 && placed <= static_cast<std::size_t>(ManifestCapacity)
+                   ? static_cast<int>(placed)
+                   : 0;
     if (slot == 0 || !manifest_.IsFree(slot)) slot = manifest_.LowestFreeSlot();
     if (slot == 0) {
-      failures.push_back({TFileFailure::Kind::kUnrecorded, target, {}});
+      copy.unrecordable = true;
+    } else {
+      manifest_.PutSlot(slot, target);
+      copy.slot = slot;
+      records_new = true;
+    }
+    copies.push_back(std::move(copy));
+  }
+  if (records_new) manifest_.SaveSlots();
+  moved.Recorded();
+  // Held again while the copies run, as it was before: no other program writes it meanwhile, and
+  // a lib file of its name cannot replace it.
+  if (records_new) manifest_.File().OpenRead();
+
+  std::set<std::string> arrived;
+  for (const auto& copy : copies) {
+    if (const auto copied = platform::CopyFileTo(copy.source, copy.target); !copied) {
+      fail(copy.item, copy.target, messages::IoErrorMessage(copied.code()));
       continue;
     }
-    manifest_.PutSlot(slot, target);
+    arrived.insert(copy.target);
+    // The copy is still made, but nothing will remove it; the user is told.
+    if (copy.unrecordable) failed[copy.item] = TFileFailure{TFileFailure::Kind::kUnrecorded, copy.target, {}};
+  }
+  // Only a copy that arrived stays recorded, so that an uninstall never deletes a file this tool
+  // did not put there. The copy either arrived whole or left its place free, and the original
+  // goes back there once the place is recorded no more.
+  std::vector<const TPlannedCopy*> put_back;
+  for (const auto& copy : copies) {
+    if (arrived.count(copy.target) != 0) continue;
+    if (copy.slot != 0) manifest_.PutSlot(copy.slot, {});
+    if (copy.kept_original) put_back.push_back(&copy);
+  }
+  manifest_.SaveSlots();
+  for (const TPlannedCopy* copy : put_back) {
+    if (PutOriginalBack(fa_directory, copy->target).ok()) continue;
+    auto& failure = failed[copy->item];
+    failure->reason = messages::Format(messages::kOriginalLeftInBackup, {failure->reason});
   }
   RemoveBackupFolderIfEmpty(fa_directory);
-  manifest_.SaveSlots();
+
+  std::vector<TFileFailure> failures;
+  for (auto& failure : failed) {
+    if (failure) failures.push_back(std::move(*failure));
+  }
   RaiseIfAny(std::move(failures));
 }
 
+// The order of an uninstall keeps the same promise: every recorded file is deleted while the
+// manifest still names it; the manifest is then written without the places whose originals are
+// about to go back; only then do the originals go back. A place stays recorded only as long as it
+// holds no original, so that no crash can leave an original put back that the next uninstall
+// would delete. A crash between the writing and the restores leaves originals in the backup whose
+// free places nothing records, and the next uninstall puts those back too.
 void TLibStore::UninstallLibs(const std::string& fa_directory) {
   manifest_.ClearSlots();
   manifest_.OpenManifest(fa_directory);
@@ -150,32 +261,47 @@ void TLibStore::UninstallLibs(const std::string& fa_directory) {
       continue;
     }
     const auto removed = platform::RemoveFile(path);
-    const bool gone = removed || removed.code() == platform::kFileNotFound || removed.code() == platform::kPathNotFound;
-    if (gone) {
-      deleted.push_back(slot);
+    const bool gone =
+        removed || removed.code() == platform::kFileNotFound || removed.code() == platform::kPathNotFound;
+    if (!gone) {
+      failures.push_back({TFileFailure::Kind::kDelete, path, messages::IoErrorMessage(removed.code())});
       continue;
     }
-    failures.push_back({TFileFailure::Kind::kDelete, path, messages::IoErrorMessage(removed.code())});
+    // A copy cut off by a crash leaves its temporary file beside the place; it goes with it.
+    if (const auto swept = platform::RemoveLeftovers(path); !swept) {
+      failures.push_back({TFileFailure::Kind::kDelete, path, messages::IoErrorMessage(swept.code())});
+      continue;
+    }
+    deleted.push_back(slot);
   }
   // The originals go back only after every deletion, so that a path recorded twice (or, where
   // letter case does not count, under two spellings) never deletes an original just put back.
-  // Before the first goes back, the manifest is written without the paths whose originals wait:
-  // however the run ends from here on, no original put back is still recorded for the next
-  // uninstall to delete. An original that cannot go back makes its path recorded again.
+  // Slot 0 marks an original whose place nothing records.
   std::vector<std::pair<int, std::string>> waiting;
   for (const int slot : deleted) {
     if (OriginalMayWait(fa_directory, manifest_.Slot(slot))) waiting.emplace_back(slot, manifest_.Slot(slot));
-    manifest_.PutSlot(slot, {});
   }
+  TUnclaimedOriginals unclaimed = UnclaimedOriginals(fa_directory, manifest_);
+  if (!unclaimed.failure.empty()) {
+    failures.push_back(
+        {TFileFailure::Kind::kRestore, BackupFolderPath(fa_directory), std::move(unclaimed.failure)});
+  }
+  for (auto& target : unclaimed.targets) waiting.emplace_back(0, std::move(target));
+  for (const int slot : deleted) manifest_.PutSlot(slot, {});
+
   const bool written_before_restoring = !waiting.empty();
   if (written_before_restoring) manifest_.SaveSlots();
+  // An original that cannot go back makes its place recorded again, so that the next uninstall
+  // tries again.
   bool recorded_again = false;
   for (auto& [slot, path] : waiting) {
-    if (const auto restored = PutOriginalBack(fa_directory, path); !restored.ok()) {
-      failures.push_back({TFileFailure::Kind::kRestore, path, restored.Reason()});
-      manifest_.PutSlot(slot, std::move(path));
-      recorded_again = true;
-    }
+    const auto restored = PutOriginalBack(fa_directory, path);
+    if (restored.ok()) continue;
+    failures.push_back({TFileFailure::Kind::kRestore, path, restored.Reason()});
+    const int place = slot != 0 ? slot : manifest_.LowestFreeSlot();
+    if (place == 0) continue;
+    manifest_.PutSlot(place, std::move(path));
+    recorded_again = true;
   }
   RemoveBackupFolderIfEmpty(fa_directory);
   // What could not be deleted or put back stays recorded, so that a later uninstall tries again.

@@ -43,12 +43,15 @@ class ELibOperationError : public Exception {
 class TLibStore {
  public:
   // Copies every source file into the FA directory and records each copy that succeeded. A file
-  // it replaces that the manifest does not record is first moved into the backup folder.
+  // it replaces that the manifest does not record is first moved into the backup folder. The
+  // manifest records each place before its copy lands there, so that a crash leaves no installed
+  // file unrecorded.
   void AddLib(const std::string& fa_directory, const std::vector<std::string>& source_list);
 
-  // Deletes every file the manifest records and puts back the originals that wait in the backup.
-  // The manifest afterwards records exactly the files that could not be deleted and those whose
-  // original could not be put back.
+  // Deletes every file the manifest records and puts back the originals that wait in the backup,
+  // also one whose free place nothing records (what a crash during an install or an uninstall
+  // leaves). The manifest afterwards records exactly the files that could not be deleted and those
+  // whose original could not be put back.
   void UninstallLibs(const std::string& fa_directory);
 
   // Uninstalls, then installs the source list, only when the uninstall ended without a failure.

@@ -45,6 +45,8 @@ inline constexpr const char* kUnrecordableName =
 // Error texts of a file whose original could not be kept in the backup, or put back from it.
 inline constexpr const char* kBackupFolderNameReserved = "der Name gehört dem Sicherungsordner dorvane.bak";
 inline constexpr const char* kBackupFolderNotAFolder = "dorvane.bak ist kein Ordner";
+// Originals are never moved through a link: they would leave the FA directory.
+inline constexpr const char* kBackupFolderIsALink = "dorvane.bak ist eine Verknüpfung an einen anderen Ort";
 inline constexpr const char* kBackupAlreadyTaken =
     "in dorvane.bak liegt schon ein anderes Original dieses Namens";
 inline constexpr const char* kBackupIsAFolder = "in dorvane.bak steht ein Ordner dieses Namens";

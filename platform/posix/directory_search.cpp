@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/fault_injection.h"
 #include "platform/posix/attributes.h"
 #include "platform/posix/errno_map.h"
 
@@ -70,6 +71,7 @@ void DirectorySearch::Close() noexcept {
 }
 
 Status DirectorySearch::Next() {
+  if (const int code = fault::Injected(fault::Call::kSearch); code != kOk) return Status::Failure(code);
   for (;;) {
     errno = 0;
     const dirent* found = ::readdir(Dir(handle_));

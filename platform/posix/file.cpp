@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/fault_injection.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/fd.h"
 
@@ -25,6 +26,7 @@ int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
 }  // namespace
 
 Result<FileReader> FileReader::Open(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kOpenRead); code != kOk) return Status::Failure(code);
   const int fd = OpenFd(path, O_RDONLY);
   if (fd < 0) return Status::Failure(MapErrno(errno, path));
   struct stat info {};
@@ -59,6 +61,7 @@ FileReader& FileReader::operator=(FileReader&& other) noexcept {
 FileReader::~FileReader() { (void)Close(); }
 
 Result<std::size_t> FileReader::Read(char* buffer, std::size_t size) {
+  if (const int code = fault::Injected(fault::Call::kRead); code != kOk) return Status::Failure(code);
   for (;;) {
     const ssize_t got = ::read(Fd(handle_), buffer, size);
     if (got >= 0) return static_cast<std::size_t>(got);
@@ -73,6 +76,7 @@ Status FileReader::Close() {
 }
 
 Result<FileWriter> FileWriter::Open(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kOpenWrite); code != kOk) return Status::Failure(code);
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
     if (!S_ISREG(info.st_mode) || posix::IsReadOnlyMode(info.st_mode)) return Status::Failure(kAccessDenied);
@@ -129,6 +133,7 @@ FileWriter& FileWriter::operator=(FileWriter&& other) noexcept {
 FileWriter::~FileWriter() { Abandon(); }
 
 Status FileWriter::Write(const char* data, std::size_t size) {
+  if (const int code = fault::Injected(fault::Call::kWrite); code != kOk) return Status::Failure(code);
   const int code = posix::WriteAll(Fd(output_), data, size, temporary_);
   return code == kOk ? Status() : Status::Failure(code);
 }
@@ -138,6 +143,7 @@ Status FileWriter::Commit() {
     Abandon();
     return Status::Failure(code);
   };
+  if (const int code = fault::Injected(fault::Call::kCommit); code != kOk) return fail(code);
   if (::fsync(Fd(output_)) != 0) return fail(MapErrno(errno));
   const int output = Fd(output_);
   output_ = kNoHandle;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/directory_search.h"
+#include "platform/fault_injection.h"
 #include "platform/posix/attributes.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/fd.h"
@@ -108,18 +110,26 @@ bool FileExists(const std::string& path) {
 }
 
 Result<unsigned> AttributesOf(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kAttributes); code != kOk) return Status::Failure(code);
   const auto slash = path.find_last_of('/');
   const std::string_view name =
       slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) return posix::AttributesFromStat(name, &info);
-  const int error = errno;
   struct stat link {};
-  if (error == ENOENT && ::lstat(path.c_str(), &link) == 0) return posix::AttributesFromStat(name, nullptr);
+  const bool is_link = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  // Windows never combines "normal" with another flag.
+  auto linked = [&](unsigned flags) {
+    if (!is_link) return flags;
+    return flags == attributes::kNormal ? attributes::kReparsePoint : flags | attributes::kReparsePoint;
+  };
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return linked(posix::AttributesFromStat(name, &info));
+  const int error = errno;
+  if (error == ENOENT && is_link) return linked(posix::AttributesFromStat(name, nullptr));
   return Status::Failure(MapErrno(error, path));
 }
 
 Status CopyFileTo(const std::string& source, const std::string& target) {
+  if (const int code = fault::Injected(fault::Call::kCopy); code != kOk) return Status::Failure(code);
   Descriptors fds;
   const int from = fds.Keep(OpenFd(source, O_RDONLY));
   if (from < 0) return Status::Failure(MapErrno(errno, source));
@@ -144,7 +154,24 @@ Status CopyFileTo(const std::string& source, const std::string& target) {
   return Status();
 }
 
+Status RemoveLeftovers(const std::string& target) {
+  if (const int code = fault::Injected(fault::Call::kDelete); code != kOk) return Status::Failure(code);
+  const std::string temporary = posix::TemporaryPathBeside(target);
+  if (::unlink(temporary.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR) return Status();
+  return Status::Failure(MapErrno(errno, temporary));
+}
+
+bool IsLeftoverName(const std::string& name) {
+  // The temporary name is the target's name behind a "." and before a fixed ending; the name it
+  // stands in for is what lies between.
+  const std::string inner_and_ending = name.size() > 1 && name[0] == '.' ? name.substr(1) : std::string();
+  const std::string ending = posix::TemporaryPathBeside("").substr(1);
+  if (inner_and_ending.size() <= ending.size() || name.find('/') != std::string::npos) return false;
+  return posix::TemporaryPathBeside(inner_and_ending.substr(0, inner_and_ending.size() - ending.size())) == name;
+}
+
 Status RemoveFile(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kDelete); code != kOk) return Status::Failure(code);
   Descriptors fds;
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return Status::Failure(MapErrno(errno, path));
@@ -154,6 +181,7 @@ Status RemoveFile(const std::string& path) {
 }
 
 Status MoveFileTo(const std::string& source, const std::string& target) {
+  if (const int code = fault::Injected(fault::Call::kMove); code != kOk) return Status::Failure(code);
   Descriptors fds;
   struct stat info {};
   if (::lstat(source.c_str(), &info) != 0) return Status::Failure(MapErrno(errno, source));
@@ -168,12 +196,14 @@ Status MoveFileTo(const std::string& source, const std::string& target) {
 }
 
 Status MakeDirectory(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kMakeDirectory); code != kOk) return Status::Failure(code);
   if (::mkdir(path.c_str(), 0777) != 0) return Status::Failure(MapErrno(errno, path));
   posix::SyncDirectory(posix::ParentOf(path));
   return Status();
 }
 
 Status RemoveEmptyDirectory(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kRemoveDirectory); code != kOk) return Status::Failure(code);
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return Status::Failure(MapErrno(errno, path));
   if (!S_ISDIR(info.st_mode)) return Status::Failure(kNotADirectory);

@@ -13,6 +13,7 @@
 
 #include "platform/current_directory.h"
 #include "platform/directory_search.h"
+#include "platform/file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -91,6 +92,42 @@ TEST_F(DirectoryPosixTest, AttributesFollowThePosixMeaning) {
       {"loop", attributes::kSystem},
   };
   EXPECT_EQ(Entries(Dir()), expected);
+}
+
+// AttributesOf follows a link for the kind of entry and marks the link itself, as Windows does, so
+// that the store can refuse to work through one.
+TEST_F(DirectoryPosixTest, AttributesOfMarksALinkItself) {
+  Write("plain", "p");
+  MakeDir("sub");
+  fs::create_symlink(PathOf("plain"), PathOf("link-to-file"));
+  fs::create_symlink(PathOf("sub"), PathOf("link-to-dir"));
+  fs::create_symlink(PathOf("gone"), PathOf("dangling"));
+  const std::map<std::string, unsigned> expected = {
+      {"plain", attributes::kNormal},
+      {"sub", attributes::kDirectory},
+      {"link-to-file", attributes::kReparsePoint},
+      {"link-to-dir", attributes::kDirectory | attributes::kReparsePoint},
+      {"dangling", attributes::kSystem | attributes::kReparsePoint},
+  };
+  for (const auto& [name, flags] : expected) {
+    const auto found = platform::AttributesOf(PathOf(name));
+    ASSERT_TRUE(found.ok()) << name;
+    EXPECT_EQ(*found, flags) << name;
+  }
+}
+
+// The temporary file that a copy or a safe write cut off by a crash leaves beside its target.
+TEST_F(DirectoryPosixTest, ALeftoverIsKnownByItsNameAndRemovedWithoutItsTarget) {
+  const std::string target = Write("a.dll", "lib");
+  Write(".a.dll.dorvane-tmp", "half");
+  EXPECT_TRUE(platform::IsLeftoverName(".a.dll.dorvane-tmp"));
+  for (const char* name : {"a.dll", ".dorvane-tmp", "..dorvane-tmp", "a.dll.dorvane-tmp", ".a.dll.dorvane-tm", "."})
+    EXPECT_FALSE(platform::IsLeftoverName(name)) << name;
+  ASSERT_TRUE(platform::RemoveLeftovers(target).ok());
+  EXPECT_FALSE(test::Exists(PathOf(".a.dll.dorvane-tmp")));
+  EXPECT_EQ(Read("a.dll"), "lib");
+  EXPECT_TRUE(platform::RemoveLeftovers(target).ok()) << "none left is no failure";
+  EXPECT_TRUE(platform::RemoveLeftovers(PathOf("gone") + "/x").ok());
 }
 
 TEST_F(DirectoryPosixTest, NamesAreDeliveredByteForByte) {

@@ -306,6 +306,15 @@ const std::vector<Scenario> kScenarios = {
                {.op = Op::kUninstall,
                 .after = {.fa = {{"x.dll", "orig user x"}}, .backup = Files{{"x.dll", "orig x"}}}}}},
 
+    // What an install or an uninstall cut off by a crash can leave: an original in the backup whose
+    // free place nothing records. The uninstall puts it back; one whose place is taken stays.
+    {.name = "AnOriginalThatNothingClaimsGoesBackAtUninstall",
+     .fa = {{"taken.dll", "orig user taken"}},
+     .backup = Files{{"x.dll", "orig x"}, {"taken.dll", "orig taken"}},
+     .steps = {{.op = Op::kUninstall,
+                .after = {.fa = {{"x.dll", "orig x"}, {"taken.dll", "orig user taken"}},
+                          .backup = Files{{"taken.dll", "orig taken"}}}}}},
+
     {.name = "ABackupFolderThatIsAFileTakesNothing",
      .fa = {{"x.dll", "orig x"}, {kBackupFolderName, "orig not a folder"}},
      .libs = {{"A", {{"x.dll", "A x"}, {"y.dll", "A y"}}}},
@@ -336,6 +345,11 @@ const std::vector<Scenario> kScenarios = {
                           .manifest = {"y.dll"}}}}},
 
 #ifndef _WIN32
+    // No install keeps a name that a manifest line cannot hold; such a file is left where it is.
+    {.name = "AFileInTheBackupWhoseNameNoLineCanHoldStaysThere",
+     .backup = Files{{"game.exe\rjunk", "orig planted"}},
+     .steps = {{.op = Op::kUninstall, .after = {.backup = Files{{"game.exe\rjunk", "orig planted"}}}}}},
+
     // A backup folder that cannot be looked into: a link that leads back to itself.
     {.name = "AnUnreadableBackupFolderTakesNothing",
      .fa = {{"x.dll", "orig x"}},

@@ -202,18 +202,24 @@ TEST_F(LibStoreTest, AddLibFailsBeforeCopyingWhenTheFaDirectoryIsGone) {
   }
 }
 
-TEST_F(LibStoreTest, ReadOnlyManifestFailsAtTheSaveAfterTheCopies) {
+// The manifest records the places about to be filled before any copy lands there, so a manifest
+// that cannot be written stops the install before it copies anything; the original it had already
+// moved into the backup goes back.
+TEST_F(LibStoreTest, ReadOnlyManifestFailsBeforeAnyCopyAndLeavesTheOriginalsInPlace) {
   SetManifest({Fa("old")});
   test::WriteBytes(Fa("old"), "");
+  test::WriteBytes(Fa("game.dll"), "original");
   test::SetReadOnly(Fa("dorvane.dat"), true);
   try {
-    store_.AddLib(fa_, {Lib("a.dll", "a")});
+    store_.AddLib(fa_, {Lib("a.dll", "a"), Lib("game.dll", "replacement")});
     FAIL() << "no failure";
   } catch (const EInOutError& error) {
     EXPECT_EQ(error.IoCode, 5);
     EXPECT_EQ(error.Message(), "Dateizugriff verweigert");
   }
-  EXPECT_EQ(test::ReadBytes(Fa("a.dll")), "a");
+  EXPECT_FALSE(test::Exists(Fa("a.dll")));
+  EXPECT_EQ(test::ReadBytes(Fa("game.dll")), "original");
+  EXPECT_FALSE(test::Exists(Fa("dorvane.bak")));
   EXPECT_EQ(ManifestBytes(), Lines({Fa("old")}));
   try {
     store_.UninstallLibs(fa_);

@@ -1,5 +1,7 @@
 // Holds a file open through the platform layer until its standard input ends, so that tests can
-// meet a handle of a second process. Usage: hold_file read|write PATH
+// meet a handle of a second process. Usage: hold_file read|write PATH MARKER
+// MARKER is written once the file is open, MARKER.failed when it cannot be opened; it lies outside
+// the directory under test, which must see no file of the holder's own.
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -8,9 +10,10 @@
 #include "platform/file.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+  if (argc != 4) return 2;
   const std::string mode = argv[1];
   const std::string path = argv[2];
+  const std::string marker = argv[3];
   std::optional<platform::FileReader> reader;
   std::optional<platform::FileWriter> writer;
   if (mode == "read") {
@@ -21,7 +24,7 @@ int main(int argc, char** argv) {
     if (opened) writer.emplace(std::move(*opened));
   }
   const bool holding = reader.has_value() || writer.has_value();
-  std::ofstream(path + (holding ? ".held" : ".held.failed")) << "1";
+  std::ofstream(marker + (holding ? "" : ".failed")) << "1";
   while (std::getchar() != EOF) {
   }
   return holding ? 0 : 1;

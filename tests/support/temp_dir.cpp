@@ -8,6 +8,8 @@
 #include <sstream>
 #include <thread>
 
+#include <stdlib.h>
+
 #include "platform/path_style.h"
 
 #ifdef _WIN32
@@ -21,6 +23,13 @@ namespace fs = std::filesystem;
 namespace test {
 
 std::string Sep() { return std::string(1, platform::NativeSeparator()); }
+
+void PreferTemporaryDirectoriesInMemory() {
+#ifndef _WIN32
+  std::error_code error;
+  if (fs::is_directory("/dev/shm", error)) ::setenv("TMPDIR", "/dev/shm", 1);
+#endif
+}
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -120,9 +129,11 @@ std::string SupportProgram(const std::string& name) {
 #endif
 }
 
-HeldFile::HeldFile(Mode mode, const std::string& path) : marker_(path + ".held") {
+HeldFile::HeldFile(Mode mode, const std::string& path) {
+  std::random_device random;
+  marker_ = (fs::temp_directory_path() / ("dorvane-held-" + std::to_string(random()))).string();
   const std::string command = "\"" + SupportProgram("hold_file") + "\" " + (mode == Mode::kRead ? "read" : "write") +
-                              " \"" + path + "\"";
+                              " \"" + path + "\" \"" + marker_ + "\"";
 #ifdef _WIN32
   // cmd.exe /c drops the first and the last quote of a command that begins with one, so the
   // whole command goes in one more pair.

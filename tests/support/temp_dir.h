@@ -18,6 +18,11 @@ bool IsDirectory(const std::string& path);
 void MakeDirectory(const std::string& path);
 void SetReadOnly(const std::string& path, bool read_only);
 
+// Makes the temporary directories of this process live in memory where the system offers that
+// (/dev/shm), for tests that run an operation hundreds of times and are about the order of its
+// steps, not about the disk: there the flushes of every manifest write would take most of the time.
+void PreferTemporaryDirectoriesInMemory();
+
 // A fresh directory for each test, removed with everything in it afterwards.
 class TempDirTest : public ::testing::Test {
  protected:

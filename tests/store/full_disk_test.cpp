@@ -1,0 +1,178 @@
+// A real full disk: a small tmpfs mounted for the test, filled so that an install, an uninstall or
+// a change runs out of space (or of file entries) at every step in turn. After each run the
+// promise of the store must hold, and once space is free again an uninstall puts everything back.
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/exception.h"
+#include "store/lib_store.h"
+#include "tests/support/fa_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Operation { kInstall, kUninstall, kChange };
+enum class Resource { kSpace, kFileEntries };
+
+struct DiskCase {
+  const char* name;
+  Operation operation;
+  Resource resource;
+  // An uninstall deletes before it writes anything, so it goes through on a full disk.
+  bool runs_out = true;
+};
+
+void PrintTo(const DiskCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr long kDiskBytes = 2 * 1024 * 1024;
+constexpr long kFileEntries = 400;
+
+class FullDiskTest : public test::TempDirTest, public ::testing::WithParamInterface<DiskCase> {
+ protected:
+  void SetUp() override {
+    test::TempDirTest::SetUp();
+    // A mount namespace of the test's own: the tmpfs goes with the process, however it ends.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      Skip("a mount namespace of its own");
+      return;
+    }
+    disk_ = MakeDir("disk");
+    const std::string options =
+        "size=" + std::to_string(kDiskBytes) + ",nr_inodes=" + std::to_string(kFileEntries);
+    if (::mount("tmpfs", disk_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      Skip("a tmpfs");
+      disk_.clear();
+      return;
+    }
+    fixture_.emplace(disk_, test::FixtureSize{.originals = 8, .new_files = 6, .file_bytes = 3000});
+  }
+  void TearDown() override {
+    if (!disk_.empty()) ::umount2(disk_.c_str(), MNT_DETACH);
+    test::TempDirTest::TearDown();
+  }
+  void Skip(const char* what) {
+    skipped_ = std::string("cannot mount ") + what + " here (" + std::strerror(errno) +
+               "): a real full disk needs root or CAP_SYS_ADMIN, as CI has";
+  }
+
+  void Prepare() {
+    fixture_->Reset();
+    if (GetParam().operation != Operation::kInstall) store_.AddLib(fixture_->Fa(), fixture_->LibA());
+  }
+
+  bool RunOperation() {
+    try {
+      switch (GetParam().operation) {
+        case Operation::kInstall:
+          store_.AddLib(fixture_->Fa(), fixture_->LibA());
+          break;
+        case Operation::kUninstall:
+          store_.UninstallLibs(fixture_->Fa());
+          break;
+        case Operation::kChange:
+          store_.ChangeToNewLib(fixture_->Fa(), fixture_->LibB());
+          break;
+      }
+    } catch (const Exception&) {
+      return true;
+    }
+    return false;
+  }
+
+  long FreeBlocks(long* block_size) const {
+    struct statvfs info {};
+    if (::statvfs(disk_.c_str(), &info) != 0) return 0;
+    *block_size = static_cast<long>(info.f_frsize);
+    return static_cast<long>(info.f_bavail);
+  }
+  long FreeEntries() const {
+    struct statvfs info {};
+    if (::statvfs(disk_.c_str(), &info) != 0) return 0;
+    return static_cast<long>(info.f_favail);
+  }
+
+  // Fills the disk so that only `left` blocks, or file entries, stay free.
+  void Fill(long left) {
+    const std::string ballast = disk_ + "/ballast";
+    fs::create_directories(ballast);
+    if (GetParam().resource == Resource::kSpace) {
+      long block_size = 0;
+      const long free = FreeBlocks(&block_size);
+      std::ofstream out(ballast + "/space", std::ios::binary);
+      const std::string block(static_cast<std::size_t>(block_size), 'b');
+      for (long i = 0; i < free - left; ++i)
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
+      return;
+    }
+    const long free = FreeEntries();
+    for (long i = 0; i < free - left; ++i) std::ofstream(ballast + "/" + std::to_string(i));
+  }
+  void Empty() {
+    std::error_code error;
+    fs::remove_all(disk_ + "/ballast", error);
+  }
+
+  std::string disk_;
+  std::string skipped_;
+  std::optional<test::LibFixture> fixture_;
+  TLibStore store_;
+};
+
+TEST_P(FullDiskTest, EveryStepThatRunsOutOfSpaceKeepsThePromise) {
+  if (!skipped_.empty()) GTEST_SKIP() << skipped_;
+  int failed_runs = 0;
+  bool succeeded = false;
+  // From a disk with nothing free up to one on which the operation goes through.
+  for (long left = 0; left < 200 && !succeeded; ++left) {
+    SCOPED_TRACE(std::to_string(left) + " blocks or entries free");
+    Prepare();
+    Fill(left);
+    const bool failed = RunOperation();
+    Empty();
+    EXPECT_EQ(fixture_->Violations(), "");
+    try {
+      store_.UninstallLibs(fixture_->Fa());
+    } catch (const Exception& failure) {
+      ADD_FAILURE() << "the uninstall on a disk with space failed: " << failure.Message();
+    }
+    EXPECT_EQ(fixture_->DifferencesAfterCleanUninstall(), "");
+    if (HasFailure()) return;
+    failed_runs += failed ? 1 : 0;
+    succeeded = !failed;
+  }
+  EXPECT_TRUE(succeeded) << "the operation never went through";
+  if (GetParam().runs_out) {
+    EXPECT_GT(failed_runs, 0) << "the disk was never full";
+  } else {
+    EXPECT_EQ(failed_runs, 0) << "it failed on a full disk";
+  }
+  std::cout << GetParam().name << ": " << failed_runs << " runs out of space\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, FullDiskTest,
+    ::testing::Values(DiskCase{"InstallOutOfSpace", Operation::kInstall, Resource::kSpace},
+                      DiskCase{"UninstallOnAFullDisk", Operation::kUninstall, Resource::kSpace, false},
+                      DiskCase{"ChangeOutOfSpace", Operation::kChange, Resource::kSpace},
+                      DiskCase{"InstallOutOfFileEntries", Operation::kInstall, Resource::kFileEntries},
+                      DiskCase{"UninstallWithoutFreeEntries", Operation::kUninstall, Resource::kFileEntries,
+                               false},
+                      DiskCase{"ChangeOutOfFileEntries", Operation::kChange, Resource::kFileEntries}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

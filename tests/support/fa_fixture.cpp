@@ -1,0 +1,238 @@
+#include "tests/support/fa_fixture.h"
+
+#include <chrono>
+#include <set>
+#include <sstream>
+
+#include "platform/file_system.h"
+#include "store/backup.h"
+#include "store/exception.h"
+#include "store/lib_store.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace test {
+
+namespace {
+
+constexpr const char* kManifestName = "dorvane.dat";
+
+std::string Filled(const std::string& head, int bytes) {
+  std::string text = head;
+  while (static_cast<int>(text.size()) < bytes) text += " " + head;
+  text.resize(static_cast<std::size_t>(std::max(bytes, static_cast<int>(head.size()))));
+  return text;
+}
+
+// Some files are a few times as large, so that copies take different times.
+int SizeOf(int i, int file_bytes) {
+  return i % 5 == 4 ? 4 * file_bytes : file_bytes;
+}
+
+std::string Describe(const TreeEntry& entry) {
+  switch (entry.kind) {
+    case TreeEntry::Kind::kFolder:
+      return "folder";
+    case TreeEntry::Kind::kLink:
+      return "link to " + entry.bytes;
+    case TreeEntry::Kind::kFile:
+      break;
+  }
+  std::string head = entry.bytes.substr(0, 24);
+  for (char& c : head) {
+    if (static_cast<unsigned char>(c) < 32) c = '.';
+  }
+  return "file of " + std::to_string(entry.bytes.size()) + " bytes \"" + head + "\"";
+}
+
+}  // namespace
+
+Tree Snapshot(const std::string& directory) {
+  Tree tree;
+  std::error_code error;
+  if (!fs::is_directory(fs::symlink_status(directory, error))) return tree;
+  for (auto it = fs::recursive_directory_iterator(directory, error); it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    const fs::path& path = it->path();
+    const std::string name = fs::relative(path, directory).generic_string();
+    const auto status = fs::symlink_status(path, error);
+    TreeEntry entry;
+    if (fs::is_symlink(status)) {
+      entry.kind = TreeEntry::Kind::kLink;
+      entry.bytes = fs::read_symlink(path, error).string();
+    } else if (fs::is_directory(status)) {
+      entry.kind = TreeEntry::Kind::kFolder;
+    } else {
+      entry.bytes = ReadBytes(path.string());
+      entry.time = fs::last_write_time(path, error);
+    }
+    tree[name] = entry;
+  }
+  return tree;
+}
+
+std::string Differences(const Tree& expected, const Tree& actual) {
+  std::ostringstream out;
+  for (const auto& [name, entry] : expected) {
+    const auto found = actual.find(name);
+    if (found == actual.end()) {
+      out << "missing: " << name << " (" << Describe(entry) << ")\n";
+    } else if (!(found->second == entry)) {
+      out << "changed: " << name << ": " << Describe(entry) << " became " << Describe(found->second)
+          << (found->second.bytes == entry.bytes ? " with another time" : "") << "\n";
+    }
+  }
+  for (const auto& [name, entry] : actual) {
+    if (expected.count(name) == 0) out << "new: " << name << " (" << Describe(entry) << ")\n";
+  }
+  return out.str();
+}
+
+LibFixture::LibFixture(const std::string& root, const FixtureSize& size)
+    : root_(root),
+      fa_(root + Sep() + "fa"),
+      lib_a_directory_(root + Sep() + "lib-a"),
+      lib_b_directory_(root + Sep() + "lib-b") {
+  Build(size);
+}
+
+void LibFixture::Build(const FixtureSize& size) {
+  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  MakeDirectory(fa_);
+  MakeDirectory(lib_a_directory_);
+  MakeDirectory(lib_b_directory_);
+  auto put = [](const std::string& path, const std::string& bytes) { WriteBytes(path, bytes); };
+
+  for (int i = 0; i < size.originals; ++i) {
+    const std::string name = "orig-" + std::to_string(i);
+    put(fa_ + Sep() + name, Filled("original " + name, SizeOf(i, size.file_bytes)));
+    fs::last_write_time(fa_ + Sep() + name, old_time);
+  }
+  // Files that no lib touches, one of them below a folder of FA's own.
+  put(fa_ + Sep() + "user.sav", "the user's own");
+  MakeDirectory(fa_ + Sep() + "maps");
+  put(fa_ + Sep() + "maps" + Sep() + "m.map", "a map");
+
+  auto lib_file = [&](const std::string& directory, std::vector<std::string>& list, const std::string& name,
+                      const std::string& tag, int i) {
+    const std::string path = directory + Sep() + name;
+    put(path, Filled(tag + " " + name, SizeOf(i, size.file_bytes)));
+    list.push_back(path);
+  };
+  const int n = size.originals;
+  for (int i = 0; i < n / 2; ++i) lib_file(lib_a_directory_, lib_a_, "orig-" + std::to_string(i), "lib A", i);
+  for (int j = 0; j < size.new_files; ++j)
+    lib_file(lib_a_directory_, lib_a_, "a-new-" + std::to_string(j), "lib A", j);
+  for (int i = n / 4; i < n / 4 + n / 2; ++i)
+    lib_file(lib_b_directory_, lib_b_, "orig-" + std::to_string(i), "lib B", i);
+  for (int j = 0; j < size.new_files; ++j)
+    lib_file(lib_b_directory_, lib_b_, "b-new-" + std::to_string(j), "lib B", j);
+  for (int j = 0; j < size.new_files / 2; ++j)
+    lib_file(lib_b_directory_, lib_b_, "a-new-" + std::to_string(j), "lib B", j);
+
+  before_ = Snapshot(fa_);
+}
+
+void LibFixture::Reset() const {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(fa_, error)) {
+    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(entry.path(), error);
+  }
+  for (const auto& [name, entry] : before_) {
+    const std::string path = fa_ + Sep() + name;
+    switch (entry.kind) {
+      case TreeEntry::Kind::kFolder:
+        fs::create_directories(path, error);
+        break;
+      case TreeEntry::Kind::kLink:
+        fs::create_symlink(entry.bytes, path, error);
+        break;
+      case TreeEntry::Kind::kFile:
+        WriteBytes(path, entry.bytes);
+        fs::last_write_time(path, entry.time, error);
+        break;
+    }
+  }
+}
+
+std::string LibFixture::Violations() const {
+  std::ostringstream out;
+  const Tree now = Snapshot(fa_);
+  const std::string backup = std::string(kBackupFolderName) + "/";
+
+  std::set<std::string> recorded;
+  try {
+    TLibStore store;
+    for (const auto& path : store.InstalledFiles(fa_)) recorded.insert(path);
+  } catch (const Exception& failure) {
+    out << "the manifest cannot be read: " << failure.Message() << "\n";
+  }
+  auto is_recorded = [&](const std::string& name) { return recorded.count(fa_ + Sep() + name) != 0; };
+  auto holds = [&](const std::string& name, const TreeEntry& entry) {
+    const auto found = now.find(name);
+    return found != now.end() && found->second == entry;
+  };
+
+  for (const auto& [name, entry] : before_) {
+    const bool top_level_file = name.find('/') == std::string::npos && entry.kind != TreeEntry::Kind::kFolder;
+    if (!top_level_file) {
+      if (!holds(name, entry)) out << "changed, though no lib touches it: " << name << "\n";
+      continue;
+    }
+    const bool in_place = holds(name, entry);
+    const bool in_backup = holds(backup + name, entry);
+    if (!in_place && !in_backup) out << "original lost: " << name << "\n";
+    // The next uninstall would delete it, with nothing to put back.
+    if (in_place && !in_backup && is_recorded(name))
+      out << "original recorded as installed: " << name << "\n";
+  }
+
+  for (const auto& [name, entry] : now) {
+    if (before_.count(name) != 0 && holds(name, before_.at(name))) continue;
+    if (name == kManifestName) {
+      if (entry.kind != TreeEntry::Kind::kFile) out << "the manifest is no file\n";
+      continue;
+    }
+    if (name == kBackupFolderName) {
+      if (entry.kind != TreeEntry::Kind::kFolder) out << "the backup folder is no folder\n";
+      continue;
+    }
+    if (name.rfind(backup, 0) == 0) {
+      const std::string original = name.substr(backup.size());
+      if (before_.count(original) == 0 || !(before_.at(original) == entry))
+        out << "in the backup, but no original: " << original << " (" << Describe(entry) << ")\n";
+      continue;
+    }
+    if (name.find('/') != std::string::npos || entry.kind == TreeEntry::Kind::kFolder) {
+      if (before_.count(name) == 0) out << "new: " << name << "\n";
+      continue;
+    }
+    if (platform::IsLeftoverName(name)) {
+      // ".NAME.dorvane-tmp" stands in for NAME.
+      const std::string target = name.substr(1, name.size() - 1 - std::string(".dorvane-tmp").size());
+      if (target != kManifestName && !is_recorded(target))
+        out << "temporary file of an unrecorded place: " << name << "\n";
+      continue;
+    }
+    if (!is_recorded(name)) out << "installed but not recorded: " << name << " (" << Describe(entry) << ")\n";
+  }
+  return out.str();
+}
+
+std::string LibFixture::DifferencesAfterCleanUninstall() const {
+  Tree now = Snapshot(fa_);
+  std::string differences;
+  const auto manifest = now.find(kManifestName);
+  if (manifest == now.end() || manifest->second.kind != TreeEntry::Kind::kFile) {
+    differences += "no manifest\n";
+  } else {
+    if (!manifest->second.bytes.empty())
+      differences += "the manifest is not empty: " + manifest->second.bytes + "\n";
+    now.erase(manifest);
+  }
+  return differences + Differences(before_, now);
+}
+
+}  // namespace test

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+// An FA directory with originals and two libs that replace some of them, and the promise the store
+// makes over it, checked from the outside: for the tests that cut an operation off at any moment
+// (injected faults, a full disk, kill -9) and for hostile input.
+namespace test {
+
+// One entry of a directory tree, links not followed.
+struct TreeEntry {
+  enum class Kind { kFile, kFolder, kLink } kind = Kind::kFile;
+  std::string bytes;                       // a file's content, or where a link leads
+  std::filesystem::file_time_type time{};  // a file's modification time
+
+  bool operator==(const TreeEntry& other) const = default;
+};
+using Tree = std::map<std::string, TreeEntry>;  // path relative to the tree's root, '/'-separated
+
+// Everything below a directory, recursively; empty when it is missing.
+Tree Snapshot(const std::string& directory);
+// The entries by which two trees differ, one a line; empty when they are equal.
+std::string Differences(const Tree& expected, const Tree& actual);
+
+// How many files of each kind the fixture has.
+struct FixtureSize {
+  int originals = 4;  // orig-0 ... in the FA directory; lib A replaces the first half, lib B the middle half
+  int new_files = 2;  // a-new-0 ... in lib A; lib B has as many b-new-, and half of A's new names
+  int file_bytes = 64;  // every file has about this many bytes, some a few times as many
+};
+
+// The FA directory and the two libs, built below a root directory.
+class LibFixture {
+ public:
+  LibFixture(const std::string& root, const FixtureSize& size);
+
+  const std::string& Fa() const { return fa_; }
+  const std::vector<std::string>& LibA() const { return lib_a_; }
+  const std::vector<std::string>& LibB() const { return lib_b_; }
+  const std::string& LibADirectory() const { return lib_a_directory_; }
+  const std::string& LibBDirectory() const { return lib_b_directory_; }
+
+  // The FA directory as it was before the first install: the originals.
+  const Tree& Before() const { return before_; }
+
+  // Puts the FA directory back as it was before the first install, whatever stands there.
+  void Reset() const;
+
+  // What the store promises at any moment, also right after an operation was cut off: every
+  // original is in its place or in the backup, byte for byte and with its time; the backup holds
+  // nothing else; every other file in the FA directory is recorded in a manifest that can be read
+  // (or is the temporary file of a recorded path or of the manifest, which goes with it). Returns
+  // the broken promises, one a line; empty when all hold.
+  std::string Violations() const;
+
+  // After an uninstall that met no fault: the FA directory exactly as before the first install,
+  // with an empty manifest beside the originals and no backup folder. Returns the differences.
+  std::string DifferencesAfterCleanUninstall() const;
+
+ private:
+  void Build(const FixtureSize& size);
+
+  std::string root_;
+  std::string fa_;
+  std::string lib_a_directory_;
+  std::string lib_b_directory_;
+  std::vector<std::string> lib_a_;
+  std::vector<std::string> lib_b_;
+  Tree before_;
+  std::map<std::string, std::string> original_bytes_;  // FA-relative name -> bytes
+};
+
+}  // namespace test
