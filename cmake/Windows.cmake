@@ -4,6 +4,9 @@ if(NOT CMAKE_CROSSCOMPILING)
   return()
 endif()
 
+# The program's icon and manifest (ui/win32/dorvane.rc), for the program and the tests of its views.
+enable_language(RC)
+
 # mingw-w64's GCC 12 warns of overlapping copies inside std::string's operator+ that cannot
 # happen, a known false alarm of that version that would bury real warnings.
 add_compile_options(-Wno-restrict)
