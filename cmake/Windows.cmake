@@ -23,6 +23,13 @@ endif()
 find_program(DORVANE_WINE_SERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(DORVANE_WINE_SERVER NAMES wineserver)
 
+# Wine's own fonts, MS Sans Serif among them, which wine-run puts into its prefix.
+find_path(DORVANE_WINE_FONTS marlett.ttf PATHS /usr/share/wine/fonts /usr/local/share/wine/fonts
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT DORVANE_WINE_FONTS)
+  set(DORVANE_WINE_FONTS "")
+endif()
+
 if(DORVANE_WINE_LOADER AND DORVANE_WINE_SERVER)
   set(DORVANE_WINE_PREFIX ${PROJECT_BINARY_DIR}/wine/prefix)
   set(DORVANE_WINE_DRIVES ${PROJECT_BINARY_DIR}/wine/drives)

@@ -26,19 +26,18 @@ int LauncherShowCode() {
   return (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow : SW_SHOWDEFAULT;
 }
 
+BOOL CALLBACK NoteIfTakingInput(HWND window, LPARAM found) {
+  if (::IsWindowVisible(window) && ::IsWindowEnabled(window)) {
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+  }
+  return TRUE;
+}
+
 // The program's top-level windows that take input now; the error box shuts them off while it is
 // open.
 std::vector<HWND> EnabledTopLevelWindows() {
   std::vector<HWND> windows;
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND window, LPARAM found) -> BOOL {
-        if (::IsWindowVisible(window) && ::IsWindowEnabled(window)) {
-          reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&windows));
+  ::EnumThreadWindows(::GetCurrentThreadId(), NoteIfTakingInput, reinterpret_cast<LPARAM>(&windows));
   return windows;
 }
 

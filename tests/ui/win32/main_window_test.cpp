@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/executable.h"
+#include "store/io_error.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/win32/win32_test_support.h"
 #include "ui/application.h"
@@ -165,11 +166,52 @@ TEST_F(MainWindowTest, IsAFixedDialogOwnedByTheApplicationWindow) {
   EXPECT_EQ(commands, (std::vector<UINT>{SC_MOVE, SC_CLOSE}));
 }
 
+#pragma pack(push, 2)
+struct TIconGroupEntry {
+  BYTE width;
+  BYTE height;
+  BYTE colours;
+  BYTE reserved;
+  WORD planes;
+  WORD bits_per_pixel;
+  DWORD bytes;
+  WORD id;
+};
+struct TIconGroup {
+  WORD reserved;
+  WORD type;
+  WORD count;
+  TIconGroupEntry entries[1];
+};
+#pragma pack(pop)
+
+TEST_F(MainWindowTest, TheTaskbarEntryCarriesTheProgramIcon) {
+  Start();
+  const HRSRC found = ::FindResourceA(nullptr, "MAINICON", reinterpret_cast<LPCSTR>(RT_GROUP_ICON));
+  ASSERT_NE(found, nullptr);
+  const auto* group = static_cast<const TIconGroup*>(::LockResource(::LoadResource(nullptr, found)));
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->count, 1) << "one image";
+  EXPECT_EQ(group->entries[0].width, 32);
+  EXPECT_EQ(group->entries[0].height, 32);
+  EXPECT_EQ(group->entries[0].colours, 16);
+  EXPECT_EQ(reinterpret_cast<HICON>(::GetClassLongPtrA(host_->ApplicationWindow(), GCLP_HICON)),
+            ::LoadIconA(::GetModuleHandleA(nullptr), "MAINICON"));
+  EXPECT_TRUE(::IsWindowVisible(host_->ApplicationWindow()));
+}
+
 TEST_F(MainWindowTest, ControlsStandWhereTheTableSaysWithTheirFonts) {
   Start();
   const TWindowLayout& layout = host_->MainWindow()->Layout();
   HDC screen = ::GetDC(nullptr);
   const bool design_resolution = ::GetDeviceCaps(screen, LOGPIXELSY) == 96;
+  // Whether the system has the font itself, or only one in its place.
+  const HGDIOBJ before = ::SelectObject(
+      screen, reinterpret_cast<HFONT>(::SendMessageA(Control(TControlId::kLabel1), WM_GETFONT, 0, 0)));
+  char face[LF_FACESIZE] = {};
+  ::GetTextFaceA(screen, LF_FACESIZE, face);
+  const bool real_font = std::string(face) == "MS Sans Serif";
+  ::SelectObject(screen, before);
   ::ReleaseDC(nullptr, screen);
   if (design_resolution) {
     EXPECT_EQ(layout, ScaledLayout(13));
@@ -213,6 +255,11 @@ TEST_F(MainWindowTest, ControlsStandWhereTheTableSaysWithTheirFonts) {
         ::ReleaseDC(control, dc);
         EXPECT_EQ(bounds.right - bounds.left, text.cx);
         EXPECT_EQ(bounds.bottom - bounds.top, text.cy);
+        // With the real font the text is as large as the table has it.
+        if (design_resolution && real_font) {
+          EXPECT_EQ(bounds.right - bounds.left, row.bounds.width);
+          EXPECT_EQ(bounds.bottom - bounds.top, row.bounds.height);
+        }
         break;
       }
       case TControlKind::kButton:
@@ -441,6 +488,67 @@ TEST_F(MainWindowTest, ExitSavesTheFaDirectoryAndQuits) {
   Click(TControlId::kButton3);
   EXPECT_TRUE(host_->QuitTaken());
   EXPECT_EQ(Read("dorvane.ini"), fa_ + "\r\n");
+}
+
+TEST_F(MainWindowTest, TheEndOfTheSessionEndsTheProgramWithoutSaving) {
+  RememberFaDirectory(fa_);
+  Start();
+  DoubleClick(TControlId::kDirectoryListBox2, fs::path(Dir()).filename().string());
+  ASSERT_EQ(Form().DirectoryListBox2.Directory(), Dir());
+  EXPECT_TRUE(::SendMessageA(host_->ApplicationWindow(), WM_QUERYENDSESSION, 0, 0));
+  ::SendMessageA(host_->ApplicationWindow(), WM_ENDSESSION, TRUE, 0);
+  EXPECT_TRUE(host_->QuitTaken());
+  host_->RunMessageLoop();
+  EXPECT_EQ(Read("dorvane.ini"), fa_ + "\r\n");
+}
+
+// Switching to another program and back, and minimizing and restoring through the taskbar entry:
+// the focus comes back where it was, and the settings are not read again.
+TEST_F(MainWindowTest, TheWindowComesBackAsItWasWithoutReadingTheSettingsAgain) {
+  RememberFaDirectory(fa_);
+  Start();
+  host_->FocusControl(TControlId::kButton4);
+  RememberFaDirectory(lib_);
+
+  const HWND other = ::CreateWindowExA(0, "STATIC", "another program", WS_POPUP | WS_VISIBLE, 0, 0, 100, 50,
+                                       nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  ::SetActiveWindow(other);
+  Pump();
+  ASSERT_EQ(::GetActiveWindow(), other);
+  ::SetActiveWindow(Main());
+  Pump();
+  ::DestroyWindow(other);
+  EXPECT_EQ(::GetFocus(), Control(TControlId::kButton4));
+
+  ::SendMessageA(host_->ApplicationWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Pump();
+  EXPECT_FALSE(::IsWindowVisible(Main())) << "the window goes with the program";
+  ::SendMessageA(host_->ApplicationWindow(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  Pump();
+  EXPECT_TRUE(::IsWindowVisible(Main()));
+  EXPECT_EQ(::GetActiveWindow(), Main());
+  EXPECT_EQ(::GetFocus(), Control(TControlId::kButton4));
+  EXPECT_EQ(Form().DirectoryListBox2.Directory(), fa_);
+}
+
+// What leaves a handler is shown by the guard of the handler; what leaves a window procedure
+// otherwise is caught there too, and what is no failure of the program's is raised again by the
+// message loop, outside of every window procedure.
+TEST_F(MainWindowTest, NoExceptionLeavesAWindowProcedure) {
+  Start();
+  const TSeenBox box = test::WhileBoxIsOpen(
+      Main(), [&] { EXPECT_EQ(host_->Guarded([]() -> LRESULT { throw EInOutError(5); }), 0); });
+  EXPECT_EQ(box.text, L"Dateizugriff verweigert.");
+
+  DoubleClick(TControlId::kDirectoryListBox1, "lib");
+  Form().ListBox1.OnSelectionChanged = [] { throw 42; };
+  const HWND list = Control(TControlId::kListBox1);
+  RECT line{};
+  ::SendMessageA(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&line));
+  ::PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(line.left + 5, line.top + 3));
+  ::PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(line.left + 5, line.top + 3));
+  EXPECT_THROW(host_->RunMessageLoop(), int);
 }
 
 TEST_F(MainWindowTest, StartupFailureBoxHasNoOwnerAndHoldsTheWholeThread) {

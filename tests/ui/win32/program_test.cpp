@@ -28,6 +28,21 @@ bool Eventually(const std::function<bool()>& condition) {
   return condition();
 }
 
+struct TWindowSearch {
+  DWORD process;
+  const char* class_name;
+  HWND found;
+};
+
+BOOL CALLBACK NoteIfSought(HWND window, LPARAM search_pointer) {
+  auto& search = *reinterpret_cast<TWindowSearch*>(search_pointer);
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  if (process != search.process || test::ClassOf(window) != search.class_name) return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
 // The program started in a directory of its own, with a show request or none.
 class TRunningProgram {
  public:
@@ -58,21 +73,8 @@ class TRunningProgram {
 
   // A top-level window of the program, by its class; none while there is none.
   HWND Window(const char* class_name) const {
-    struct TSearch {
-      DWORD process;
-      const char* class_name;
-      HWND found;
-    } search{process_.dwProcessId, class_name, nullptr};
-    ::EnumWindows(
-        [](HWND window, LPARAM search_pointer) -> BOOL {
-          auto& s = *reinterpret_cast<TSearch*>(search_pointer);
-          DWORD process = 0;
-          ::GetWindowThreadProcessId(window, &process);
-          if (process != s.process || test::ClassOf(window) != s.class_name) return TRUE;
-          s.found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    TWindowSearch search{process_.dwProcessId, class_name, nullptr};
+    ::EnumWindows(NoteIfSought, reinterpret_cast<LPARAM>(&search));
     return search.found;
   }
   HWND Main() const { return Window(TMainWindow::kClassName); }
