@@ -63,6 +63,7 @@ case "${1:-}" in
     # The shipped 32-bit programs, and the 64-bit build that stands in for them under Wine where
     # 32-bit code cannot run.
     build win32
+    cmake --build --preset win32 --target package
     build win64
     scripts/test-windows.sh
     run_fuzzers

@@ -1,12 +1,60 @@
 // dorvane-cli: the install, uninstall and change of the window, for scripts and machines without
 // a display. Reads and writes no settings file.
 #include <iostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "cli/companion.h"
+#include "platform/console.h"
+
+namespace {
+
+// Passes what is written on to a stream one whole line at a time, in the text the console reads
+// (the messages are UTF-8, which a Windows console does not read). A line is never cut inside a
+// character that way.
+class TConsoleLineBuffer : public std::streambuf {
+ public:
+  explicit TConsoleLineBuffer(std::ostream& target) : target_(target) {}
+  TConsoleLineBuffer(const TConsoleLineBuffer&) = delete;
+  TConsoleLineBuffer& operator=(const TConsoleLineBuffer&) = delete;
+  ~TConsoleLineBuffer() override { sync(); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    pending_.push_back(traits_type::to_char_type(c));
+    if (c == '\n') PassOn();
+    return c;
+  }
+
+  int sync() override {
+    PassOn();
+    target_.flush();
+    return target_ ? 0 : -1;
+  }
+
+ private:
+  void PassOn() {
+    if (pending_.empty()) return;
+    target_ << platform::ConsoleText(pending_);
+    pending_.clear();
+  }
+
+  std::ostream& target_;
+  std::string pending_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  TCompanion companion(std::cout, std::cerr);
-  return companion.Run(std::vector<std::string>(argv + 1, argv + argc));
+  TConsoleLineBuffer out_buffer(std::cout);
+  TConsoleLineBuffer err_buffer(std::cerr);
+  std::ostream out(&out_buffer);
+  std::ostream err(&err_buffer);
+  TCompanion companion(out, err);
+  const int code = companion.Run(std::vector<std::string>(argv + 1, argv + argc));
+  out.flush();
+  err.flush();
+  return code;
 }

@@ -4,6 +4,9 @@ if(NOT CMAKE_CROSSCOMPILING)
   return()
 endif()
 
+# The program's icon and manifest (ui/win32/dorvane.rc), for the program and the tests of its views.
+enable_language(RC)
+
 # mingw-w64's GCC 12 warns of overlapping copies inside std::string's operator+ that cannot
 # happen, a known false alarm of that version that would bury real warnings.
 add_compile_options(-Wno-restrict)
@@ -19,6 +22,13 @@ else()
 endif()
 find_program(DORVANE_WINE_SERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(DORVANE_WINE_SERVER NAMES wineserver)
+
+# Wine's own fonts, MS Sans Serif among them, which wine-run puts into its prefix.
+find_path(DORVANE_WINE_FONTS marlett.ttf PATHS /usr/share/wine/fonts /usr/local/share/wine/fonts
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT DORVANE_WINE_FONTS)
+  set(DORVANE_WINE_FONTS "")
+endif()
 
 if(DORVANE_WINE_LOADER AND DORVANE_WINE_SERVER)
   set(DORVANE_WINE_PREFIX ${PROJECT_BINARY_DIR}/wine/prefix)

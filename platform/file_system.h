@@ -24,7 +24,8 @@ Result<unsigned> AttributesOf(const std::string& path);
 
 // Copies a file to a target path, replacing a file that stands there, and keeps the source's
 // attributes and modification time. Fails with kAccessDenied when the target is read-only or a
-// directory, and with kSharingViolation while another handle holds the target.
+// directory, and with kSharingViolation while another handle holds the target, or holds the source
+// for writing.
 Status CopyFileTo(const std::string& source, const std::string& target);
 
 // Removes what a copy to `target`, or a safe write of it, leaves beside the target when it is cut

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/result.h"
@@ -11,6 +12,17 @@ struct VolumeCase {
   bool case_sensitive = true;   // "a" and "A" name two different entries
   bool case_preserving = true;  // a name keeps the case it was created with
 };
+
+// The file system flags that Windows reports for a volume (GetVolumeInformationA) and that tell
+// its case rules, numbered as Windows numbers them.
+namespace volume_flags {
+inline constexpr std::uint32_t kCaseSensitiveSearch = 0x1;  // FILE_CASE_SENSITIVE_SEARCH
+inline constexpr std::uint32_t kCasePreservedNames = 0x2;   // FILE_CASE_PRESERVED_NAMES
+}  // namespace volume_flags
+
+// The case rules those flags give. A case-sensitive volume keeps the case of its names whether or
+// not it says so: two names that differ in case only could not be told apart otherwise.
+VolumeCase VolumeCaseOfFlags(std::uint32_t flags);
 
 // The case rules of the volume that holds a directory. Fails with the system's code when the
 // directory cannot be reached.

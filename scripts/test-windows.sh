@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 probe=$(build/win32/wine-run build/win32/bin/wine_probe.exe 2>/dev/null | tr -d '\r' || true)
+build/win32/wine-run --stop
 if [ "$probe" = 32 ]; then
   preset=win32
   echo "== Windows tests: the 32-bit build under Wine"
@@ -14,4 +15,9 @@ else
   preset=win64
   echo "== Windows tests: the 64-bit build under Wine, because this machine cannot execute 32-bit x86 code"
 fi
-ctest --preset "$preset"
+
+# The tests of the window need a display: a virtual one, with true colours. Wine's server and its
+# desktop take the display when they start, so a server left over from an earlier run goes first,
+# and the tests start their own inside the display's lifetime.
+build/$preset/wine-run --stop
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset "$preset"

@@ -33,14 +33,57 @@ bool CopyWouldBeRefused(const std::string& source, const std::string& target) {
 }  // namespace
 
 // The last argument false lets the copy replace a file that stands at the target.
+//
+// Windows opens the source sharing reading only, so that a source another handle holds for
+// writing, half written perhaps, is refused with a sharing violation; Wine shares writing too and
+// would copy it. The source is therefore held here the way Windows holds it, for the length of
+// the copy, which also keeps writers off it until the copy is done.
 Status CopyFileTo(const std::string& source, const std::string& target) {
-  if (CopyWouldBeRefused(source, target)) return Status::Failure(kAccessDenied);
-  if (::CopyFileA(source.c_str(), target.c_str(), FALSE)) return Status();
-  return Status::Failure(win32::LastErrorCode());
+  const HANDLE held = ::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (held == INVALID_HANDLE_VALUE) return Status::Failure(win32::LastErrorCode());
+  Status outcome;
+  if (CopyWouldBeRefused(source, target)) {
+    outcome = Status::Failure(kAccessDenied);
+  } else if (!::CopyFileA(source.c_str(), target.c_str(), FALSE)) {
+    outcome = Status::Failure(win32::LastErrorCode());
+  }
+  ::CloseHandle(held);
+  return outcome;
 }
 
 Status RemoveFile(const std::string& path) {
   if (::DeleteFileA(path.c_str())) return Status();
+  return Status::Failure(win32::LastErrorCode());
+}
+
+Result<unsigned> AttributesOf(const std::string& path) {
+  const DWORD found = ::GetFileAttributesA(path.c_str());
+  if (found == INVALID_FILE_ATTRIBUTES) return Status::Failure(win32::LastErrorCode());
+  return static_cast<unsigned>(found);
+}
+
+// Without MOVEFILE_REPLACE_EXISTING the move never takes the place of an existing entry, and
+// without MOVEFILE_COPY_ALLOWED it never falls back to a copy on another volume. MoveFileExA
+// would rename a directory too; only files are moved.
+Status MoveFileTo(const std::string& source, const std::string& target) {
+  const DWORD found = ::GetFileAttributesA(source.c_str());
+  if (found == INVALID_FILE_ATTRIBUTES) return Status::Failure(win32::LastErrorCode());
+  if ((found & FILE_ATTRIBUTE_DIRECTORY) != 0) return Status::Failure(kAccessDenied);
+  // Wine "moves" a file onto its own path and reports success; any entry at the target, the
+  // source itself included, refuses the move.
+  if (::GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) return Status::Failure(kAlreadyExists);
+  if (::MoveFileExA(source.c_str(), target.c_str(), 0)) return Status();
+  return Status::Failure(win32::LastErrorCode());
+}
+
+Status MakeDirectory(const std::string& path) {
+  if (::CreateDirectoryA(path.c_str(), nullptr)) return Status();
+  return Status::Failure(win32::LastErrorCode());
+}
+
+Status RemoveEmptyDirectory(const std::string& path) {
+  if (::RemoveDirectoryA(path.c_str())) return Status();
   return Status::Failure(win32::LastErrorCode());
 }
 

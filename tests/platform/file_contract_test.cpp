@@ -156,6 +156,9 @@ TEST_F(FileContractTest, FileHeldForWritingByAnotherProcessCannotBeOpened) {
   ASSERT_TRUE(held.Holding());
   EXPECT_EQ(FileReader::Open(path).code(), platform::kSharingViolation);
   EXPECT_EQ(FileWriter::Open(path).code(), platform::kSharingViolation);
+  EXPECT_EQ(platform::CopyFileTo(path, PathOf("copy.txt")).code(), platform::kSharingViolation)
+      << "a file being written is no source to copy";
+  EXPECT_FALSE(test::Exists(PathOf("copy.txt")));
 }
 
 TEST_F(FileContractTest, FileHeldForReadingByAnotherProcessCanBeReadButNotReplaced) {

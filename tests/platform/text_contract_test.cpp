@@ -68,6 +68,28 @@ TEST(CollationTest, LowerCase) {
   EXPECT_EQ(platform::LowerCaseText(""), "");
 }
 
+// Windows reports the case rules as flags; Wine and most volumes say "preserves, ignores", so the
+// other combinations are shown here.
+TEST(VolumeFlagsTest, CaseRulesOfTheFlags) {
+  using namespace platform::volume_flags;
+  const struct {
+    std::uint32_t flags;
+    bool case_sensitive;
+    bool case_preserving;
+  } cases[] = {
+      {0, false, false},
+      {kCasePreservedNames, false, true},
+      {kCaseSensitiveSearch, true, true},
+      {kCaseSensitiveSearch | kCasePreservedNames | 0x8, true, true},
+      {0xfffffffc, false, false},
+  };
+  for (const auto& c : cases) {
+    const auto volume = platform::VolumeCaseOfFlags(c.flags);
+    EXPECT_EQ(volume.case_sensitive, c.case_sensitive) << std::hex << c.flags;
+    EXPECT_EQ(volume.case_preserving, c.case_preserving) << std::hex << c.flags;
+  }
+}
+
 class VolumeTest : public test::TempDirTest {};
 
 TEST_F(VolumeTest, TemporaryDirectoryPreservesCase) {

@@ -1,0 +1,29 @@
+#include "platform/volume.h"
+
+#include <windows.h>
+
+#include "platform/win32/error_map.h"
+
+namespace platform {
+
+Result<VolumeCase> VolumeCaseOf(const std::string& directory) {
+  // GetVolumePathNameA answers for any text, a missing directory too, so the directory itself is
+  // looked at first.
+  if (::GetFileAttributesA(directory.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    return Status::Failure(win32::LastErrorCode());
+  }
+  // The root of the volume that holds the directory, with its backslash: "C:\",
+  // "\\server\share\", or the folder a volume is mounted in.
+  std::string root(directory.size() + MAX_PATH + 1, '\0');
+  if (!::GetVolumePathNameA(directory.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
+    return Status::Failure(win32::LastErrorCode());
+  }
+  root.resize(root.find('\0'));
+  DWORD flags = 0;
+  if (!::GetVolumeInformationA(root.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
+    return Status::Failure(win32::LastErrorCode());
+  }
+  return VolumeCaseOfFlags(flags);
+}
+
+}  // namespace platform

@@ -1,0 +1,569 @@
+// The Win32 window of the program, created for real and driven with the messages that the mouse
+// and the keyboard would send. Needs a display (under Wine: an X server).
+#include <windows.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/executable.h"
+#include "store/io_error.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/win32/win32_test_support.h"
+#include "ui/application.h"
+#include "ui/out_of_resources.h"
+#include "ui/project1.h"
+#include "ui/win32/win32_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::TSeenBox;
+
+// The controls that take the focus, in their tab order.
+std::vector<TControlId> TabOrder() {
+  std::vector<TControlId> order;
+  for (int position = 0; position < static_cast<int>(kControls.size()); ++position) {
+    for (const auto& row : kControls) {
+      if (row.tab_order == position) order.push_back(row.id);
+    }
+  }
+  return order;
+}
+
+class MainWindowTest : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    test::TempDirTest::SetUp();
+    fa_ = MakeDir("fa");
+    lib_ = MakeDir("lib");
+    test::WriteBytes(Lib("a.dll"), "A");
+    test::WriteBytes(Lib("b.txt"), "BB");
+    // The start directory, where the settings file lives.
+    fs::current_path(Dir());
+  }
+
+  void TearDown() override {
+    if (host_ != nullptr) host_->DestroyMainWindow();
+    program_.reset();
+    host_.reset();
+    fs::current_path(saved_);
+    test::TempDirTest::TearDown();
+  }
+
+  // The program's start up to its message loop, which the test then plays.
+  void Start() {
+    host_ = std::make_unique<TWin32Host>(::GetModuleHandleA(nullptr));
+    program_ = std::make_unique<TProgram>(*host_, *platform::ExecutablePath());
+    host_->CreateMainWindow(*program_);
+    host_->ShowMainWindow();
+    Pump();
+  }
+
+  void Pump() { host_->ProcessPendingMessages(); }
+
+  HWND Main() const { return host_->MainWindow()->Handle(); }
+  HWND Control(TControlId id) const { return host_->MainWindow()->ControlHandle(id); }
+  TForm1& Form() { return program_->Form1(); }
+
+  // A key pressed and let go on the control that has the focus.
+  void Press(UINT key) {
+    const HWND focus = ::GetFocus();
+    ::PostMessageA(focus, WM_KEYDOWN, key, 1);
+    ::PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
+    Pump();
+  }
+
+  void PressWithShift(UINT key) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    ::SetKeyboardState(keys);
+    Press(key);
+    keys[VK_SHIFT] = 0;
+    ::SetKeyboardState(keys);
+  }
+
+  // A double-click on an entry of a directory tree.
+  void DoubleClick(TControlId tree, const std::string& name) {
+    const auto& entries =
+        (tree == TControlId::kDirectoryListBox1 ? Form().DirectoryListBox1 : Form().DirectoryListBox2)
+            .Entries();
+    std::size_t index = 0;
+    while (index < entries.size() && entries[index].name != name) ++index;
+    ASSERT_LT(index, entries.size()) << name;
+    const HWND box = Control(tree);
+    RECT row{};
+    ::SendMessageA(box, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&row));
+    const LPARAM at = MAKELPARAM(row.left + 30, (row.top + row.bottom) / 2);
+    ::PostMessageA(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageA(box, WM_LBUTTONUP, 0, at);
+    ::PostMessageA(box, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    ::PostMessageA(box, WM_LBUTTONUP, 0, at);
+    Pump();
+  }
+
+  // Presses a button as a mouse click does.
+  void Click(TControlId button) {
+    ::PostMessageA(Control(button), BM_CLICK, 0, 0);
+    Pump();
+  }
+
+  void RememberFaDirectory(const std::string& directory) { Write("dorvane.ini", directory + "\r\n"); }
+
+  std::string Fa(const std::string& name) const { return fa_ + "\\" + name; }
+  std::string Lib(const std::string& name) const { return lib_ + "\\" + name; }
+
+  std::unique_ptr<TWin32Host> host_;
+  std::unique_ptr<TProgram> program_;
+  std::string fa_;
+  std::string lib_;
+
+ private:
+  fs::path saved_ = fs::current_path();
+};
+
+TEST_F(MainWindowTest, StartsShownWithTheFocusOnChangeToNewLibAndTheRememberedFaDirectory) {
+  RememberFaDirectory(fa_);
+  Start();
+  EXPECT_TRUE(::IsWindowVisible(Main()));
+  EXPECT_EQ(::GetActiveWindow(), Main());
+  EXPECT_EQ(::GetFocus(), Control(TControlId::kButton2));
+  EXPECT_EQ(test::TextOf(Control(TControlId::kButton2)), "change to new lib");
+  EXPECT_EQ(Form().DirectoryListBox2.Directory(), fa_);
+  EXPECT_EQ(Form().DirectoryListBox1.Directory(), Dir());
+  EXPECT_EQ(::SendMessageA(Control(TControlId::kListBox1), LB_GETCOUNT, 0, 0), 0);
+  // The FA tree shows its new entries, the current one selected.
+  const HWND fa_tree = Control(TControlId::kDirectoryListBox2);
+  EXPECT_EQ(static_cast<std::size_t>(::SendMessageA(fa_tree, LB_GETCOUNT, 0, 0)),
+            Form().DirectoryListBox2.Entries().size());
+  EXPECT_EQ(static_cast<std::size_t>(::SendMessageA(fa_tree, LB_GETCURSEL, 0, 0)),
+            Form().DirectoryListBox2.CurrentEntry());
+}
+
+TEST_F(MainWindowTest, IsAFixedDialogOwnedByTheApplicationWindow) {
+  Start();
+  EXPECT_EQ(test::TextOf(Main()), "Zanth's Dorvane beta1");
+  EXPECT_EQ(test::TextOf(host_->ApplicationWindow()), "ui_win32_tests") << "the program title";
+  EXPECT_EQ(::GetWindow(Main(), GW_OWNER), host_->ApplicationWindow());
+
+  const LONG_PTR style = ::GetWindowLongPtrA(Main(), GWL_STYLE);
+  const LONG_PTR ex_style = ::GetWindowLongPtrA(Main(), GWL_EXSTYLE);
+  EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  EXPECT_TRUE(ex_style & WS_EX_DLGMODALFRAME);
+  EXPECT_FALSE(ex_style & WS_EX_APPWINDOW) << "the taskbar entry is the application window's";
+  EXPECT_EQ(::GetClassLongPtrA(Main(), GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
+
+  const HMENU menu = ::GetSystemMenu(Main(), FALSE);
+  std::vector<UINT> commands;
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+    const UINT command = ::GetMenuItemID(menu, i);
+    if (command != 0) commands.push_back(command & 0xFFF0);
+  }
+  EXPECT_EQ(commands, (std::vector<UINT>{SC_MOVE, SC_CLOSE}));
+}
+
+#pragma pack(push, 2)
+struct TIconGroupEntry {
+  BYTE width;
+  BYTE height;
+  BYTE colours;
+  BYTE reserved;
+  WORD planes;
+  WORD bits_per_pixel;
+  DWORD bytes;
+  WORD id;
+};
+struct TIconGroup {
+  WORD reserved;
+  WORD type;
+  WORD count;
+  TIconGroupEntry entries[1];
+};
+#pragma pack(pop)
+
+TEST_F(MainWindowTest, TheTaskbarEntryCarriesTheProgramIcon) {
+  Start();
+  const HRSRC found = ::FindResourceA(nullptr, "MAINICON", reinterpret_cast<LPCSTR>(RT_GROUP_ICON));
+  ASSERT_NE(found, nullptr);
+  const auto* group = static_cast<const TIconGroup*>(::LockResource(::LoadResource(nullptr, found)));
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->count, 1) << "one image";
+  EXPECT_EQ(group->entries[0].width, 32);
+  EXPECT_EQ(group->entries[0].height, 32);
+  EXPECT_EQ(group->entries[0].colours, 16);
+  EXPECT_EQ(reinterpret_cast<HICON>(::GetClassLongPtrA(host_->ApplicationWindow(), GCLP_HICON)),
+            ::LoadIconA(::GetModuleHandleA(nullptr), "MAINICON"));
+  EXPECT_TRUE(::IsWindowVisible(host_->ApplicationWindow()));
+}
+
+TEST_F(MainWindowTest, ControlsStandWhereTheTableSaysWithTheirFonts) {
+  Start();
+  const TWindowLayout& layout = host_->MainWindow()->Layout();
+  HDC screen = ::GetDC(nullptr);
+  const bool design_resolution = ::GetDeviceCaps(screen, LOGPIXELSY) == 96;
+  // Whether the system has the font itself, or only one in its place.
+  const HGDIOBJ before = ::SelectObject(
+      screen, reinterpret_cast<HFONT>(::SendMessageA(Control(TControlId::kLabel1), WM_GETFONT, 0, 0)));
+  char face[LF_FACESIZE] = {};
+  ::GetTextFaceA(screen, LF_FACESIZE, face);
+  const bool real_font = std::string(face) == "MS Sans Serif";
+  ::SelectObject(screen, before);
+  ::ReleaseDC(nullptr, screen);
+  if (design_resolution) {
+    EXPECT_EQ(layout, ScaledLayout(13));
+  }
+
+  RECT client{};
+  ::GetClientRect(Main(), &client);
+  EXPECT_EQ(client.right, layout.client_width);
+  EXPECT_EQ(client.bottom, layout.client_height);
+
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    const TControlRow& row = kControls[i];
+    SCOPED_TRACE(row.name);
+    const HWND control = Control(row.id);
+    RECT bounds{};
+    ::GetWindowRect(control, &bounds);
+    ::MapWindowPoints(nullptr, Main(), reinterpret_cast<POINT*>(&bounds), 2);
+    EXPECT_EQ(bounds.left, layout.controls[i].left);
+    EXPECT_EQ(bounds.top, layout.controls[i].top);
+
+    LOGFONTA font{};
+    ::GetObjectA(reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
+    EXPECT_EQ(font.lfWeight, FW_NORMAL);
+    EXPECT_FALSE(font.lfItalic);
+    const LONG_PTR style = ::GetWindowLongPtrA(control, GWL_STYLE);
+    EXPECT_EQ((style & WS_TABSTOP) != 0, row.tab_order != kNoTabStop);
+
+    switch (row.kind) {
+      case TControlKind::kLabel: {
+        EXPECT_EQ(test::ClassOf(control), "Static");
+        EXPECT_EQ(test::TextOf(control), row.text);
+        EXPECT_EQ(font.lfHeight, -13);
+        // As large as its text.
+        HDC dc = ::GetDC(control);
+        const HGDIOBJ before =
+            ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0)));
+        SIZE text{};
+        ::GetTextExtentPoint32A(dc, row.text, static_cast<int>(std::string(row.text).size()), &text);
+        ::SelectObject(dc, before);
+        ::ReleaseDC(control, dc);
+        EXPECT_EQ(bounds.right - bounds.left, text.cx);
+        EXPECT_EQ(bounds.bottom - bounds.top, text.cy);
+        // With the real font the text is as large as the table has it.
+        if (design_resolution && real_font) {
+          EXPECT_EQ(bounds.right - bounds.left, row.bounds.width);
+          EXPECT_EQ(bounds.bottom - bounds.top, row.bounds.height);
+        }
+        break;
+      }
+      case TControlKind::kButton:
+        EXPECT_EQ(test::ClassOf(control), "Button");
+        EXPECT_EQ(test::TextOf(control), row.text);
+        break;
+      case TControlKind::kDirectoryTree:
+        EXPECT_EQ(test::ClassOf(control), "ListBox");
+        EXPECT_TRUE(style & LBS_OWNERDRAWFIXED);
+        EXPECT_EQ(::SendMessageA(control, LB_GETITEMHEIGHT, 0, 0), layout.row_heights[i]);
+        break;
+      case TControlKind::kListBox:
+        EXPECT_EQ(test::ClassOf(control), "ListBox");
+        EXPECT_FALSE(style & (LBS_SORT | WS_HSCROLL | LBS_OWNERDRAWFIXED));
+        EXPECT_EQ(::SendMessageA(control, LB_GETITEMHEIGHT, 0, 0), layout.row_heights[i]);
+        break;
+    }
+    if (row.kind != TControlKind::kLabel) {
+      EXPECT_EQ(bounds.right - bounds.left, layout.controls[i].width);
+      EXPECT_EQ(bounds.bottom - bounds.top, layout.controls[i].height);
+      EXPECT_EQ(font.lfHeight, -11);
+    }
+  }
+}
+
+TEST_F(MainWindowTest, TabAndShiftTabFollowTheTabOrder) {
+  Start();
+  const auto order = TabOrder();
+  ASSERT_EQ(order.size(), 7u);
+  for (std::size_t step = 1; step <= order.size(); ++step) {
+    Press(VK_TAB);
+    EXPECT_EQ(::GetFocus(), Control(order[step % order.size()])) << "Tab " << step;
+  }
+  for (std::size_t step = 1; step <= order.size(); ++step) {
+    PressWithShift(VK_TAB);
+    EXPECT_EQ(::GetFocus(), Control(order[(order.size() - step) % order.size()])) << "Shift+Tab " << step;
+  }
+}
+
+TEST_F(MainWindowTest, ArrowKeysOnAPushButtonMoveAlongTheTabOrderAndInATreeMoveTheSelection) {
+  Start();
+  const struct {
+    TControlId from;
+    UINT key;
+    TControlId to;
+  } moves[] = {
+      {TControlId::kButton2, VK_DOWN, TControlId::kButton3},
+      {TControlId::kButton3, VK_RIGHT, TControlId::kButton4},
+      {TControlId::kButton4, VK_UP, TControlId::kButton3},
+      {TControlId::kButton3, VK_LEFT, TControlId::kButton2},
+      {TControlId::kButton2, VK_UP, TControlId::kListBox1},
+      {TControlId::kButton5, VK_DOWN, TControlId::kDirectoryListBox2},
+      {TControlId::kButton5, VK_LEFT, TControlId::kDirectoryListBox1},
+  };
+  for (const auto& move : moves) {
+    host_->FocusControl(move.from);
+    Press(move.key);
+    EXPECT_EQ(::GetFocus(), Control(move.to))
+        << kControls[static_cast<std::size_t>(move.from)].name << " key " << move.key;
+  }
+
+  TDirectoryListBox& source = Form().DirectoryListBox1;
+  host_->FocusControl(TControlId::kDirectoryListBox1);
+  ASSERT_EQ(source.Selected(), source.CurrentEntry());
+  Press(VK_DOWN);
+  EXPECT_EQ(::GetFocus(), Control(TControlId::kDirectoryListBox1));
+  EXPECT_EQ(source.Selected(), source.CurrentEntry() + 1);
+  EXPECT_EQ(source.Directory(), Dir()) << "moving the selection opens nothing";
+}
+
+TEST_F(MainWindowTest, EnterAndSpaceOnAFocusedButtonPressIt) {
+  RememberFaDirectory(fa_);
+  Start();
+  // "Uninstall libs" deletes what the manifest records.
+  const auto install = [&] {
+    test::WriteBytes(Fa("x.dll"), "x");
+    test::WriteBytes(Fa("dorvane.dat"), Fa("x.dll") + "\r\n");
+  };
+  install();
+  Press(VK_TAB);
+  Press(VK_TAB);
+  ASSERT_EQ(::GetFocus(), Control(TControlId::kButton4));
+  Press(VK_RETURN);
+  EXPECT_FALSE(test::Exists(Fa("x.dll"))) << "Enter after Tab";
+
+  install();
+  host_->FocusControl(TControlId::kButton4);
+  Press(VK_RETURN);
+  EXPECT_FALSE(test::Exists(Fa("x.dll"))) << "Enter on a button focused by the program";
+
+  install();
+  Press(VK_SPACE);
+  EXPECT_FALSE(test::Exists(Fa("x.dll"))) << "space";
+  EXPECT_EQ(test::ReadBytes(Fa("dorvane.dat")), "");
+}
+
+TEST_F(MainWindowTest, EnterInATreeOpensItsSelectedEntryAndPressesNothing) {
+  RememberFaDirectory(fa_);
+  Start();
+  TDirectoryListBox& source = Form().DirectoryListBox1;
+  host_->FocusControl(TControlId::kDirectoryListBox1);
+  // The subdirectories "fa" and "lib" follow the current entry.
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  ASSERT_EQ(source.Entries()[source.Selected()].name, "lib");
+  Press(VK_RETURN);
+  EXPECT_EQ(source.Directory(), lib_);
+  EXPECT_EQ(fs::current_path().string(), lib_);
+  EXPECT_EQ(test::LinesOf(Control(TControlId::kListBox1)),
+            (std::vector<std::string>{Lib("a.dll"), Lib("b.txt")}));
+  EXPECT_EQ(::GetFocus(), Control(TControlId::kDirectoryListBox1));
+  EXPECT_FALSE(test::Exists(Fa("dorvane.dat"))) << "no button was pressed";
+  EXPECT_FALSE(test::Exists(Fa("a.dll")));
+
+  host_->FocusControl(TControlId::kListBox1);
+  Press(VK_RETURN);
+  host_->FocusControl(TControlId::kButton2);
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(test::Exists(Fa("dorvane.dat"))) << "Enter in the list and Escape press nothing";
+  EXPECT_FALSE(host_->QuitTaken());
+  EXPECT_TRUE(::IsWindowVisible(Main()));
+}
+
+TEST_F(MainWindowTest, AddLibCopiesTheListedFilesAndWritesTheManifest) {
+  RememberFaDirectory(fa_);
+  Start();
+  DoubleClick(TControlId::kDirectoryListBox1, "lib");
+  ASSERT_EQ(Form().DirectoryListBox1.Directory(), lib_);
+  EXPECT_EQ(test::LinesOf(Control(TControlId::kListBox1)),
+            (std::vector<std::string>{Lib("a.dll"), Lib("b.txt")}));
+
+  Click(TControlId::kButton5);
+  EXPECT_EQ(test::ReadBytes(Fa("a.dll")), "A");
+  EXPECT_EQ(test::ReadBytes(Fa("b.txt")), "BB");
+  EXPECT_EQ(test::ReadBytes(Fa("dorvane.dat")), Fa("a.dll") + "\r\n" + Fa("b.txt") + "\r\n");
+  EXPECT_EQ(::GetFocus(), Control(TControlId::kButton5));
+}
+
+struct FailureCase {
+  const char* name;
+  void (*prepare)(const std::string& fa);
+  const char* text;  // UTF-8
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ErrorBoxTest : public MainWindowTest, public ::testing::WithParamInterface<FailureCase> {};
+
+// The box of a failed "add lib": the message with its full stop, the German text in the system's
+// characters, the stop sign and OK only, owned by the application window; the window takes no
+// input meanwhile and has the focus back where it was afterwards, without reading the settings
+// again.
+TEST_P(ErrorBoxTest, ShowsTheFailureOwnedByTheApplicationWindowAndTheWindowGoesOn) {
+  RememberFaDirectory(fa_);
+  Start();
+  // The FA directory is the current one since its tree went there; the source tree would leave it.
+  fs::current_path(lib_);
+  GetParam().prepare(fa_);
+  RememberFaDirectory(lib_);
+  host_->FocusControl(TControlId::kButton5);
+  const TSeenBox box = test::WhileBoxIsOpen(Main(), [&] { Click(TControlId::kButton5); });
+  ASSERT_TRUE(box.shown);
+  EXPECT_EQ(box.text, test::Wide(GetParam().text));
+  EXPECT_EQ(box.caption, L"ui_win32_tests");
+  EXPECT_EQ(box.owner, host_->ApplicationWindow());
+  EXPECT_TRUE(box.stop_icon);
+  EXPECT_EQ(box.buttons, 1);
+  EXPECT_FALSE(box.watched_enabled) << "the main window took input while the box was open";
+
+  EXPECT_TRUE(::IsWindowEnabled(Main()));
+  EXPECT_TRUE(::IsWindowEnabled(host_->ApplicationWindow()));
+  EXPECT_EQ(::GetActiveWindow(), Main());
+  EXPECT_EQ(::GetFocus(), Control(TControlId::kButton5));
+  EXPECT_EQ(Form().DirectoryListBox2.Directory(), fa_)
+      << "the activation after the box read the settings again";
+}
+
+const FailureCase kFailures[] = {
+    {"ManifestIsADirectory", [](const std::string& fa) { test::MakeDirectory(fa + "\\dorvane.dat"); },
+     "Dateizugriff verweigert."},
+    {"FaDirectoryGone", [](const std::string& fa) { fs::remove_all(fa); }, "Ungültiger Dateiname."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ErrorBoxTest, ::testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A list box that takes one line and no more.
+thread_local WNDPROC list_box_procedure = nullptr;
+thread_local int lines_taken = 0;
+LRESULT CALLBACK TakesOneLine(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == LB_ADDSTRING && ++lines_taken > 1) return LB_ERRSPACE;
+  return ::CallWindowProcA(list_box_procedure, window, message, wparam, lparam);
+}
+
+TEST_F(MainWindowTest, AListBoxThatTakesNoFurtherLineRaisesOutOfResources) {
+  Start();
+  const HWND list = Control(TControlId::kListBox1);
+  lines_taken = 0;
+  list_box_procedure = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TakesOneLine)));
+  const TSeenBox box =
+      test::WhileBoxIsOpen(Main(), [&] { DoubleClick(TControlId::kDirectoryListBox1, "lib"); });
+  ::SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(list_box_procedure));
+  ASSERT_TRUE(box.shown);
+  EXPECT_EQ(box.text, test::Wide(std::string(kLineNotInserted) + "."));
+  EXPECT_EQ(test::LinesOf(list), std::vector<std::string>{Lib("a.dll")});
+  EXPECT_EQ(Form().ListBox1.Count(), 1u) << "the model holds the lines the view holds";
+}
+
+TEST_F(MainWindowTest, TheCloseBoxQuitsWithoutSaving) {
+  RememberFaDirectory(fa_);
+  Start();
+  DoubleClick(TControlId::kDirectoryListBox2, "fa");  // the current entry: nothing changes
+  ::PostMessageA(Main(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  Pump();
+  EXPECT_TRUE(host_->QuitTaken());
+  EXPECT_EQ(Read("dorvane.ini"), fa_ + "\r\n");
+}
+
+TEST_F(MainWindowTest, ExitSavesTheFaDirectoryAndQuits) {
+  Start();
+  DoubleClick(TControlId::kDirectoryListBox2, "fa");
+  ASSERT_EQ(Form().DirectoryListBox2.Directory(), fa_);
+  Click(TControlId::kButton3);
+  EXPECT_TRUE(host_->QuitTaken());
+  EXPECT_EQ(Read("dorvane.ini"), fa_ + "\r\n");
+}
+
+TEST_F(MainWindowTest, TheEndOfTheSessionEndsTheProgramWithoutSaving) {
+  RememberFaDirectory(fa_);
+  Start();
+  DoubleClick(TControlId::kDirectoryListBox2, fs::path(Dir()).filename().string());
+  ASSERT_EQ(Form().DirectoryListBox2.Directory(), Dir());
+  EXPECT_TRUE(::SendMessageA(host_->ApplicationWindow(), WM_QUERYENDSESSION, 0, 0));
+  ::SendMessageA(host_->ApplicationWindow(), WM_ENDSESSION, TRUE, 0);
+  EXPECT_TRUE(host_->QuitTaken());
+  host_->RunMessageLoop();
+  EXPECT_EQ(Read("dorvane.ini"), fa_ + "\r\n");
+}
+
+// Switching to another program and back, and minimizing and restoring through the taskbar entry:
+// the focus comes back where it was, and the settings are not read again.
+TEST_F(MainWindowTest, TheWindowComesBackAsItWasWithoutReadingTheSettingsAgain) {
+  RememberFaDirectory(fa_);
+  Start();
+  host_->FocusControl(TControlId::kButton4);
+  RememberFaDirectory(lib_);
+
+  const HWND other = ::CreateWindowExA(0, "STATIC", "another program", WS_POPUP | WS_VISIBLE, 0, 0, 100, 50,
+                                       nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  ::SetActiveWindow(other);
+  Pump();
+  ASSERT_EQ(::GetActiveWindow(), other);
+  ::SetActiveWindow(Main());
+  Pump();
+  ::DestroyWindow(other);
+  EXPECT_EQ(::GetFocus(), Control(TControlId::kButton4));
+
+  ::SendMessageA(host_->ApplicationWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Pump();
+  EXPECT_FALSE(::IsWindowVisible(Main())) << "the window goes with the program";
+  ::SendMessageA(host_->ApplicationWindow(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  Pump();
+  EXPECT_TRUE(::IsWindowVisible(Main()));
+  EXPECT_EQ(::GetActiveWindow(), Main());
+  EXPECT_EQ(::GetFocus(), Control(TControlId::kButton4));
+  EXPECT_EQ(Form().DirectoryListBox2.Directory(), fa_);
+}
+
+// What leaves a handler is shown by the guard of the handler; what leaves a window procedure
+// otherwise is caught there too, and what is no failure of the program's is raised again by the
+// message loop, outside of every window procedure.
+TEST_F(MainWindowTest, NoExceptionLeavesAWindowProcedure) {
+  Start();
+  const TSeenBox box = test::WhileBoxIsOpen(
+      Main(), [&] { EXPECT_EQ(host_->Guarded([]() -> LRESULT { throw EInOutError(5); }), 0); });
+  EXPECT_EQ(box.text, L"Dateizugriff verweigert.");
+
+  DoubleClick(TControlId::kDirectoryListBox1, "lib");
+  Form().ListBox1.OnSelectionChanged = [] { throw 42; };
+  const HWND list = Control(TControlId::kListBox1);
+  RECT line{};
+  ::SendMessageA(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&line));
+  ::PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(line.left + 5, line.top + 3));
+  ::PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(line.left + 5, line.top + 3));
+  EXPECT_THROW(host_->RunMessageLoop(), int);
+}
+
+TEST_F(MainWindowTest, StartupFailureBoxHasNoOwnerAndHoldsTheWholeThread) {
+  Start();
+  const TSeenBox box = test::WhileBoxIsOpen(Main(), [&] {
+    host_->ShowStartupFailureBox(
+        kStartupFailureCaption, "Exception EInOutError in Modul ui_win32_tests.exe bei 00401000.\nUngültig.");
+  });
+  ASSERT_TRUE(box.shown);
+  EXPECT_EQ(box.caption, L"Anwendungsfehler");
+  EXPECT_EQ(box.text,
+            test::Wide("Exception EInOutError in Modul ui_win32_tests.exe bei 00401000.\nUngültig."));
+  EXPECT_EQ(box.owner, nullptr);
+  EXPECT_TRUE(box.stop_icon);
+  EXPECT_FALSE(box.watched_enabled) << "task-modal";
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// Takes the picture of the window for the README: the program on a scratch drive of its own
+// (DORVANE_TEST_DRIVE, which wine-run gives it) with an FA directory and a lib opened, captured
+// from the screen into a 24-bit BMP. Run by scripts/windows-screenshot.sh; no test.
+//   window_screenshot PICTURE.bmp
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/executable.h"
+#include "ui/project1.h"
+#include "ui/win32/win32_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Pump(TWin32Host& host) {
+  for (int i = 0; i < 20; ++i) {
+    host.ProcessPendingMessages();
+    ::Sleep(25);
+  }
+}
+
+void OpenEntry(TProgram& program, TDirectoryListBox& tree, const std::string& name) {
+  for (std::size_t i = 0; i < tree.Entries().size(); ++i) {
+    if (tree.Entries()[i].name == name) {
+      program.Dispatch([&] { tree.Open(i); });
+      return;
+    }
+  }
+}
+
+bool WriteBmp(const std::string& path, HWND window) {
+  RECT frame{};
+  ::GetWindowRect(window, &frame);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;  // bottom row first, as BMP files keep it
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  const HDC screen = ::GetDC(nullptr);
+  const HDC memory = ::CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  const HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ before = ::SelectObject(memory, bitmap);
+  const bool copied = ::BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
+  ::GdiFlush();
+  const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;  // "BM"
+  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+  file.bfSize = static_cast<DWORD>(file.bfOffBits + stride * height);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&file), sizeof file);
+  out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+  out.write(static_cast<const char*>(bits), static_cast<std::streamsize>(stride * height));
+  ::SelectObject(memory, before);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  return copied && out.good();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* drive = std::getenv("DORVANE_TEST_DRIVE");
+  if (argc != 2 || drive == nullptr) {
+    std::fprintf(stderr, "usage: window_screenshot PICTURE.bmp, run by wine-run\n");
+    return 2;
+  }
+  const fs::path root = std::string(drive) + "\\";
+  for (const char* directory : {"Games\\FA\\Maps", "Games\\FA\\Saves", "Games\\FA\\Sounds", "Libs\\Desert",
+                                "Libs\\Forest", "Libs\\Winter"}) {
+    fs::create_directories(root / directory);
+  }
+  for (const char* file : {"desert.dll", "dunes.bmp", "oasis.map", "palms.pcx", "readme.txt", "sand.wav"}) {
+    std::ofstream(root / "Libs\\Desert" / file) << file;
+  }
+  std::ofstream(root / "dorvane.ini") << std::string(drive) << "\\Games\\FA\r\n";
+  fs::current_path(root);
+
+  TWin32Host host(::GetModuleHandleA(nullptr));
+  int status = 1;
+  {
+    TProgram program(host, *platform::ExecutablePath());
+    host.CreateMainWindow(program);
+    host.ShowMainWindow();
+    Pump(host);
+    OpenEntry(program, program.Form1().DirectoryListBox1, "Libs");
+    OpenEntry(program, program.Form1().DirectoryListBox1, "Desert");
+    program.Dispatch([&] { program.Form1().ListBox1.Select(2); });
+    host.FocusControl(TControlId::kButton5);
+    Pump(host);
+    const HWND window = host.MainWindow()->Handle();
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump(host);
+    status = WriteBmp(argv[1], window) ? 0 : 1;
+    host.DestroyMainWindow();
+  }
+  return status;
+}

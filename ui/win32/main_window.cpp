@@ -1,0 +1,517 @@
+#include "ui/win32/main_window.h"
+
+#include <algorithm>
+#include <string>
+
+#include "ui/out_of_resources.h"
+#include "ui/win32/win32_error.h"
+#include "ui/win32/win32_host.h"
+
+namespace {
+
+// Posted by a push button to itself when it got the focus.
+constexpr UINT kShowFocusedAsDefault = WM_APP + 1;
+
+// The room from one level of a tree to the next, and between a folder picture and its name.
+constexpr int kIndentPerLevel = 8;
+constexpr int kPictureGap = 4;
+
+DWORD StyleOf(TControlKind kind) {
+  switch (kind) {
+    case TControlKind::kLabel:
+      return WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX;
+    case TControlKind::kButton:
+      return WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+    case TControlKind::kDirectoryTree:
+      return WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_NOTIFY |
+             LBS_NOINTEGRALHEIGHT;
+    case TControlKind::kListBox:
+      return WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+  }
+  return WS_CHILD;
+}
+
+const char* ClassOf(TControlKind kind) {
+  switch (kind) {
+    case TControlKind::kLabel:
+      return "STATIC";
+    case TControlKind::kButton:
+      return "BUTTON";
+    case TControlKind::kDirectoryTree:
+    case TControlKind::kListBox:
+      break;
+  }
+  return "LISTBOX";
+}
+
+constexpr DWORD kWindowStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+// A dialog frame, and so no icon in the title bar.
+constexpr DWORD kWindowExStyle = WS_EX_DLGMODALFRAME;
+
+HFONT CreateFontOf(const TFontDescription& font, int pixels_per_inch) {
+  const HFONT created =
+      ::CreateFontA(-ScaledFontHeight(font.character_height, pixels_per_inch), 0, 0, 0, FW_NORMAL, FALSE,
+                    FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                    DEFAULT_PITCH | FF_DONTCARE, font.face);
+  if (created == nullptr) RaiseLastWin32Error("CreateFontA");
+  return created;
+}
+
+// The screen's DC for measuring, released however the measuring ends.
+class TScreenDc {
+ public:
+  TScreenDc() : dc_(::GetDC(nullptr)) {
+    if (dc_ == nullptr) RaiseLastWin32Error("GetDC");
+  }
+  TScreenDc(const TScreenDc&) = delete;
+  TScreenDc& operator=(const TScreenDc&) = delete;
+  ~TScreenDc() { ::ReleaseDC(nullptr, dc_); }
+  HDC Get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+void RegisterMainWindowClass(HINSTANCE instance, WNDPROC procedure) {
+  WNDCLASSEXA window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.style = CS_DBLCLKS;
+  window_class.lpfnWndProc = procedure;
+  window_class.hInstance = instance;
+  window_class.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  window_class.lpszClassName = TMainWindow::kClassName;
+  if (::RegisterClassExA(&window_class) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    RaiseLastWin32Error("RegisterClassExA");
+  }
+}
+
+}  // namespace
+
+void KeepOnlyInSystemMenu(HWND window, std::initializer_list<UINT> commands) {
+  const HMENU menu = ::GetSystemMenu(window, FALSE);
+  if (menu == nullptr) return;
+  // Every other command goes (Wine adds one of its own), and with them the separators that no
+  // longer separate anything.
+  for (int i = ::GetMenuItemCount(menu) - 1; i >= 0; --i) {
+    const UINT command = ::GetMenuItemID(menu, i);
+    const bool kept = std::find(commands.begin(), commands.end(), command & 0xFFF0) != commands.end();
+    if (command != 0 && !kept) ::DeleteMenu(menu, i, MF_BYPOSITION);
+  }
+  for (int i = ::GetMenuItemCount(menu) - 1; i >= 0; --i) {
+    const int count = ::GetMenuItemCount(menu);
+    const bool separator = ::GetMenuItemID(menu, i) == 0;
+    const bool after_separator = i + 1 < count && ::GetMenuItemID(menu, i + 1) == 0;
+    if (separator && (i == 0 || i + 1 == count || after_separator)) ::DeleteMenu(menu, i, MF_BYPOSITION);
+  }
+}
+
+LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<TMainWindow*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+    self->window_ = window;
+    ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<TMainWindow*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (self == nullptr) return ::DefWindowProcA(window, message, wparam, lparam);
+  return self->host_.Guarded([&] { return self->Message(message, wparam, lparam); });
+}
+
+LRESULT CALLBACK PushButtonProcedure(HWND button, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = reinterpret_cast<TMainWindow*>(::GetWindowLongPtrA(button, GWLP_USERDATA));
+  return self->PushButtonMessage(button, message, wparam, lparam);
+}
+
+TMainWindow::TMainWindow(TWin32Host& host, TProgram& program, HINSTANCE instance, HWND owner)
+    : host_(host), program_(program), form_(program.Form1()) {
+  RegisterMainWindowClass(instance, MainWindowProcedure);
+  try {
+    CreateFonts();
+    RECT frame{0, 0, layout_.client_width, layout_.client_height};
+    ::AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
+    if (::CreateWindowExA(kWindowExStyle, kClassName, form_.Caption(), kWindowStyle, 0, 0,
+                          frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, instance,
+                          this) == nullptr) {
+      RaiseLastWin32Error("CreateWindowExA");
+    }
+    CreateControls(instance);
+    ArrangeTabOrder();
+    ReduceSystemMenu();
+    ConnectModels();
+    FillTree(TControlId::kDirectoryListBox1);
+    FillTree(TControlId::kDirectoryListBox2);
+  } catch (...) {
+    Release();
+    throw;
+  }
+}
+
+TMainWindow::~TMainWindow() {
+  Release();
+}
+
+void TMainWindow::Release() noexcept {
+  DisconnectModels();
+  if (window_ != nullptr) {
+    // Nothing of the program runs while the window goes.
+    ::SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+      if (controls_[i] != nullptr && kControls[i].kind == TControlKind::kButton &&
+          push_button_procedure_ != nullptr) {
+        ::SetWindowLongPtrA(controls_[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(push_button_procedure_));
+      }
+    }
+    ::ShowWindow(window_, SW_HIDE);
+    ::DestroyWindow(window_);
+    window_ = nullptr;
+    controls_ = {};
+  }
+  if (window_font_ != nullptr) ::DeleteObject(window_font_);
+  if (label_font_ != nullptr) ::DeleteObject(label_font_);
+  window_font_ = label_font_ = nullptr;
+}
+
+void TMainWindow::CreateFonts() {
+  const TScreenDc screen;
+  const int pixels_per_inch = ::GetDeviceCaps(screen.Get(), LOGPIXELSY);
+  window_font_ = CreateFontOf(kWindowFont, pixels_per_inch);
+  label_font_ = CreateFontOf(kLabelFont, pixels_per_inch);
+  // The table holds for the design resolution. Elsewhere the window grows or shrinks with the text
+  // height that the window font really has there.
+  int text_height = kMainWindow.design_text_height;
+  if (pixels_per_inch != kMainWindow.design_pixels_per_inch) {
+    const HGDIOBJ before = ::SelectObject(screen.Get(), window_font_);
+    TEXTMETRICA metrics{};
+    if (::GetTextMetricsA(screen.Get(), &metrics)) text_height = metrics.tmHeight;
+    ::SelectObject(screen.Get(), before);
+  }
+  layout_ = ScaledLayout(text_height);
+}
+
+HWND TMainWindow::CreateControl(std::size_t index, HINSTANCE instance) {
+  const TControlRow& row = kControls[index];
+  const TRect& bounds = layout_.controls[index];
+  const DWORD ex_style =
+      row.kind == TControlKind::kDirectoryTree || row.kind == TControlKind::kListBox ? WS_EX_CLIENTEDGE : 0;
+  const HWND control = ::CreateWindowExA(
+      ex_style, ClassOf(row.kind), row.text, StyleOf(row.kind), bounds.left, bounds.top, bounds.width,
+      bounds.height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
+      instance, nullptr);
+  if (control == nullptr) RaiseLastWin32Error("CreateWindowExA");
+  const HFONT font = row.font == TFontRole::kLabelFont ? label_font_ : window_font_;
+  ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return control;
+}
+
+void TMainWindow::CreateControls(HINSTANCE instance) {
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    const HWND control = CreateControl(i, instance);
+    controls_[i] = control;
+    switch (kControls[i].kind) {
+      case TControlKind::kLabel: {
+        // A label is as large as its text.
+        const TScreenDc screen;
+        const HGDIOBJ before = ::SelectObject(screen.Get(), label_font_);
+        const std::string text = kControls[i].text;
+        SIZE size{};
+        ::GetTextExtentPoint32A(screen.Get(), text.c_str(), static_cast<int>(text.size()), &size);
+        ::SelectObject(screen.Get(), before);
+        ::SetWindowPos(control, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+      }
+      case TControlKind::kButton:
+        // The focused button wears the default frame, so that Enter on it presses it.
+        ::SetWindowLongPtrA(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        push_button_procedure_ = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PushButtonProcedure)));
+        break;
+      case TControlKind::kDirectoryTree:
+      case TControlKind::kListBox:
+        ::SendMessageA(control, LB_SETITEMHEIGHT, 0, MAKELPARAM(layout_.row_heights[i], 0));
+        break;
+    }
+  }
+}
+
+// The dialog manager moves the focus along the windows' order, so the controls that take the
+// focus stand in their tab order, the first of them opening the one group that the arrow keys
+// move through, and the labels come last, in a group of their own.
+void TMainWindow::ArrangeTabOrder() {
+  std::array<std::size_t, kControls.size()> order{};
+  std::size_t count = 0;
+  for (int position = 0; position < static_cast<int>(kControls.size()); ++position) {
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+      if (kControls[i].tab_order == position) order[count++] = i;
+    }
+  }
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    if (kControls[i].tab_order == kNoTabStop) order[count++] = i;
+  }
+  HWND previous = HWND_TOP;
+  for (std::size_t k = 0; k < count; ++k) {
+    const HWND control = controls_[order[k]];
+    ::SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    previous = control;
+  }
+  const HWND first = controls_[order[0]];
+  ::SetWindowLongPtrA(first, GWL_STYLE, ::GetWindowLongPtrA(first, GWL_STYLE) | WS_GROUP);
+}
+
+void TMainWindow::ReduceSystemMenu() {
+  KeepOnlyInSystemMenu(window_, {SC_MOVE, SC_CLOSE});
+}
+
+void TMainWindow::ConnectModels() {
+  for (const auto id : {TControlId::kDirectoryListBox1, TControlId::kDirectoryListBox2}) {
+    TDirectoryListBox& tree = *TreeOf(id);
+    tree.OnEntriesChanged = [this, id] { FillTree(id); };
+    tree.OnSelectionChanged = [this, id] { SelectInTree(id); };
+  }
+  form_.ListBox1.OnLinesCleared = [this] {
+    ::SendMessageA(ControlHandle(TControlId::kListBox1), LB_RESETCONTENT, 0, 0);
+  };
+  form_.ListBox1.OnLineAdded = [this](std::size_t index) { AddLine(index); };
+  form_.ListBox1.OnSelectionChanged = [this] { SelectLine(); };
+}
+
+void TMainWindow::DisconnectModels() {
+  for (const auto id : {TControlId::kDirectoryListBox1, TControlId::kDirectoryListBox2}) {
+    TDirectoryListBox& tree = *TreeOf(id);
+    tree.OnEntriesChanged = nullptr;
+    tree.OnSelectionChanged = nullptr;
+  }
+  form_.ListBox1.OnLinesCleared = nullptr;
+  form_.ListBox1.OnLineAdded = nullptr;
+  form_.ListBox1.OnSelectionChanged = nullptr;
+}
+
+TDirectoryListBox* TMainWindow::TreeOf(TControlId id) {
+  if (id == TControlId::kDirectoryListBox1) return &form_.DirectoryListBox1;
+  if (id == TControlId::kDirectoryListBox2) return &form_.DirectoryListBox2;
+  return nullptr;
+}
+
+const TControlRow* TMainWindow::RowOfId(int id) const {
+  const int index = id - kFirstControlId;
+  if (index < 0 || index >= static_cast<int>(kControls.size())) return nullptr;
+  return &kControls[static_cast<std::size_t>(index)];
+}
+
+void TMainWindow::FillTree(TControlId id) {
+  const HWND box = ControlHandle(id);
+  const TDirectoryListBox& tree = *TreeOf(id);
+  ::SendMessageA(box, WM_SETREDRAW, FALSE, 0);
+  ::SendMessageA(box, LB_RESETCONTENT, 0, 0);
+  // The rows carry no text: each one draws the model's entry of its own index.
+  for (std::size_t i = 0; i < tree.Entries().size(); ++i) {
+    const LRESULT added = ::SendMessageA(box, LB_ADDSTRING, 0, static_cast<LPARAM>(i));
+    if (added == LB_ERR || added == LB_ERRSPACE) {
+      ::SendMessageA(box, WM_SETREDRAW, TRUE, 0);
+      throw EOutOfResources(kLineNotInserted);
+    }
+  }
+  ::SendMessageA(box, LB_SETCURSEL, tree.Selected(), 0);
+  ::SendMessageA(box, WM_SETREDRAW, TRUE, 0);
+  ::InvalidateRect(box, nullptr, TRUE);
+}
+
+void TMainWindow::SelectInTree(TControlId id) {
+  ::SendMessageA(ControlHandle(id), LB_SETCURSEL, TreeOf(id)->Selected(), 0);
+}
+
+void TMainWindow::AddLine(std::size_t index) {
+  const std::string& line = form_.ListBox1.Line(index);
+  const LRESULT added = ::SendMessageA(ControlHandle(TControlId::kListBox1), LB_ADDSTRING, 0,
+                                       reinterpret_cast<LPARAM>(line.c_str()));
+  // The model takes the line back.
+  if (added == LB_ERR || added == LB_ERRSPACE) throw EOutOfResources(kLineNotInserted);
+}
+
+void TMainWindow::SelectLine() {
+  const auto selected = form_.ListBox1.Selected();
+  ::SendMessageA(ControlHandle(TControlId::kListBox1), LB_SETCURSEL,
+                 selected ? static_cast<WPARAM>(*selected) : static_cast<WPARAM>(-1), 0);
+}
+
+void TMainWindow::Show(TWindowState state) {
+  if (shown_) return;
+  shown_ = true;
+  RECT frame{};
+  ::GetWindowRect(window_, &frame);
+  const TPoint place = CenteredPosition(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
+                                        frame.right - frame.left, frame.bottom - frame.top);
+  ::SetWindowPos(window_, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Shown and activated by SetWindowPos rather than ShowWindow, whose first call in a process the
+  // system may take for the launcher's request; the request was read and applied already.
+  if (state == TWindowState::kMaximized) {
+    ::ShowWindow(window_, SW_SHOWMAXIMIZED);
+  } else {
+    ::SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  }
+  ::SetForegroundWindow(window_);
+}
+
+LRESULT TMainWindow::Message(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_ACTIVATE:
+      return OnActivate(wparam);
+    case WM_CLOSE:
+      return OnClose();
+    case WM_COMMAND:
+      return OnCommand(wparam, lparam);
+    case WM_NEXTDLGCTL:
+      return OnNextControl(wparam, lparam);
+    case WM_MEASUREITEM:
+      return OnMeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lparam));
+    case WM_DRAWITEM:
+      return OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+    default:
+      return ::DefWindowProcA(window_, message, wparam, lparam);
+  }
+}
+
+LRESULT TMainWindow::OnActivate(WPARAM wparam) {
+  if (LOWORD(wparam) == WA_INACTIVE) {
+    const HWND focus = ::GetFocus();
+    if (focus != nullptr && ::IsChild(window_, focus)) saved_focus_ = focus;
+    return 0;
+  }
+  // The focus goes back where it was; at the first activation the program gives it.
+  if (saved_focus_ != nullptr && ::IsWindow(saved_focus_)) ::SetFocus(saved_focus_);
+  program_.MainWindowActivated();
+  return 0;
+}
+
+LRESULT TMainWindow::OnClose() {
+  program_.MainWindowClosed();
+  return 0;
+}
+
+LRESULT TMainWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
+  const int id = LOWORD(wparam);
+  const int code = HIWORD(wparam);
+  // The dialog manager's Enter (OK) and Escape (Cancel) when no control took the key.
+  if (lparam == 0) return id == IDOK ? OnEnterKey() : 0;
+  const TControlRow* row = RowOfId(id);
+  if (row == nullptr) return 0;
+  const HWND control = reinterpret_cast<HWND>(lparam);
+  switch (row->kind) {
+    case TControlKind::kButton:
+      if (code == BN_CLICKED) {
+        auto& button = static_cast<TButton&>(form_.Control(row->id));
+        program_.Dispatch([&] { button.Click(); });
+      }
+      break;
+    case TControlKind::kDirectoryTree: {
+      TDirectoryListBox& tree = *TreeOf(row->id);
+      const LRESULT selected = ::SendMessageA(control, LB_GETCURSEL, 0, 0);
+      if (selected == LB_ERR) break;
+      const auto index = static_cast<std::size_t>(selected);
+      if (code == LBN_SELCHANGE) program_.Dispatch([&] { tree.Select(index); });
+      if (code == LBN_DBLCLK) program_.Dispatch([&] { tree.Open(index); });
+      break;
+    }
+    case TControlKind::kListBox:
+      if (code == LBN_SELCHANGE) {
+        const LRESULT selected = ::SendMessageA(control, LB_GETCURSEL, 0, 0);
+        if (selected != LB_ERR) {
+          program_.Dispatch([&] { form_.ListBox1.Select(static_cast<std::size_t>(selected)); });
+        }
+      }
+      break;
+    case TControlKind::kLabel:
+      break;
+  }
+  return 0;
+}
+
+// Enter on a control that wears no default frame: a push button (whose frame was not put on yet)
+// is pressed, a tree opens its selected entry; no button is the window's default, so nothing else
+// happens.
+LRESULT TMainWindow::OnEnterKey() {
+  const HWND focus = ::GetFocus();
+  for (const auto& row : kControls) {
+    if (row.kind == TControlKind::kButton && focus == ControlHandle(row.id)) {
+      auto& button = static_cast<TButton&>(form_.Control(row.id));
+      program_.Dispatch([&] { button.Click(); });
+    }
+  }
+  for (const auto id : {TControlId::kDirectoryListBox1, TControlId::kDirectoryListBox2}) {
+    if (focus == ControlHandle(id)) {
+      TDirectoryListBox& tree = *TreeOf(id);
+      program_.Dispatch([&] { tree.OpenSelected(); });
+    }
+  }
+  return 0;
+}
+
+// Sent by the dialog manager for the arrow keys on a push button (lparam true: to that control),
+// and for Tab in a dialog (to the next or, with wparam true, the previous control).
+LRESULT TMainWindow::OnNextControl(WPARAM wparam, LPARAM lparam) {
+  const HWND target = LOWORD(lparam) != 0 ? reinterpret_cast<HWND>(wparam)
+                                          : ::GetNextDlgTabItem(window_, ::GetFocus(), wparam != 0);
+  if (target != nullptr && ::IsChild(window_, target)) ::SetFocus(target);
+  return 0;
+}
+
+LRESULT TMainWindow::OnMeasureItem(MEASUREITEMSTRUCT& item) {
+  if (item.CtlType != ODT_LISTBOX) return FALSE;
+  const int index = static_cast<int>(item.CtlID) - kFirstControlId;
+  if (index < 0 || index >= static_cast<int>(kControls.size())) return FALSE;
+  item.itemHeight = static_cast<UINT>(layout_.row_heights[static_cast<std::size_t>(index)]);
+  return TRUE;
+}
+
+LRESULT TMainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  const TControlRow* row = RowOfId(static_cast<int>(item.CtlID));
+  if (item.CtlType != ODT_LISTBOX || row == nullptr || row->kind != TControlKind::kDirectoryTree)
+    return FALSE;
+  const TDirectoryListBox& tree = *TreeOf(row->id);
+  const HDC dc = item.hDC;
+  const RECT& area = item.rcItem;
+  ::FillRect(dc, &area, ::GetSysColorBrush(COLOR_WINDOW));
+  if (item.itemID == static_cast<UINT>(-1) || item.itemID >= tree.Entries().size()) return TRUE;
+
+  const TDirectoryEntry& entry = tree.Entries()[item.itemID];
+  const int left = area.left + 2 + entry.level * kIndentPerLevel;
+  const int height = area.bottom - area.top;
+  pictures_.Draw(dc, entry.picture, left, area.top + (height - kFolderPictureHeight) / 2);
+
+  const std::string name = tree.DisplayName(item.itemID);
+  const HGDIOBJ before = ::SelectObject(dc, window_font_);
+  SIZE size{};
+  ::GetTextExtentPoint32A(dc, name.c_str(), static_cast<int>(name.size()), &size);
+  RECT text{left + kFolderPictureWidth + kPictureGap - 2, area.top,
+            left + kFolderPictureWidth + kPictureGap + size.cx + 2, area.bottom};
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  if (selected) ::FillRect(dc, &text, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  RECT inside = text;
+  inside.left += 2;
+  ::DrawTextA(dc, name.c_str(), static_cast<int>(name.size()), &inside,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
+  if ((item.itemState & ODS_FOCUS) != 0) ::DrawFocusRect(dc, &text);
+  ::SelectObject(dc, before);
+  return TRUE;
+}
+
+// The push button that has the focus wears the default frame, as in a dialog, and Enter presses it.
+// The frame is put on once the focus has settled: the dialog manager, when it moves the focus with
+// Tab, takes every default frame off afterwards.
+LRESULT TMainWindow::PushButtonMessage(HWND button, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_SETFOCUS:
+      ::PostMessageA(button, kShowFocusedAsDefault, 0, 0);
+      break;
+    case WM_KILLFOCUS:
+      ::SendMessageA(button, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+      break;
+    case kShowFocusedAsDefault:
+      if (::GetFocus() == button) ::SendMessageA(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+      return 0;
+    default:
+      break;
+  }
+  return ::CallWindowProcA(push_button_procedure_, button, message, wparam, lparam);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+
+#include "ui/control_table.h"
+#include "ui/project1.h"
+#include "ui/win32/folder_pictures.h"
+#include "ui/window_layout.h"
+
+class TWin32Host;
+
+// Takes every command but the given ones (SC_ codes) off a window's system menu.
+void KeepOnlyInSystemMenu(HWND window, std::initializer_list<UINT> commands);
+
+// The main window Form1 as a Win32 window over the form's models: the controls of the control
+// table as BUTTON, STATIC and LISTBOX windows, the directory trees as owner-drawn list boxes. It
+// keeps its state on the window (GWLP_USERDATA), draws what the models say and forwards every
+// user action to them through the program's guard.
+class TMainWindow {
+ public:
+  static constexpr const char* kClassName = "TForm1";
+  // The first control's ID; the others follow in the order of the control table. No control
+  // takes the IDs of OK and Cancel, which the dialog manager sends for Enter and Escape.
+  static constexpr int kFirstControlId = 100;
+
+  // Registers the class when it is not yet, creates the window hidden and owned by `owner`, and
+  // its controls. Raises EWin32Error when the system refuses any of it.
+  TMainWindow(TWin32Host& host, TProgram& program, HINSTANCE instance, HWND owner);
+  TMainWindow(const TMainWindow&) = delete;
+  TMainWindow& operator=(const TMainWindow&) = delete;
+  // Destroys the window and its controls and lets go of the models, raising no event.
+  ~TMainWindow();
+
+  HWND Handle() const { return window_; }
+  HWND ControlHandle(TControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
+  const TWindowLayout& Layout() const { return layout_; }
+
+  // Places the window centred on the primary screen, once, and shows and activates it.
+  void Show(TWindowState state);
+  bool Shown() const { return shown_; }
+
+  void Focus(TControlId id) { ::SetFocus(ControlHandle(id)); }
+
+ private:
+  friend LRESULT CALLBACK MainWindowProcedure(HWND, UINT, WPARAM, LPARAM);
+  friend LRESULT CALLBACK PushButtonProcedure(HWND, UINT, WPARAM, LPARAM);
+
+  void Release() noexcept;
+  void CreateFonts();
+  void CreateControls(HINSTANCE instance);
+  HWND CreateControl(std::size_t index, HINSTANCE instance);
+  void ArrangeTabOrder();
+  void ReduceSystemMenu();
+  void ConnectModels();
+  void DisconnectModels();
+
+  // What the models say, drawn.
+  void FillTree(TControlId id);
+  void SelectInTree(TControlId id);
+  void AddLine(std::size_t index);
+  void SelectLine();
+
+  LRESULT Message(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT OnActivate(WPARAM wparam);
+  LRESULT OnClose();
+  LRESULT OnCommand(WPARAM wparam, LPARAM lparam);
+  LRESULT OnEnterKey();
+  LRESULT OnNextControl(WPARAM wparam, LPARAM lparam);
+  LRESULT OnMeasureItem(MEASUREITEMSTRUCT& item);
+  LRESULT OnDrawItem(const DRAWITEMSTRUCT& item);
+  LRESULT PushButtonMessage(HWND button, UINT message, WPARAM wparam, LPARAM lparam);
+
+  TDirectoryListBox* TreeOf(TControlId id);
+  // The control of a child window's ID, or none.
+  const TControlRow* RowOfId(int id) const;
+
+  TWin32Host& host_;
+  TProgram& program_;
+  TForm1& form_;
+  HWND window_ = nullptr;
+  std::array<HWND, kControls.size()> controls_{};
+  TWindowLayout layout_;
+  HFONT window_font_ = nullptr;
+  HFONT label_font_ = nullptr;
+  TFolderPictures pictures_;
+  WNDPROC push_button_procedure_ = nullptr;
+  HWND saved_focus_ = nullptr;  // the control that had the focus when the window was last active
+  bool shown_ = false;
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <windows.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "ui/project1.h"
+#include "ui/win32/main_window.h"
+
+// The Win32 side of the program: the application window (the program's taskbar entry, owner of
+// the main window and of every error box), the main window, the message loop and the boxes.
+class TWin32Host : public TProgramHost {
+ public:
+  static constexpr const char* kApplicationClassName = "DorvaneApplication";
+
+  explicit TWin32Host(HINSTANCE instance);
+  TWin32Host(const TWin32Host&) = delete;
+  TWin32Host& operator=(const TWin32Host&) = delete;
+  ~TWin32Host() override;
+
+  // TApplicationView
+  void ShowErrorBox(const std::string& caption, const std::string& text) override;
+  void ProcessPendingMessages() override;
+  void RequestQuit() override;
+
+  // TProgramHost
+  void CreateMainWindow(TProgram& program) override;
+  void ShowMainWindow() override;
+  void RunMessageLoop() override;
+  void DestroyMainWindow() override;
+  void FocusControl(TControlId control) override;
+  void ShowStartupFailureBox(const std::string& caption, const std::string& text) override;
+
+  HWND ApplicationWindow() const { return application_window_; }
+  // The main window, or none before it is created and after it is destroyed.
+  const TMainWindow* MainWindow() const { return main_window_.get(); }
+  // True once the quit request, or the end of the session, was taken from the queue.
+  bool QuitTaken() const { return quit_; }
+
+  // The guard at the edge of every window procedure: a failure of the program's own is shown, as
+  // the guard around a handler shows it; anything else is kept and raised again by the message
+  // loop, outside of every window procedure.
+  template <class Body>
+  LRESULT Guarded(Body&& body) noexcept;
+
+ private:
+  friend LRESULT CALLBACK ApplicationWindowProcedure(HWND, UINT, WPARAM, LPARAM);
+
+  void CreateApplicationWindow(const std::string& title);
+  void ShowApplicationWindow(bool minimized);
+  // One message as the loop dispatches it: the dialog manager first takes what is keyboard
+  // navigation of the main window.
+  void DispatchOne(MSG& message);
+  void RaiseKeptFailure();
+  void ActivateMainWindow();
+  void ShowFailure(const std::exception& failure) noexcept;
+
+  LRESULT ApplicationMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT OnApplicationSystemCommand(WPARAM wparam, LPARAM lparam);
+  LRESULT OnApplicationClose();
+  LRESULT OnEndSession(WPARAM ending);
+
+  HINSTANCE instance_;
+  TProgram* program_ = nullptr;
+  HWND application_window_ = nullptr;
+  std::unique_ptr<TMainWindow> main_window_;
+  bool quit_ = false;
+  std::exception_ptr kept_failure_;
+};
+
+template <class Body>
+LRESULT TWin32Host::Guarded(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::exception& failure) {
+    ShowFailure(failure);
+  } catch (...) {
+    if (!kept_failure_) kept_failure_ = std::current_exception();
+    ::PostQuitMessage(1);
+  }
+  return 0;
+}
