@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/fault_injection.h"
 #include "platform/win32/error_map.h"
 
 namespace platform {
@@ -21,6 +22,7 @@ DirectoryEntry EntryOf(const WIN32_FIND_DATAA& data) {
 // Windows matches the pattern itself, with its own rules for "*" and "*.*", so the search keeps no
 // filter of its own.
 Result<DirectorySearch> DirectorySearch::Begin(const std::string& pattern) {
+  if (const int code = fault::Injected(fault::Call::kSearch); code != kOk) return Status::Failure(code);
   WIN32_FIND_DATAA data{};
   const HANDLE found = ::FindFirstFileA(pattern.c_str(), &data);
   if (found == INVALID_HANDLE_VALUE) {
@@ -58,6 +60,7 @@ void DirectorySearch::Close() noexcept {
 }
 
 Status DirectorySearch::Next() {
+  if (const int code = fault::Injected(fault::Call::kSearch); code != kOk) return Status::Failure(code);
   WIN32_FIND_DATAA data{};
   if (!::FindNextFileA(Handle(handle_), &data)) return Status::Failure(win32::LastErrorCode());
   entry_ = EntryOf(data);

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 
+#include "platform/fault_injection.h"
 #include "platform/win32/error_map.h"
+#include "platform/win32/temporary_path.h"
 
 namespace platform {
 
 using win32::LastErrorCode;
+using win32::TemporaryPathBeside;
 
 namespace {
 
@@ -31,18 +34,11 @@ int CloseIfOpen(std::intptr_t& handle) {
   return ::CloseHandle(open) ? kOk : LastErrorCode();
 }
 
-// The temporary file that stands in for `target` until it is moved over it: a name in the same
-// directory, fixed for each target so that a stale one left by a crash is replaced. Windows also
-// takes "/" for a separator, and "C:name" is a name in the current directory of drive C.
-std::string TemporaryPathBeside(const std::string& target) {
-  const auto separator = target.find_last_of("\\/:");
-  const std::size_t name_start = separator == std::string::npos ? 0 : separator + 1;
-  return target.substr(0, name_start) + "." + target.substr(name_start) + ".dorvane-tmp";
-}
 
 }  // namespace
 
 Result<FileReader> FileReader::Open(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kOpenRead); code != kOk) return Status::Failure(code);
   const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Status::Failure(LastErrorCode());
@@ -67,6 +63,7 @@ FileReader::~FileReader() {
 }
 
 Result<std::size_t> FileReader::Read(char* buffer, std::size_t size) {
+  if (const int code = fault::Injected(fault::Call::kRead); code != kOk) return Status::Failure(code);
   DWORD got = 0;
   if (!::ReadFile(Handle(handle_), buffer, static_cast<DWORD>(std::min(size, kMaxChunk)), &got, nullptr)) {
     return Status::Failure(LastErrorCode());
@@ -80,6 +77,7 @@ Status FileReader::Close() {
 }
 
 Result<FileWriter> FileWriter::Open(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kOpenWrite); code != kOk) return Status::Failure(code);
   // The guard asks for write access and shares reading only, so that while it is held no other
   // handle writes or deletes the target, and an open that another handle prevents fails here with
   // that handle's sharing violation. Write access is refused on a read-only file and a directory.
@@ -145,6 +143,7 @@ FileWriter::~FileWriter() {
 }
 
 Status FileWriter::Write(const char* data, std::size_t size) {
+  if (const int code = fault::Injected(fault::Call::kWrite); code != kOk) return Status::Failure(code);
   while (size > 0) {
     DWORD written = 0;
     if (!::WriteFile(Handle(output_), data, static_cast<DWORD>(std::min(size, kMaxChunk)), &written,
@@ -162,6 +161,7 @@ Status FileWriter::Commit() {
     Abandon();
     return Status::Failure(code);
   };
+  if (const int code = fault::Injected(fault::Call::kCommit); code != kOk) return fail(code);
   if (!::FlushFileBuffers(Handle(output_))) return fail(LastErrorCode());
   if (const int code = CloseIfOpen(output_); code != kOk) return fail(code);
   // Windows moves no file over one that is open, the guard's own handle included, so the guard

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include "platform/fault_injection.h"
 #include "platform/win32/error_map.h"
+#include "platform/win32/temporary_path.h"
 
 namespace platform {
 
@@ -39,6 +41,7 @@ bool CopyWouldBeRefused(const std::string& source, const std::string& target) {
 // would copy it. The source is therefore held here the way Windows holds it, for the length of
 // the copy, which also keeps writers off it until the copy is done.
 Status CopyFileTo(const std::string& source, const std::string& target) {
+  if (const int code = fault::Injected(fault::Call::kCopy); code != kOk) return Status::Failure(code);
   const HANDLE held = ::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (held == INVALID_HANDLE_VALUE) return Status::Failure(win32::LastErrorCode());
@@ -53,11 +56,13 @@ Status CopyFileTo(const std::string& source, const std::string& target) {
 }
 
 Status RemoveFile(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kDelete); code != kOk) return Status::Failure(code);
   if (::DeleteFileA(path.c_str())) return Status();
   return Status::Failure(win32::LastErrorCode());
 }
 
 Result<unsigned> AttributesOf(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kAttributes); code != kOk) return Status::Failure(code);
   const DWORD found = ::GetFileAttributesA(path.c_str());
   if (found == INVALID_FILE_ATTRIBUTES) return Status::Failure(win32::LastErrorCode());
   return static_cast<unsigned>(found);
@@ -67,6 +72,7 @@ Result<unsigned> AttributesOf(const std::string& path) {
 // without MOVEFILE_COPY_ALLOWED it never falls back to a copy on another volume. MoveFileExA
 // would rename a directory too; only files are moved.
 Status MoveFileTo(const std::string& source, const std::string& target) {
+  if (const int code = fault::Injected(fault::Call::kMove); code != kOk) return Status::Failure(code);
   const DWORD found = ::GetFileAttributesA(source.c_str());
   if (found == INVALID_FILE_ATTRIBUTES) return Status::Failure(win32::LastErrorCode());
   if ((found & FILE_ATTRIBUTE_DIRECTORY) != 0) return Status::Failure(kAccessDenied);
@@ -78,13 +84,33 @@ Status MoveFileTo(const std::string& source, const std::string& target) {
 }
 
 Status MakeDirectory(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kMakeDirectory); code != kOk) return Status::Failure(code);
   if (::CreateDirectoryA(path.c_str(), nullptr)) return Status();
   return Status::Failure(win32::LastErrorCode());
 }
 
 Status RemoveEmptyDirectory(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kRemoveDirectory); code != kOk) return Status::Failure(code);
   if (::RemoveDirectoryA(path.c_str())) return Status();
   return Status::Failure(win32::LastErrorCode());
+}
+
+Status RemoveLeftovers(const std::string& target) {
+  if (const int code = fault::Injected(fault::Call::kDelete); code != kOk) return Status::Failure(code);
+  const std::string temporary = win32::TemporaryPathBeside(target);
+  if (::DeleteFileA(temporary.c_str())) return Status();
+  const int code = win32::LastErrorCode();
+  if (code == kFileNotFound || code == kPathNotFound) return Status();
+  return Status::Failure(code);
+}
+
+bool IsLeftoverName(const std::string& name) {
+  // The temporary name is the target's name behind a "." and before a fixed ending; the name it
+  // stands in for is what lies between.
+  const std::string ending = win32::TemporaryPathBeside("").substr(1);
+  if (name.size() <= ending.size() + 1 || name[0] != '.' || name.find_first_of("\\/:") != std::string::npos)
+    return false;
+  return win32::TemporaryPathBeside(name.substr(1, name.size() - 1 - ending.size())) == name;
 }
 
 }  // namespace platform
