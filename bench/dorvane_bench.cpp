@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -330,22 +331,54 @@ Row UninstallAgainstRm(const Options& options, const std::string& lib, const std
   return row;
 }
 
+// The peak resident memory of a program run, in MiB. The measurement goes through /usr/bin/time,
+// whose own small process starts the program: the kernel adds the memory a process had before its
+// exec to the figure it reports, and a child started from here would carry the benchmark's own.
+double PeakMemory(const std::vector<std::string>& arguments, const std::string& report, int& exit_code) {
+  std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", report};
+  timed.insert(timed.end(), arguments.begin(), arguments.end());
+  const auto outcome = RunChild(timed);
+  exit_code = outcome.exit_code;
+  std::ifstream in(report);
+  std::string line;
+  long kib = 0;
+  while (std::getline(in, line)) {
+    // time writes "Command exited with non-zero status 1" before the figure.
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) kib = std::atol(line.c_str());
+  }
+  return static_cast<double>(kib) / 1024;
+}
+
 // Item 6: the peak memory of the command line's install of 10,000 files.
 Row CliPeakMemory(const Options& options, const std::string& lib, const std::string& empty,
                   const std::string& work) {
   const std::string fa = work + "/fa";
+  const std::string report = work + "/time.txt";
+  if (::access("/usr/bin/time", X_OK) != 0) {
+    std::cerr << "... /usr/bin/time is missing (apt-get install time): the peak memory is not measured\n";
+    return {"dorvane-cli add, 10,000 files",
+            "peak memory",
+            0,
+            "same, 0 files",
+            0,
+            "MiB",
+            "peak < 16 MiB",
+            false,
+            0,
+            "not measured: /usr/bin/time missing"};
+  }
   std::vector<double> peaks;
   std::vector<double> baselines;
   int exit_code = -1;
+  int empty_exit_code = -1;
   for (int run = 0; run < std::max(1, options.repeat / 2); ++run) {
     Fresh(fa);
-    const auto outcome = RunChild({options.cli, "add", fa, lib});
-    exit_code = outcome.exit_code;
-    peaks.push_back(static_cast<double>(outcome.max_rss_kib) / 1024);
+    peaks.push_back(PeakMemory({options.cli, "add", fa, lib}, report, exit_code));
     Fresh(fa);
-    baselines.push_back(static_cast<double>(RunChild({options.cli, "add", fa, empty}).max_rss_kib) / 1024);
+    baselines.push_back(PeakMemory({options.cli, "add", fa, empty}, report, empty_exit_code));
   }
   Remove(fa);
+  Remove(report);
   Flush(work);
   const double peak = *std::max_element(peaks.begin(), peaks.end());
   Row row{"dorvane-cli add, 10,000 files",

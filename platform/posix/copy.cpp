@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -52,6 +54,14 @@ bool NotSupportedHere(int error) {
   }
 }
 
+// The last file system found that cannot share blocks at all (ext4, tmpfs): a lib's thousands of
+// files would otherwise ask it once each. Only the refusals that belong to the file system are
+// kept, not those that belong to a pair of files (another file system, a range).
+std::atomic<std::uint64_t> no_clone_device{~std::uint64_t{0}};
+
+bool CannotClone(dev_t device) { return no_clone_device.load(std::memory_order_relaxed) == device; }
+void RememberCannotClone(dev_t device) { no_clone_device.store(device, std::memory_order_relaxed); }
+
 // Copies the content of an open regular file of a known size into a new, empty file.
 class ContentCopy {
  public:
@@ -61,29 +71,29 @@ class ContentCopy {
         size_(source.st_size),
         target_(target),
         // A file that occupies fewer blocks than its size has holes, which are worth finding.
-        may_have_holes_(source.st_blocks * 512 < source.st_size) {}
+        may_have_holes_(source.st_blocks * 512 < source.st_size),
+        source_device_(source.st_dev) {}
 
   int Run() {
     if (size_ == 0) return kOk;
     bool cloned = false;
-    if (const int code = Clone(cloned); code != kOk) return code;
-    if (!cloned) {
-      const int code = may_have_holes_ ? CopyDataAndHoles() : CopyRange(0, size_);
-      if (code != kOk) return code;
-    }
-    // Some file systems report success and copy nothing, or less than all.
-    struct stat copied {};
-    if (::fstat(to_, &copied) != 0) return MapErrno(errno);
-    return copied.st_size == size_ ? kOk : kIoDeviceError;
+    if (const int code = Clone(cloned); code != kOk || cloned) return code;
+    // Both ways below count every byte until the size is reached, and fail when the source ends
+    // early: some file systems report success and copy nothing, or less than all.
+    return may_have_holes_ ? CopyDataAndHoles() : CopyRange(0, size_);
   }
 
  private:
   // Shares the source's blocks, on file systems that can (btrfs, XFS): no data moves at all.
   int Clone(bool& cloned) {
+    if (CannotClone(source_device_)) return kOk;
     for (;;) {
       if (::ioctl(to_, FICLONE, from_) == 0) break;
       if (errno == EINTR) continue;
-      return NotSupportedHere(errno) ? kOk : MapErrno(errno);
+      if (!NotSupportedHere(errno)) return MapErrno(errno);
+      // The kernel asks for one mount first (EXDEV); this refusal is then the file system's own.
+      if (errno == EOPNOTSUPP || errno == ENOTSUP) RememberCannotClone(source_device_);
+      return kOk;
     }
     struct stat copied {};
     if (::fstat(to_, &copied) != 0) return MapErrno(errno);
@@ -172,6 +182,7 @@ class ContentCopy {
   const off_t size_;
   const std::string& target_;
   const bool may_have_holes_;
+  const dev_t source_device_;
   bool kernel_copy_ = true;
   std::unique_ptr<char[], AlignedDelete> buffer_;
   std::size_t buffer_size_ = 0;
@@ -195,8 +206,14 @@ Status CopyFileTo(const std::string& source, const std::string& target) {
   if (const int code = posix::GuardExisting(target, fds); code != kOk) return Status::Failure(code);
 
   const std::string temporary = posix::TemporaryPathBeside(target);
-  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return Status::Failure(MapErrno(errno, temporary));
-  const int to = fds.Keep(posix::OpenFd(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
+  constexpr int kNew = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+  int to = fds.Keep(posix::OpenFd(temporary, kNew, 0600));
+  if (to < 0 && errno == EEXIST) {
+    // A stale one, left by a crash: it is replaced, whatever it is (never followed, if a link).
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT)
+      return Status::Failure(MapErrno(errno, temporary));
+    to = fds.Keep(posix::OpenFd(temporary, kNew, 0600));
+  }
   if (to < 0) return Status::Failure(MapErrno(errno, target));
   bool open = true;
   auto fail = [&](int code) {

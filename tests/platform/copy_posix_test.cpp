@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/posix/fd.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -355,6 +356,27 @@ TEST_F(CopyOntoLinkTest, TheLinkIsReplacedAndWhatItLedToIsUntouched) {
   std::size_t outside_entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(outside)) ++outside_entries;
   EXPECT_EQ(outside_entries, 3u) << "the copy made something outside";
+}
+
+// A crash may leave the temporary file of a copy behind, even as a link planted there: the next
+// copy replaces it and never writes through it.
+TEST_F(CopyOntoLinkTest, AStaleTemporaryFileIsReplacedAndNeverFollowed) {
+  const std::string bytes = Patterned(20000, 9);
+  const std::string source = Write("lib.dll", bytes);
+  const std::string outside = Write("outside.txt", "not to be written");
+  const std::string fa = MakeDir("fa");
+  const std::string stale_file = fa + "/a.dll";
+  test::WriteBytes(platform::posix::TemporaryPathBeside(stale_file), "half a copy");
+  const std::string stale_link = fa + "/b.dll";
+  fs::create_symlink(outside, platform::posix::TemporaryPathBeside(stale_link));
+
+  for (const auto& target : {stale_file, stale_link}) {
+    SCOPED_TRACE(target);
+    ASSERT_TRUE(platform::CopyFileTo(source, target).ok());
+    EXPECT_EQ(test::ReadBytes(target), bytes);
+    EXPECT_FALSE(test::Exists(platform::posix::TemporaryPathBeside(target)));
+  }
+  EXPECT_EQ(test::ReadBytes(outside), "not to be written");
 }
 
 }  // namespace
