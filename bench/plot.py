@@ -81,7 +81,7 @@ def main(source, target):
             out.append(f'<text x="{LEFT + (i + 0.5) * group_w:.1f}" y="{base + 16 + 13 * k:.1f}" '
                        f'text-anchor="middle">{escape(line)}</text>')
         out.append(f'<text x="{LEFT + (i + 0.5) * group_w:.1f}" y="{base + 16 + 13 * len(words):.1f}" '
-                   f'text-anchor="middle" fill="#666666">vs {escape(theirs_label)}</text>')
+                   f'text-anchor="middle" font-size="9" fill="#666666">vs {escape(theirs_label)}</text>')
     legend_y = HEIGHT - 16
     out.append(f'<rect x="{LEFT}" y="{legend_y - 9}" width="10" height="10" fill="{OURS}"/>')
     out.append(f'<text x="{LEFT + 14}" y="{legend_y}">AddLib</text>')
