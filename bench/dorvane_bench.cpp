@@ -1,7 +1,10 @@
 // Measures the store's install, uninstall and listing side by side with the tools a user would
 // pick instead (cp, rm, find), on the fixtures that bench/fixtures.sh makes. Every figure is the
-// median of several runs; before each run the file system is flushed, so that one run's
-// write-back does not slow the next. Prints a table and writes the figures as CSV for the plot.
+// median of several runs, ours and theirs taking turns; before each run the file system is
+// flushed, so that one run's write-back does not slow the next. Each side is measured by the
+// wall clock, which decides the goals, and by the processor time it took (user and system),
+// which moves far less with the load of other programs. Prints a table and writes the figures
+// as CSV for the plot.
 //
 //   dorvane_bench FIXTURES [--repeat N] [--csv FILE] [--cli PATH] [--only NAME]
 #include <fcntl.h>
@@ -44,6 +47,12 @@ struct Options {
   std::string only;
 };
 
+// One run's wall-clock time and processor time, in ms.
+struct Sample {
+  double wall = 0;
+  double cpu = 0;
+};
+
 // One line of the results: our figure, the other tool's, and the goal between them.
 struct Row {
   std::string name;
@@ -56,11 +65,33 @@ struct Row {
   bool met = false;
   double bytes = 0;  // the data an install moved, for the throughput
   std::string note;
+  double ours_cpu = 0;  // processor times, for the rows in ms
+  double theirs_cpu = 0;
 };
 
 double Milliseconds(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
+
+double CpuMilliseconds(const rusage& usage) {
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Measures a stretch of this process's own work.
+class Stopwatch {
+ public:
+  Stopwatch() : start_(Clock::now()) { ::getrusage(RUSAGE_SELF, &usage_); }
+  Sample Stop() const {
+    rusage now{};
+    ::getrusage(RUSAGE_SELF, &now);
+    return {Milliseconds(Clock::now() - start_), CpuMilliseconds(now) - CpuMilliseconds(usage_)};
+  }
+
+ private:
+  Clock::time_point start_;
+  rusage usage_{};
+};
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -89,8 +120,7 @@ std::string Fresh(const std::string& path) {
 
 struct ChildOutcome {
   int exit_code = -1;
-  double ms = 0;
-  long max_rss_kib = 0;
+  Sample time;
 };
 
 // Runs a program with its output thrown away, as a user's shell would run it.
@@ -113,10 +143,9 @@ ChildOutcome RunChild(const std::vector<std::string>& arguments) {
   int status = 0;
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);
-  outcome.ms = Milliseconds(Clock::now() - start);
+  outcome.time = {Milliseconds(Clock::now() - start), CpuMilliseconds(usage)};
   posix_spawn_file_actions_destroy(&actions);
   outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  outcome.max_rss_kib = usage.ru_maxrss;
   return outcome;
 }
 
@@ -133,32 +162,46 @@ double TotalBytes(const std::vector<std::string>& files) {
 }
 
 // Times `ours` and `theirs` in turn, `repeat` times each after one unmeasured run of both, with
-// `prepare` (unmeasured) before every run. Returns the two medians.
-std::pair<double, double> Alternate(int repeat, const std::function<void(bool ours)>& prepare,
-                                    const std::function<double()>& ours,
-                                    const std::function<double()>& theirs) {
-  std::vector<double> a;
-  std::vector<double> b;
+// `prepare` (unmeasured) before every run. Returns the medians of each side.
+std::pair<Sample, Sample> Alternate(int repeat, const std::function<void(bool ours)>& prepare,
+                                    const std::function<Sample()>& ours,
+                                    const std::function<Sample()>& theirs) {
+  std::vector<double> a_wall, a_cpu, b_wall, b_cpu;
   for (int run = 0; run <= repeat; ++run) {
     prepare(true);
-    const double x = ours();
+    const Sample x = ours();
     prepare(false);
-    const double y = theirs();
+    const Sample y = theirs();
     if (run == 0) continue;  // the first warms the caches
-    a.push_back(x);
-    b.push_back(y);
+    a_wall.push_back(x.wall);
+    a_cpu.push_back(x.cpu);
+    b_wall.push_back(y.wall);
+    b_cpu.push_back(y.cpu);
   }
-  return {Median(a), Median(b)};
+  return {{Median(a_wall), Median(a_cpu)}, {Median(b_wall), Median(b_cpu)}};
 }
 
-double TimeAddLib(const std::string& fa, const std::vector<std::string>& files) {
+// A row of two timed sides; the goal is judged on the wall clock.
+Row TimedRow(std::string name, std::string ours_label, Sample ours, std::string theirs_label, Sample theirs,
+             std::string goal, bool met, double bytes, std::string note) {
+  Row row{std::move(name), std::move(ours_label),
+          ours.wall,       std::move(theirs_label),
+          theirs.wall,     "ms",
+          std::move(goal), met,
+          bytes,           std::move(note)};
+  row.ours_cpu = ours.cpu;
+  row.theirs_cpu = theirs.cpu;
+  return row;
+}
+
+Sample TimeAddLib(const std::string& fa, const std::vector<std::string>& files) {
   TLibStore store;
-  const auto start = Clock::now();
+  const Stopwatch watch;
   store.AddLib(fa, files);
-  return Milliseconds(Clock::now() - start);
+  return watch.Stop();
 }
 
-double TimeCp(const std::vector<std::string>& flags, const std::string& into,
+Sample TimeCp(const std::vector<std::string>& flags, const std::string& into,
               const std::vector<std::string>& files) {
   std::vector<std::string> arguments = {"cp"};
   arguments.insert(arguments.end(), flags.begin(), flags.end());
@@ -166,7 +209,7 @@ double TimeCp(const std::vector<std::string>& flags, const std::string& into,
   arguments.push_back(into);
   const auto outcome = RunChild(arguments);
   if (outcome.exit_code != 0) std::cerr << "cp failed into " << into << "\n";
-  return outcome.ms;
+  return outcome.time;
 }
 
 // Item 1 and 2: an install against cp of the same files into a fresh directory.
@@ -188,10 +231,8 @@ Row AddAgainstCp(const Options& options, const std::string& name, const std::str
       [&] { return TimeAddLib(fa, files); }, [&] { return TimeCp(cp_flags, copy, files); });
   Remove(fa);
   Remove(copy);
-  Row row{name, "AddLib",       ours,           cp_label,          theirs,
-          "ms", "ratio <= 1.0", ours <= theirs, TotalBytes(files), {}};
-  row.note = std::to_string(files.size()) + " files";
-  return row;
+  return TimedRow(name, "AddLib", ours, cp_label, theirs, "ratio <= 1.0", ours.wall <= theirs.wall,
+                  TotalBytes(files), std::to_string(files.size()) + " files");
 }
 
 // Item 2: the reflink gain, an install on a file system that shares blocks against a byte copy.
@@ -215,18 +256,8 @@ Row ReflinkGain(const Options& options, const std::string& name, const std::stri
       });
   Remove(fa);
   Remove(copy);
-  Row row{name,
-          "AddLib (clone)",
-          ours,
-          "cp --reflink=never",
-          theirs,
-          "ms",
-          "byte copy / AddLib >= 20",
-          theirs >= 20 * ours,
-          TotalBytes(files),
-          {}};
-  row.note = std::to_string(files.size()) + " files";
-  return row;
+  return TimedRow(name, "AddLib (clone)", ours, "cp --reflink=never", theirs, "byte copy / AddLib >= 20",
+                  theirs.wall >= 20 * ours.wall, TotalBytes(files), std::to_string(files.size()) + " files");
 }
 
 // Item 3: the listing of a big folder against find.
@@ -236,27 +267,17 @@ Row ListingAgainstFind(const Options& options, const std::string& many) {
       options.repeat, [](bool) {},
       [&] {
         TStringVector list;
-        const auto start = Clock::now();
+        const Stopwatch watch;
         ListSourceFiles(many, list);
-        const double ms = Milliseconds(Clock::now() - start);
+        const Sample sample = watch.Stop();
         listed = list.Lines().size();
-        return ms;
+        return sample;
       },
       [&] {
-        return RunChild({"find", many, "-maxdepth", "1", "-type", "f"}).ms;
+        return RunChild({"find", many, "-maxdepth", "1", "-type", "f"}).time;
       });
-  Row row{"list 100,000 files",
-          "ListSourceFiles",
-          ours,
-          "find -maxdepth 1 -type f",
-          theirs,
-          "ms",
-          "ratio <= 1.5",
-          ours <= 1.5 * theirs,
-          0,
-          {}};
-  row.note = std::to_string(listed) + " listed";
-  return row;
+  return TimedRow("list 100,000 files", "ListSourceFiles", ours, "find -maxdepth 1 -type f", theirs,
+                  "ratio <= 1.5", ours.wall <= 1.5 * theirs.wall, 0, std::to_string(listed) + " listed");
 }
 
 // The search that a directory tree's rebuild stands on: every entry of a folder of 10,000
@@ -267,28 +288,18 @@ Row SearchOfSubdirectories(const Options& options, const std::string& tree) {
       options.repeat, [](bool) {},
       [&] {
         directories = 0;
-        const auto start = Clock::now();
+        const Stopwatch watch;
         auto search = platform::DirectorySearch::Begin(tree + "/*");
         for (bool more = search.ok(); more; more = search->Next().ok()) {
           if (search->Entry().attributes & platform::attributes::kDirectory) ++directories;
         }
-        return Milliseconds(Clock::now() - start);
+        return watch.Stop();
       },
       [&] {
-        return RunChild({"find", tree, "-maxdepth", "1", "-type", "d"}).ms;
+        return RunChild({"find", tree, "-maxdepth", "1", "-type", "d"}).time;
       });
-  Row row{"search 10,000 subdirectories",
-          "DirectorySearch",
-          ours,
-          "find -maxdepth 1 -type d",
-          theirs,
-          "ms",
-          "(none: for the tree)",
-          true,
-          0,
-          {}};
-  row.note = std::to_string(directories) + " directories";
-  return row;
+  return TimedRow("search 10,000 subdirectories", "DirectorySearch", ours, "find -maxdepth 1 -type d", theirs,
+                  "(none: for the tree)", true, 0, std::to_string(directories) + " directories");
 }
 
 // Item 5: the uninstall of a recorded lib against rm of the same files.
@@ -314,21 +325,19 @@ Row UninstallAgainstRm(const Options& options, const std::string& lib, const std
       },
       [&] {
         TLibStore store;
-        const auto start = Clock::now();
+        const Stopwatch watch;
         store.UninstallLibs(fa);
-        return Milliseconds(Clock::now() - start);
+        return watch.Stop();
       },
       [&] {
         std::vector<std::string> arguments = {"rm", "-f"};
         arguments.insert(arguments.end(), copied.begin(), copied.end());
-        return RunChild(arguments).ms;
+        return RunChild(arguments).time;
       });
   Remove(fa);
   Remove(copy);
-  Row row{"uninstall 1,000 files", "UninstallLibs",      ours, "rm -f", theirs, "ms",
-          "ratio <= 1.5",          ours <= 1.5 * theirs, 0,    {}};
-  row.note = std::to_string(files.size()) + " files";
-  return row;
+  return TimedRow("uninstall 1,000 files", "UninstallLibs", ours, "rm -f", theirs, "ratio <= 1.5",
+                  ours.wall <= 1.5 * theirs.wall, 0, std::to_string(files.size()) + " files");
 }
 
 // The peak resident memory of a program run, in MiB. The measurement goes through /usr/bin/time,
@@ -415,26 +424,32 @@ std::string Format(double value) {
   return text;
 }
 
+std::string Cpu(const Row& row) {
+  if (row.unit != "ms") return "";
+  return Format(row.ours_cpu) + " / " + Format(row.theirs_cpu) + " (" +
+         Format(row.theirs_cpu > 0 ? row.ours_cpu / row.theirs_cpu : 0) + ")";
+}
+
 void Print(const std::vector<Row>& rows) {
-  std::printf("\n%-32s %-16s %10s   %-26s %10s %8s   %-26s %s\n", "case", "ours", "", "theirs", "", "ratio",
-              "goal", "met");
+  std::printf("\n%-32s %-16s %10s   %-26s %10s %8s   %-26s %-4s %-24s %s\n", "case", "ours", "", "theirs", "",
+              "ratio", "goal", "met", "cpu ms ours / theirs", "");
   for (const auto& row : rows) {
     const double ratio = row.theirs > 0 ? row.ours / row.theirs : 0;
-    std::printf("%-32s %-16s %7s %-3s  %-26s %7s %-3s %7s   %-26s %s   %s\n", row.name.c_str(),
+    std::printf("%-32s %-16s %7s %-3s  %-26s %7s %-3s %7s   %-26s %-4s %-24s %s\n", row.name.c_str(),
                 row.ours_label.c_str(), Format(row.ours).c_str(), row.unit.c_str(), row.theirs_label.c_str(),
                 Format(row.theirs).c_str(), row.unit.c_str(), Format(ratio).c_str(), row.goal.c_str(),
-                row.met ? "yes" : "NO", row.note.c_str());
+                row.met ? "yes" : "NO", Cpu(row).c_str(), row.note.c_str());
   }
 }
 
 void WriteCsv(const std::string& path, const std::vector<Row>& rows) {
   std::ofstream out(path);
-  out << "case,ours_label,ours,theirs_label,theirs,unit,ratio,goal,met,bytes,note\n";
+  out << "case,ours_label,ours,theirs_label,theirs,unit,ratio,goal,met,bytes,ours_cpu,theirs_cpu,note\n";
   for (const auto& row : rows) {
     out << '"' << row.name << "\",\"" << row.ours_label << "\"," << row.ours << ",\"" << row.theirs_label
         << "\"," << row.theirs << ',' << row.unit << ',' << (row.theirs > 0 ? row.ours / row.theirs : 0)
-        << ",\"" << row.goal << "\"," << (row.met ? "yes" : "no") << ',' << row.bytes << ",\"" << row.note
-        << "\"\n";
+        << ",\"" << row.goal << "\"," << (row.met ? "yes" : "no") << ',' << row.bytes << ',' << row.ours_cpu
+        << ',' << row.theirs_cpu << ",\"" << row.note << "\"\n";
   }
 }
 
