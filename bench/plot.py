@@ -61,7 +61,7 @@ def main(source, target):
            f'Install throughput, MiB/s{" (log scale)" if logarithmic else ""}: AddLib against the other tool</text>']
     for t in ticks:
         ty = y(t) if t > 0 or not logarithmic else y(lo)
-        label = f"{t:g}"
+        label = f"{t:,.0f}" if t >= 1 else f"{t:g}"
         out.append(f'<line x1="{LEFT}" x2="{WIDTH - RIGHT}" y1="{ty:.1f}" y2="{ty:.1f}" stroke="#eeeeee"/>')
         out.append(f'<text x="{LEFT - 6}" y="{ty + 4:.1f}" text-anchor="end">{label}</text>')
     group_w = plot_w / len(rows)
