@@ -22,7 +22,7 @@ case "$dir/" in
   "$repo"/*) echo "fixtures.sh: $dir lies inside the repository; give a directory outside it" >&2; exit 2 ;;
 esac
 
-# Splits `bytes` of random data into files of `size` bytes named PREFIXnnnnSUFFIX in a new folder.
+# Fills a new folder with `count` files of `size` random bytes, named PREFIXnnnnnSUFFIX.
 random_files() {
   local folder=$1 count=$2 size=$3 prefix=$4 suffix=$5
   [ -f "$folder/.complete" ] && return
@@ -36,7 +36,7 @@ many_entries() {
   local folder=$1 count=$2 make=$3 prefix=$4
   [ -f "$folder/.complete" ] && return
   rm -rf "$folder" && mkdir -p "$folder"
-  (cd "$folder" && seq -f "$prefix%06g" 1 "$count" | xargs $make)
+  (cd "$folder" && seq -f "$prefix%06g" 1 "$count" | xargs "$make")
   touch "$folder/.complete"
 }
 
