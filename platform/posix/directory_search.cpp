@@ -17,10 +17,24 @@ namespace {
 
 DIR* Dir(std::intptr_t handle) { return reinterpret_cast<DIR*>(handle); }
 
-unsigned AttributesOf(DIR* dir, const char* name) {
+unsigned AttributesOf(DIR* dir, const dirent& entry) {
   struct stat info {};
-  const bool found = ::fstatat(::dirfd(dir), name, &info, 0) == 0;  // not found: a dangling link
-  return posix::AttributesFromStat(name, found ? &info : nullptr);
+  // The type the directory itself records spares the stat wherever the type alone decides: a
+  // directory (a link has a type of its own), a FIFO, a socket, a device. A regular file still
+  // needs its mode for the read-only flag; a link and an entry of unknown type are followed.
+  switch (entry.d_type) {
+    case DT_DIR:
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK:
+      info.st_mode = DTTOIF(entry.d_type);
+      return posix::AttributesFromStat(entry.d_name, &info);
+    default:
+      break;
+  }
+  const bool found = ::fstatat(::dirfd(dir), entry.d_name, &info, 0) == 0;  // not found: a dangling link
+  return posix::AttributesFromStat(entry.d_name, found ? &info : nullptr);
 }
 
 // Windows reads "*" and "*.*" as every name; other patterns follow the shell's rules here.
@@ -78,7 +92,7 @@ Status DirectorySearch::Next() {
     if (found == nullptr) return Status::Failure(errno == 0 ? kNoMoreFiles : posix::MapErrno(errno));
     if (!Matches(filter_, found->d_name)) continue;
     entry_.name = found->d_name;
-    entry_.attributes = AttributesOf(Dir(handle_), found->d_name);
+    entry_.attributes = AttributesOf(Dir(handle_), *found);
     return Status();
   }
 }

@@ -1,0 +1,552 @@
+// Measures the store's install, uninstall and listing side by side with the tools a user would
+// pick instead (cp, rm, find), on the fixtures that bench/fixtures.sh makes. Every figure is the
+// median of several runs, ours and theirs taking turns; before each run the file system is
+// flushed, so that one run's write-back does not slow the next. Each side is measured by the
+// wall clock, which decides the goals, and by the processor time it took (user and system),
+// which moves far less with the load of other programs. Prints a table and writes the figures
+// as CSV for the plot.
+//
+//   dorvane_bench FIXTURES [--repeat N] [--csv FILE] [--cli PATH] [--only NAME]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/directory_search.h"
+#include "source/source_listing.h"
+#include "store/exception.h"
+#include "store/lib_store.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  std::string fixtures;
+  int repeat = 5;
+  std::string csv;
+  std::string cli;
+  std::string only;
+};
+
+// One run's wall-clock time and processor time, in ms.
+struct Sample {
+  double wall = 0;
+  double cpu = 0;
+};
+
+// One line of the results: our figure, the other tool's, and the goal between them.
+struct Row {
+  std::string name;
+  std::string ours_label;
+  double ours = 0;
+  std::string theirs_label;
+  double theirs = 0;
+  std::string unit;  // "ms" or "MiB"
+  std::string goal;  // e.g. "ratio <= 1.0"
+  bool met = false;
+  double bytes = 0;  // the data an install moved, for the throughput
+  std::string note;
+  double ours_cpu = 0;  // processor times, for the rows in ms
+  double theirs_cpu = 0;
+};
+
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double CpuMilliseconds(const rusage& usage) {
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Measures a stretch of this process's own work.
+class Stopwatch {
+ public:
+  Stopwatch() : start_(Clock::now()) { ::getrusage(RUSAGE_SELF, &usage_); }
+  Sample Stop() const {
+    rusage now{};
+    ::getrusage(RUSAGE_SELF, &now);
+    return {Milliseconds(Clock::now() - start_), CpuMilliseconds(now) - CpuMilliseconds(usage_)};
+  }
+
+ private:
+  Clock::time_point start_;
+  rusage usage_{};
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Flushes the file system that holds `path`, outside the measured time.
+void Flush(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::syncfs(fd);
+  ::close(fd);
+}
+
+void Remove(const std::string& path) {
+  std::error_code error;
+  fs::remove_all(path, error);
+}
+
+std::string Fresh(const std::string& path) {
+  Remove(path);
+  fs::create_directories(path);
+  return path;
+}
+
+struct ChildOutcome {
+  int exit_code = -1;
+  Sample time;
+};
+
+// Runs a program with its output thrown away, as a user's shell would run it.
+ChildOutcome RunChild(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  ChildOutcome outcome;
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    std::cerr << "cannot start " << arguments[0] << "\n";
+    return outcome;
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  outcome.time = {Milliseconds(Clock::now() - start), CpuMilliseconds(usage)};
+  posix_spawn_file_actions_destroy(&actions);
+  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+std::vector<std::string> SourceList(const std::string& directory) {
+  TStringVector list;
+  ListSourceFiles(directory, list);
+  return list.Lines();
+}
+
+double TotalBytes(const std::vector<std::string>& files) {
+  double total = 0;
+  for (const auto& file : files) total += static_cast<double>(fs::file_size(file));
+  return total;
+}
+
+// Times `ours` and `theirs` in turn, `repeat` times each after one unmeasured run of both, with
+// `prepare` (unmeasured) before every run. Returns the medians of each side.
+std::pair<Sample, Sample> Alternate(int repeat, const std::function<void(bool ours)>& prepare,
+                                    const std::function<Sample()>& ours,
+                                    const std::function<Sample()>& theirs) {
+  std::vector<double> a_wall, a_cpu, b_wall, b_cpu;
+  for (int run = 0; run <= repeat; ++run) {
+    prepare(true);
+    const Sample x = ours();
+    prepare(false);
+    const Sample y = theirs();
+    if (run == 0) continue;  // the first warms the caches
+    a_wall.push_back(x.wall);
+    a_cpu.push_back(x.cpu);
+    b_wall.push_back(y.wall);
+    b_cpu.push_back(y.cpu);
+  }
+  return {{Median(a_wall), Median(a_cpu)}, {Median(b_wall), Median(b_cpu)}};
+}
+
+// A row of two timed sides; the goal is judged on the wall clock.
+Row TimedRow(std::string name, std::string ours_label, Sample ours, std::string theirs_label, Sample theirs,
+             std::string goal, bool met, double bytes, std::string note) {
+  Row row{std::move(name), std::move(ours_label),
+          ours.wall,       std::move(theirs_label),
+          theirs.wall,     "ms",
+          std::move(goal), met,
+          bytes,           std::move(note)};
+  row.ours_cpu = ours.cpu;
+  row.theirs_cpu = theirs.cpu;
+  return row;
+}
+
+Sample TimeAddLib(const std::string& fa, const std::vector<std::string>& files) {
+  TLibStore store;
+  const Stopwatch watch;
+  store.AddLib(fa, files);
+  return watch.Stop();
+}
+
+Sample TimeCp(const std::vector<std::string>& flags, const std::string& into,
+              const std::vector<std::string>& files) {
+  std::vector<std::string> arguments = {"cp"};
+  arguments.insert(arguments.end(), flags.begin(), flags.end());
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  arguments.push_back(into);
+  const auto outcome = RunChild(arguments);
+  if (outcome.exit_code != 0) std::cerr << "cp failed into " << into << "\n";
+  return outcome.time;
+}
+
+// Item 1 and 2: an install against cp of the same files into a fresh directory.
+Row AddAgainstCp(const Options& options, const std::string& name, const std::string& lib,
+                 const std::string& work, const std::vector<std::string>& cp_flags,
+                 const std::string& cp_label) {
+  const auto files = SourceList(lib);
+  const std::string fa = work + "/fa";
+  const std::string copy = work + "/cp";
+  const auto [ours, theirs] = Alternate(
+      options.repeat,
+      [&](bool) {
+        Remove(fa);
+        Remove(copy);
+        Flush(work);
+        Fresh(fa);
+        Fresh(copy);
+      },
+      [&] { return TimeAddLib(fa, files); }, [&] { return TimeCp(cp_flags, copy, files); });
+  Remove(fa);
+  Remove(copy);
+  return TimedRow(name, "AddLib", ours, cp_label, theirs, "ratio <= 1.0", ours.wall <= theirs.wall,
+                  TotalBytes(files), std::to_string(files.size()) + " files");
+}
+
+// Item 2: the reflink gain, an install on a file system that shares blocks against a byte copy.
+Row ReflinkGain(const Options& options, const std::string& name, const std::string& lib,
+                const std::string& work) {
+  const auto files = SourceList(lib);
+  const std::string fa = work + "/fa";
+  const std::string copy = work + "/cp";
+  const auto [ours, theirs] = Alternate(
+      options.repeat,
+      [&](bool) {
+        Remove(fa);
+        Remove(copy);
+        Flush(work);
+        Fresh(fa);
+        Fresh(copy);
+      },
+      [&] { return TimeAddLib(fa, files); },
+      [&] {
+        return TimeCp({"--reflink=never", "--preserve=mode,timestamps"}, copy, files);
+      });
+  Remove(fa);
+  Remove(copy);
+  return TimedRow(name, "AddLib (clone)", ours, "cp --reflink=never", theirs, "byte copy / AddLib >= 20",
+                  theirs.wall >= 20 * ours.wall, TotalBytes(files), std::to_string(files.size()) + " files");
+}
+
+// Item 3: the listing of a big folder against find.
+Row ListingAgainstFind(const Options& options, const std::string& many) {
+  std::size_t listed = 0;
+  const auto [ours, theirs] = Alternate(
+      options.repeat, [](bool) {},
+      [&] {
+        TStringVector list;
+        const Stopwatch watch;
+        ListSourceFiles(many, list);
+        const Sample sample = watch.Stop();
+        listed = list.Lines().size();
+        return sample;
+      },
+      [&] {
+        return RunChild({"find", many, "-maxdepth", "1", "-type", "f"}).time;
+      });
+  return TimedRow("list 100,000 files", "ListSourceFiles", ours, "find -maxdepth 1 -type f", theirs,
+                  "ratio <= 1.5", ours.wall <= 1.5 * theirs.wall, 0, std::to_string(listed) + " listed");
+}
+
+// The search that a directory tree's rebuild stands on: every entry of a folder of 10,000
+// subdirectories, against find of the same.
+Row SearchOfSubdirectories(const Options& options, const std::string& tree) {
+  std::size_t directories = 0;
+  const auto [ours, theirs] = Alternate(
+      options.repeat, [](bool) {},
+      [&] {
+        directories = 0;
+        const Stopwatch watch;
+        auto search = platform::DirectorySearch::Begin(tree + "/*");
+        for (bool more = search.ok(); more; more = search->Next().ok()) {
+          if (search->Entry().attributes & platform::attributes::kDirectory) ++directories;
+        }
+        return watch.Stop();
+      },
+      [&] {
+        return RunChild({"find", tree, "-maxdepth", "1", "-type", "d"}).time;
+      });
+  return TimedRow("search 10,000 subdirectories", "DirectorySearch", ours, "find -maxdepth 1 -type d", theirs,
+                  "(none: for the tree)", true, 0, std::to_string(directories) + " directories");
+}
+
+// Item 5: the uninstall of a recorded lib against rm of the same files.
+Row UninstallAgainstRm(const Options& options, const std::string& lib, const std::string& work) {
+  const auto files = SourceList(lib);
+  const std::string fa = work + "/fa";
+  const std::string copy = work + "/rm";
+  std::vector<std::string> copied;
+  for (const auto& file : files) copied.push_back(copy + "/" + fs::path(file).filename().string());
+  const auto [ours, theirs] = Alternate(
+      options.repeat,
+      [&](bool ours) {
+        Remove(fa);
+        Remove(copy);
+        if (ours) {
+          Fresh(fa);
+          TLibStore().AddLib(fa, files);
+        } else {
+          Fresh(copy);
+          TimeCp({"--preserve=mode,timestamps"}, copy, files);
+        }
+        Flush(work);
+      },
+      [&] {
+        TLibStore store;
+        const Stopwatch watch;
+        store.UninstallLibs(fa);
+        return watch.Stop();
+      },
+      [&] {
+        std::vector<std::string> arguments = {"rm", "-f"};
+        arguments.insert(arguments.end(), copied.begin(), copied.end());
+        return RunChild(arguments).time;
+      });
+  Remove(fa);
+  Remove(copy);
+  return TimedRow("uninstall 1,000 files", "UninstallLibs", ours, "rm -f", theirs, "ratio <= 1.5",
+                  ours.wall <= 1.5 * theirs.wall, 0, std::to_string(files.size()) + " files");
+}
+
+// The peak resident memory of a program run, in MiB. The measurement goes through /usr/bin/time,
+// whose own small process starts the program: the kernel adds the memory a process had before its
+// exec to the figure it reports, and a child started from here would carry the benchmark's own.
+double PeakMemory(const std::vector<std::string>& arguments, const std::string& report, int& exit_code) {
+  std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", report};
+  timed.insert(timed.end(), arguments.begin(), arguments.end());
+  const auto outcome = RunChild(timed);
+  exit_code = outcome.exit_code;
+  std::ifstream in(report);
+  std::string line;
+  long kib = 0;
+  while (std::getline(in, line)) {
+    // time writes "Command exited with non-zero status 1" before the figure.
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) kib = std::atol(line.c_str());
+  }
+  return static_cast<double>(kib) / 1024;
+}
+
+// Item 6: the peak memory of the command line's install of 10,000 files.
+Row CliPeakMemory(const Options& options, const std::string& lib, const std::string& empty,
+                  const std::string& work) {
+  const std::string fa = work + "/fa";
+  const std::string report = work + "/time.txt";
+  if (::access("/usr/bin/time", X_OK) != 0) {
+    std::cerr << "... /usr/bin/time is missing (apt-get install time): the peak memory is not measured\n";
+    return {"dorvane-cli add, 10,000 files",
+            "peak memory",
+            0,
+            "same, 0 files",
+            0,
+            "MiB",
+            "peak < 16 MiB",
+            false,
+            0,
+            "not measured: /usr/bin/time missing"};
+  }
+  std::vector<double> peaks;
+  std::vector<double> baselines;
+  int exit_code = -1;
+  int empty_exit_code = -1;
+  for (int run = 0; run < std::max(1, options.repeat / 2); ++run) {
+    Fresh(fa);
+    peaks.push_back(PeakMemory({options.cli, "add", fa, lib}, report, exit_code));
+    Fresh(fa);
+    baselines.push_back(PeakMemory({options.cli, "add", fa, empty}, report, empty_exit_code));
+  }
+  Remove(fa);
+  Remove(report);
+  Flush(work);
+  const double peak = *std::max_element(peaks.begin(), peaks.end());
+  Row row{"dorvane-cli add, 10,000 files",
+          "peak memory",
+          peak,
+          "same, 0 files",
+          Median(baselines),
+          "MiB",
+          "peak < 16 MiB",
+          peak < 16,
+          0,
+          {}};
+  row.note = "exit code " + std::to_string(exit_code) + " (1 expected: 9,000 files unrecorded)";
+  return row;
+}
+
+// Item 4 waits for the directory tree model of the window (ui/): its rebuild of a directory's
+// entries for the folder FIXTURES/tree (10,000 subdirectories) is measured here once it exists,
+// with the goal "under 50 ms".
+std::optional<Row> TreeRebuild(const Options&) {
+  return std::nullopt;
+}
+
+bool IsMountPoint(const std::string& path) {
+  struct stat here {};
+  struct stat parent {};
+  return ::stat(path.c_str(), &here) == 0 && ::stat((path + "/..").c_str(), &parent) == 0 &&
+         here.st_dev != parent.st_dev;
+}
+
+std::string Format(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, value >= 100 ? "%.0f" : value >= 10 ? "%.1f" : "%.2f", value);
+  return text;
+}
+
+std::string Cpu(const Row& row) {
+  if (row.unit != "ms") return "";
+  return Format(row.ours_cpu) + " / " + Format(row.theirs_cpu) + " (" +
+         Format(row.theirs_cpu > 0 ? row.ours_cpu / row.theirs_cpu : 0) + ")";
+}
+
+void Print(const std::vector<Row>& rows) {
+  std::printf("\n%-32s %-16s %10s   %-26s %10s %8s   %-26s %-4s %-24s %s\n", "case", "ours", "", "theirs", "",
+              "ratio", "goal", "met", "cpu ms ours / theirs", "");
+  for (const auto& row : rows) {
+    const double ratio = row.theirs > 0 ? row.ours / row.theirs : 0;
+    std::printf("%-32s %-16s %7s %-3s  %-26s %7s %-3s %7s   %-26s %-4s %-24s %s\n", row.name.c_str(),
+                row.ours_label.c_str(), Format(row.ours).c_str(), row.unit.c_str(), row.theirs_label.c_str(),
+                Format(row.theirs).c_str(), row.unit.c_str(), Format(ratio).c_str(), row.goal.c_str(),
+                row.met ? "yes" : "NO", Cpu(row).c_str(), row.note.c_str());
+  }
+}
+
+void WriteCsv(const std::string& path, const std::vector<Row>& rows) {
+  std::ofstream out(path);
+  out << "case,ours_label,ours,theirs_label,theirs,unit,ratio,goal,met,bytes,ours_cpu,theirs_cpu,note\n";
+  for (const auto& row : rows) {
+    out << '"' << row.name << "\",\"" << row.ours_label << "\"," << row.ours << ",\"" << row.theirs_label
+        << "\"," << row.theirs << ',' << row.unit << ',' << (row.theirs > 0 ? row.ours / row.theirs : 0)
+        << ",\"" << row.goal << "\"," << (row.met ? "yes" : "no") << ',' << row.bytes << ',' << row.ours_cpu
+        << ',' << row.theirs_cpu << ",\"" << row.note << "\"\n";
+  }
+}
+
+std::optional<Options> Parse(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (argument == "--repeat") {
+      options.repeat = std::max(1, std::atoi(value().c_str()));
+    } else if (argument == "--csv") {
+      options.csv = value();
+    } else if (argument == "--cli") {
+      options.cli = value();
+    } else if (argument == "--only") {
+      options.only = value();
+    } else if (options.fixtures.empty() && argument[0] != '-') {
+      options.fixtures = argument;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (options.fixtures.empty()) return std::nullopt;
+  if (options.cli.empty()) options.cli = (fs::path(argv[0]).parent_path() / "dorvane-cli").string();
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto parsed = Parse(argc, argv);
+  if (!parsed) {
+    std::cerr
+        << "usage: dorvane_bench FIXTURES [--repeat N] [--csv FILE] [--cli PATH] [--only add|reflink|list|"
+           "tree|uninstall|memory]\n";
+    return 2;
+  }
+  const Options& options = *parsed;
+  const std::string& f = options.fixtures;
+  auto wanted = [&](const char* group) { return options.only.empty() || options.only == group; };
+  auto step = [](const char* what) { std::cerr << "... " << what << std::endl; };
+  const std::string work = Fresh(f + "/work");
+
+  std::vector<Row> rows;
+  try {
+    const std::vector<std::string> cp_flags = {"--preserve=mode,timestamps"};
+    if (wanted("add")) {
+      step("AddLib against cp, 1,000 files of 16 KiB");
+      rows.push_back(AddAgainstCp(options, "add 1,000 x 16 KiB", f + "/small", work, cp_flags, "cp"));
+      step("AddLib against cp, 8 files of 128 MiB");
+      rows.push_back(AddAgainstCp(options, "add 8 x 128 MiB", f + "/large", work, cp_flags, "cp"));
+    }
+    if (wanted("reflink")) {
+      const std::string mount = f + "/reflink";
+      if (!IsMountPoint(mount)) {
+        std::cerr << "... no file system that shares blocks is mounted at " << mount
+                  << ": the reflink rows are left out (bench/run.sh mounts one where the machine allows)\n";
+      } else {
+        const std::string there = Fresh(mount + "/work");
+        step("on the reflink file system: AddLib against cp and against a byte copy");
+        rows.push_back(
+            AddAgainstCp(options, "reflink fs: add 1,000 x 16 KiB", mount + "/small", there, cp_flags, "cp"));
+        rows.push_back(
+            AddAgainstCp(options, "reflink fs: add 8 x 128 MiB", mount + "/large", there, cp_flags, "cp"));
+        rows.push_back(ReflinkGain(options, "reflink fs: clone 1,000 x 16 KiB", mount + "/small", there));
+        rows.push_back(ReflinkGain(options, "reflink fs: clone 8 x 128 MiB", mount + "/large", there));
+        Remove(there);
+      }
+    }
+    if (wanted("list")) {
+      step("ListSourceFiles against find, 100,000 files");
+      rows.push_back(ListingAgainstFind(options, f + "/many"));
+    }
+    if (wanted("tree")) {
+      step("DirectorySearch of 10,000 subdirectories");
+      rows.push_back(SearchOfSubdirectories(options, f + "/tree"));
+      if (auto row = TreeRebuild(options)) {
+        rows.push_back(*row);
+      } else {
+        std::cerr << "... the directory tree rebuild (10,000 subdirectories) waits for the tree model: not "
+                     "measured\n";
+      }
+    }
+    if (wanted("uninstall")) {
+      step("UninstallLibs against rm, 1,000 files");
+      rows.push_back(UninstallAgainstRm(options, f + "/small", work));
+    }
+    if (wanted("memory")) {
+      step("peak memory of dorvane-cli add, 10,000 files");
+      rows.push_back(CliPeakMemory(options, f + "/lib-10k", f + "/empty", work));
+    }
+  } catch (const Exception& failure) {
+    std::cerr << "the benchmark failed: " << failure.Message() << "\n";
+    return 1;
+  }
+  Remove(work);
+  Print(rows);
+  if (!options.csv.empty()) WriteCsv(options.csv, rows);
+  return 0;
+}

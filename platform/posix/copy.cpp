@@ -1,0 +1,238 @@
+// The file copy of the POSIX platform layer. A lib is thousands of files and gigabytes of
+// textures, so the copy takes the fastest way the two files' file systems offer: a clone that
+// shares the source's blocks, then the kernel's own copy, then a plain copy through a buffer.
+#include "platform/file_system.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "platform/fault_injection.h"
+#include "platform/posix/errno_map.h"
+#include "platform/posix/fd.h"
+#include "platform/posix/guard.h"
+
+namespace platform {
+
+namespace {
+
+using posix::MapErrno;
+
+// As large as GNU cp's buffer, past which a larger one gains nothing; page-aligned, so that the
+// kernel moves whole pages.
+constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr std::size_t kPageSize = 4096;
+
+// The errors by which a way of copying says it is not available for this pair of files: another
+// file system, a file system or kernel without it, a sandbox that filters the call. The next,
+// plainer way is taken then. Any other error (a full disk, a failing device) is the copy's own.
+bool NotSupportedHere(int error) {
+  switch (error) {
+    case EXDEV:       // the files lie on different file systems
+    case EOPNOTSUPP:  // a file system that cannot share blocks or copy by itself
+#if ENOTSUP != EOPNOTSUPP
+    case ENOTSUP:
+#endif
+    case ENOSYS:   // a kernel without the call
+    case ENOTTY:   // an ioctl the file system does not know
+    case EINVAL:   // a file system that refuses this pair of files or this range
+    case EBADF:    // network file systems, for files opened in some modes
+    case ETXTBSY:  // file systems that refuse to clone while a file is mapped
+    case EPERM:    // sandboxes that filter the call
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The last file system found that cannot share blocks at all (ext4, tmpfs): a lib's thousands of
+// files would otherwise ask it once each. Only the refusals that belong to the file system are
+// kept, not those that belong to a pair of files (another file system, a range).
+std::atomic<std::uint64_t> no_clone_device{~std::uint64_t{0}};
+
+bool CannotClone(dev_t device) { return no_clone_device.load(std::memory_order_relaxed) == device; }
+void RememberCannotClone(dev_t device) { no_clone_device.store(device, std::memory_order_relaxed); }
+
+// Copies the content of an open regular file of a known size into a new, empty file.
+class ContentCopy {
+ public:
+  ContentCopy(int from, int to, const struct stat& source, const std::string& target)
+      : from_(from),
+        to_(to),
+        size_(source.st_size),
+        target_(target),
+        // A file that occupies fewer blocks than its size has holes, which are worth finding.
+        may_have_holes_(source.st_blocks * 512 < source.st_size),
+        source_device_(source.st_dev) {}
+
+  int Run() {
+    if (size_ == 0) return kOk;
+    bool cloned = false;
+    if (const int code = Clone(cloned); code != kOk || cloned) return code;
+    // Both ways below count every byte until the size is reached, and fail when the source ends
+    // early: some file systems report success and copy nothing, or less than all.
+    return may_have_holes_ ? CopyDataAndHoles() : CopyRange(0, size_);
+  }
+
+ private:
+  // Shares the source's blocks, on file systems that can (btrfs, XFS): no data moves at all.
+  int Clone(bool& cloned) {
+    if (CannotClone(source_device_)) return kOk;
+    for (;;) {
+      if (::ioctl(to_, FICLONE, from_) == 0) break;
+      if (errno == EINTR) continue;
+      if (!NotSupportedHere(errno)) return MapErrno(errno);
+      // The kernel asks for one mount first (EXDEV); this refusal is then the file system's own.
+      if (errno == EOPNOTSUPP || errno == ENOTSUP) RememberCannotClone(source_device_);
+      return kOk;
+    }
+    struct stat copied {};
+    if (::fstat(to_, &copied) != 0) return MapErrno(errno);
+    if (copied.st_size == size_) {
+      cloned = true;
+      return kOk;
+    }
+    // The source changed since it was measured: its bytes are copied instead, which finds out.
+    return ::ftruncate(to_, 0) == 0 ? kOk : MapErrno(errno);
+  }
+
+  // Copies only the stretches that hold data; the holes between them stay holes in the copy.
+  int CopyDataAndHoles() {
+    off_t at = 0;
+    while (at < size_) {
+      const off_t data = ::lseek(from_, at, SEEK_DATA);
+      if (data < 0) {
+        if (errno == ENXIO) break;  // nothing but a hole up to the end
+        if (NotSupportedHere(errno)) return CopyRange(at, size_);
+        return MapErrno(errno);
+      }
+      if (data >= size_) break;
+      off_t hole = ::lseek(from_, data, SEEK_HOLE);
+      if (hole < 0) {
+        if (!NotSupportedHere(errno)) return MapErrno(errno);
+        hole = size_;
+      }
+      if (const int code = CopyRange(data, std::min(hole, size_)); code != kOk) return code;
+      at = hole;
+    }
+    // A hole at the end has no block to copy; the size alone makes it.
+    return ::ftruncate(to_, size_) == 0 ? kOk : MapErrno(errno);
+  }
+
+  // Copies the bytes from `begin` to `end` to the same place in the copy.
+  int CopyRange(off_t begin, off_t end) {
+    off_t at = begin;
+    while (kernel_copy_ && at < end) {
+      loff_t in = at;
+      loff_t out = at;
+      const ssize_t copied = ::copy_file_range(from_, &in, to_, &out, static_cast<std::size_t>(end - at), 0);
+      if (copied > 0) {
+        at += copied;
+        continue;
+      }
+      if (copied < 0 && errno == EINTR) continue;
+      if (copied < 0 && !NotSupportedHere(errno)) return MapErrno(errno);
+      // Not available here, or an end reported early, as some file systems do that copy nothing
+      // and say so: the buffer copies the rest, and it tells a real end of the source apart.
+      kernel_copy_ = false;
+    }
+    return at < end ? CopyThroughBuffer(at, end) : kOk;
+  }
+
+  int CopyThroughBuffer(off_t at, off_t end) {
+    if (!buffer_) {
+      // A small file needs no large buffer.
+      buffer_size_ =
+          std::min(kBufferSize, (static_cast<std::size_t>(size_) + kPageSize - 1) / kPageSize * kPageSize);
+      buffer_.reset(new (std::align_val_t(kPageSize)) char[buffer_size_]);
+    }
+    if (::lseek(from_, at, SEEK_SET) < 0 || ::lseek(to_, at, SEEK_SET) < 0) return MapErrno(errno);
+    while (at < end) {
+      const std::size_t wanted = std::min(buffer_size_, static_cast<std::size_t>(end - at));
+      const ssize_t got = ::read(from_, buffer_.get(), wanted);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return MapErrno(errno);
+      }
+      // The source ended before the size it had when the copy began.
+      if (got == 0) return kIoDeviceError;
+      if (const int code = posix::WriteAll(to_, buffer_.get(), static_cast<std::size_t>(got), target_);
+          code != kOk)
+        return code;
+      at += got;
+    }
+    return kOk;
+  }
+
+  struct AlignedDelete {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t(kPageSize)); }
+  };
+
+  const int from_;
+  const int to_;
+  const off_t size_;
+  const std::string& target_;
+  const bool may_have_holes_;
+  const dev_t source_device_;
+  bool kernel_copy_ = true;
+  std::unique_ptr<char[], AlignedDelete> buffer_;
+  std::size_t buffer_size_ = 0;
+};
+
+}  // namespace
+
+// The copy goes to a temporary file beside the target, which is renamed over the target only
+// once it is whole: a copy that fails (a full disk) leaves the earlier file as it was, and a
+// symbolic link at the target is replaced, never written through. Like the Windows copy, it is
+// not flushed to the disk: an install of thousands of files would wait on the disk for each.
+Status CopyFileTo(const std::string& source, const std::string& target) {
+  if (const int code = fault::Injected(fault::Call::kCopy); code != kOk) return Status::Failure(code);
+  posix::Descriptors fds;
+  const int from = fds.Keep(posix::OpenFd(source, O_RDONLY));
+  if (from < 0) return Status::Failure(MapErrno(errno, source));
+  struct stat info {};
+  if (::fstat(from, &info) != 0) return Status::Failure(MapErrno(errno, source));
+  if (!S_ISREG(info.st_mode)) return Status::Failure(kAccessDenied);
+  if (const int code = posix::LockWholeFile(from, /*exclusive=*/false); code != kOk)
+    return Status::Failure(code);
+  if (const int code = posix::GuardExisting(target, fds); code != kOk) return Status::Failure(code);
+
+  const std::string temporary = posix::TemporaryPathBeside(target);
+  constexpr int kNew = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+  int to = fds.Keep(posix::OpenFd(temporary, kNew, 0600));
+  if (to < 0 && errno == EEXIST) {
+    // A stale one, left by a crash: it is replaced, whatever it is (never followed, if a link).
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT)
+      return Status::Failure(MapErrno(errno, temporary));
+    to = fds.Keep(posix::OpenFd(temporary, kNew, 0600));
+  }
+  if (to < 0) return Status::Failure(MapErrno(errno, target));
+  bool open = true;
+  auto fail = [&](int code) {
+    if (open) fds.CloseNow(to);
+    ::unlink(temporary.c_str());
+    return Status::Failure(code);
+  };
+
+  if (const int code = ContentCopy(from, to, info, target).Run(); code != kOk) return fail(code);
+  // The time comes last: every write before it would move it.
+  const struct timespec times[2] = {info.st_atim, info.st_mtim};
+  if (::fchmod(to, info.st_mode & 07777) != 0 || ::futimens(to, times) != 0) return fail(MapErrno(errno));
+  // Network and some other file systems report a failed write only when the file is closed.
+  open = false;
+  if (const int code = fds.CloseNow(to); code != kOk) return fail(code);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(MapErrno(errno, target));
+  return Status();
+}
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+// The contract of the file copy, run unchanged against the POSIX copy and the Win32 one: every
+// byte arrives, whatever the size, over an earlier target or into a new one, with nothing left
+// beside it, and a read-only source gives a read-only copy.
+#include <filesystem>
+#include <string>
+
+#include "platform/directory_search.h"
+#include "platform/file_system.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t EntriesIn(const std::string& directory) {
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(directory)) ++entries;
+  return entries;
+}
+
+// Bytes that differ from block to block, so that a block copied twice or to the wrong place shows.
+std::string Patterned(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 4096) & 0xff);
+  return bytes;
+}
+
+struct ContentCase {
+  const char* name;
+  std::string bytes;
+};
+
+void PrintTo(const ContentCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CopyContentTest : public test::TempDirTest, public ::testing::WithParamInterface<ContentCase> {};
+
+TEST_P(CopyContentTest, EveryByteArrivesInANewTargetAndOverAnEarlierOne) {
+  const std::string& bytes = GetParam().bytes;
+  const std::string source = Write("source.bin", bytes);
+  const std::string fresh = PathOf("fresh.bin");
+  const std::string earlier = Write("earlier.bin", Patterned(1000) + "an earlier, different file");
+
+  ASSERT_TRUE(platform::CopyFileTo(source, fresh).ok());
+  ASSERT_TRUE(platform::CopyFileTo(source, earlier).ok());
+  EXPECT_EQ(test::ReadBytes(fresh), bytes);
+  EXPECT_EQ(test::ReadBytes(earlier), bytes);
+  EXPECT_EQ(test::ReadBytes(source), bytes);
+  EXPECT_EQ(EntriesIn(Dir()), 3u) << "a temporary file was left behind";
+}
+
+const ContentCase kContents[] = {
+    {"Empty", ""},
+    {"OneByte", "x"},
+    {"ControlBytes", std::string("\0\1\2\r\n\x1a\xff tail", 12)},
+    // Past several buffers of the byte copy, ending in the middle of one.
+    {"SeveralBuffersAndATail", Patterned(3 * 256 * 1024 + 17)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Contents, CopyContentTest, ::testing::ValuesIn(kContents),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class CopyContractTest : public test::TempDirTest {};
+
+TEST_F(CopyContractTest, AReadOnlySourceGivesAReadOnlyCopyOfItsBytes) {
+  const std::string bytes = Patterned(70000);
+  const std::string source = Write("read-only.bin", bytes);
+  test::SetReadOnly(source, true);
+  const std::string target = PathOf("copy.bin");
+
+  ASSERT_TRUE(platform::CopyFileTo(source, target).ok());
+  EXPECT_EQ(test::ReadBytes(target), bytes);
+  const auto copied = platform::AttributesOf(target);
+  ASSERT_TRUE(copied.ok());
+  EXPECT_NE(*copied & platform::attributes::kReadOnly, 0u);
+  const auto original = platform::AttributesOf(source);
+  ASSERT_TRUE(original.ok());
+  EXPECT_NE(*original & platform::attributes::kReadOnly, 0u);
+  EXPECT_EQ(test::ReadBytes(source), bytes);
+}
+
+TEST_F(CopyContractTest, ACopyOntoItsOwnSourceChangesNothing) {
+  const std::string bytes = Patterned(5000);
+  const std::string path = Write("self.bin", bytes);
+  EXPECT_FALSE(platform::CopyFileTo(path, path).ok());
+  EXPECT_EQ(test::ReadBytes(path), bytes);
+  EXPECT_EQ(EntriesIn(Dir()), 1u);
+}
+
+}  // namespace
