@@ -27,10 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/current_directory.h"
 #include "platform/directory_search.h"
 #include "source/source_listing.h"
 #include "store/exception.h"
 #include "store/lib_store.h"
+#include "ui/control_table.h"
+#include "ui/directory_list_box.h"
 
 extern char** environ;
 
@@ -404,11 +407,34 @@ Row CliPeakMemory(const Options& options, const std::string& lib, const std::str
   return row;
 }
 
-// Item 4 waits for the directory tree model of the window (ui/): its rebuild of a directory's
-// entries for the folder FIXTURES/tree (10,000 subdirectories) is measured here once it exists,
-// with the goal "under 50 ms".
-std::optional<Row> TreeRebuild(const Options&) {
-  return std::nullopt;
+// Item 4: the rebuild of a directory tree's entries when it enters a folder of 10,000
+// subdirectories (the chain, one search, the sort by the user's locale), coming from the folder
+// above each time, against find listing the same subdirectories.
+std::optional<Row> TreeRebuild(const Options& options, const std::string& tree) {
+  const auto before = platform::CurrentDirectory();
+  const std::string parent = fs::path(tree).parent_path().string();
+  if (!platform::ChangeDirectory(parent)) return std::nullopt;
+  TDirectoryListBox box(ControlRow(TControlId::kDirectoryListBox1));
+  std::size_t entries = 0;
+  const auto [ours, theirs] = Alternate(
+      options.repeat,
+      [&](bool ours) {
+        if (ours) box.SetDirectory(parent);
+      },
+      [&] {
+        const Stopwatch watch;
+        box.SetDirectory(tree);
+        const Sample sample = watch.Stop();
+        entries = box.Entries().size();
+        return sample;
+      },
+      [&] {
+        return RunChild({"find", tree, "-mindepth", "1", "-maxdepth", "1", "-type", "d"}).time;
+      });
+  if (before) (void)platform::ChangeDirectory(*before);
+  return TimedRow("tree rebuild, 10,000 subdirectories", "TDirectoryListBox", ours,
+                  "find -maxdepth 1 -type d", theirs, "under 50 ms", ours.wall < 50, 0,
+                  std::to_string(entries) + " entries");
 }
 
 bool IsMountPoint(const std::string& path) {
@@ -526,11 +552,10 @@ int main(int argc, char** argv) {
     if (wanted("tree")) {
       step("DirectorySearch of 10,000 subdirectories");
       rows.push_back(SearchOfSubdirectories(options, f + "/tree"));
-      if (auto row = TreeRebuild(options)) {
+      if (auto row = TreeRebuild(options, f + "/tree")) {
         rows.push_back(*row);
       } else {
-        std::cerr << "... the directory tree rebuild (10,000 subdirectories) waits for the tree model: not "
-                     "measured\n";
+        std::cerr << "... the directory tree could not enter " << f << "/tree: not measured\n";
       }
     }
     if (wanted("uninstall")) {

@@ -19,6 +19,14 @@ enum class LetterCase { kSignificant, kIgnored };
 // ignored.
 int CompareText(std::string_view a, std::string_view b, LetterCase letter_case);
 
+// A key for sorting many texts: two keys compared byte by byte order as CompareText orders their
+// texts (equal keys for texts that compare equal), so that a sort compares each text's key
+// instead of collating the texts again for every comparison.
+//
+// On Windows: LCMapStringA with LCMAP_SORTKEY, NORM_IGNORECASE when case is ignored. On POSIX
+// systems: the locale's wcsxfrm of the decoded (and lower-cased) text.
+std::string SortKey(std::string_view text, LetterCase letter_case);
+
 // The text in lower case by the rules of the user's locale. On POSIX systems a byte that does not
 // belong to a valid character stays as it is, an ASCII letter lower-cased.
 std::string LowerCaseText(std::string_view text);

@@ -38,24 +38,28 @@ std::string CurrentDirectoryOrRaise() {
 std::vector<std::string> SubdirectoryNames(const std::string& directory) {
   constexpr unsigned kLeftOut =
       platform::attributes::kHidden | platform::attributes::kSystem | platform::attributes::kVolumeLabel;
-  std::vector<std::string> names;
+  struct Named {
+    std::string key;
+    std::string name;
+  };
+  std::vector<Named> found;
   auto search = platform::DirectorySearch::Begin(JoinPath(directory, "*.*"));
-  if (!search) return names;
+  if (!search) return {};
   for (bool more = true; more; more = search->Next().ok()) {
     const auto& entry = search->Entry();
     if ((entry.attributes & platform::attributes::kDirectory) == 0 || (entry.attributes & kLeftOut) != 0)
       continue;
     if (entry.name == "." || entry.name == "..") continue;
-    names.push_back(entry.name);
+    // Each name is collated once, into its key; the sort compares keys.
+    found.push_back({platform::SortKey(entry.name, LetterCase::kIgnored), entry.name});
   }
-  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return platform::CompareText(a, b, LetterCase::kIgnored) < 0;
-  });
-  names.erase(std::unique(names.begin(), names.end(),
-                          [](const std::string& a, const std::string& b) {
-                            return platform::CompareText(a, b, LetterCase::kIgnored) == 0;
-                          }),
-              names.end());
+  std::stable_sort(found.begin(), found.end(), [](const Named& a, const Named& b) { return a.key < b.key; });
+  found.erase(
+      std::unique(found.begin(), found.end(), [](const Named& a, const Named& b) { return a.key == b.key; }),
+      found.end());
+  std::vector<std::string> names;
+  names.reserve(found.size());
+  for (auto& named : found) names.push_back(std::move(named.name));
   return names;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cwchar>
 #include <cwctype>
 
@@ -82,6 +83,32 @@ int LocaleText::Compare(std::string_view a, std::string_view b, LetterCase lette
   return Sign(std::wcscoll(wide_a.c_str(), wide_b.c_str()));
 }
 
+std::string LocaleText::SortKey(std::string_view text, LetterCase letter_case) const {
+  LocaleScope scope(locale_);
+  std::wstring wide;
+  // A first byte puts the keys of valid texts before those of invalid ones, as Compare does; an
+  // invalid text's key is its bytes, folded as Compare folds them.
+  if (!Decode(text, wide)) {
+    std::string key(1, '\x01');
+    for (const char byte : text) key.push_back(static_cast<char>(FoldedByte(byte, letter_case)));
+    return key;
+  }
+  if (letter_case == LetterCase::kIgnored) {
+    for (auto& c : wide) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  }
+  std::wstring transformed(std::wcsxfrm(nullptr, wide.c_str(), 0) + 1, L'\0');
+  transformed.resize(std::wcsxfrm(transformed.data(), wide.c_str(), transformed.size()));
+  // wcscmp of the transformed texts orders as wcscoll of the texts; written big-endian, their
+  // bytes order alike.
+  std::string key(1, '\x00');
+  key.reserve(1 + 4 * transformed.size());
+  for (const wchar_t c : transformed) {
+    const auto value = static_cast<std::uint32_t>(c);
+    for (int shift = 24; shift >= 0; shift -= 8) key.push_back(static_cast<char>((value >> shift) & 0xFF));
+  }
+  return key;
+}
+
 std::string LocaleText::LowerCase(std::string_view text) const {
   LocaleScope scope(locale_);
   std::string lower;
@@ -126,6 +153,10 @@ locale_t UserLocale() {
 
 int CompareText(std::string_view a, std::string_view b, LetterCase letter_case) {
   return posix::LocaleText(posix::UserLocale()).Compare(a, b, letter_case);
+}
+
+std::string SortKey(std::string_view text, LetterCase letter_case) {
+  return posix::LocaleText(posix::UserLocale()).SortKey(text, letter_case);
 }
 
 std::string LowerCaseText(std::string_view text) {

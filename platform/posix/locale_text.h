@@ -18,6 +18,7 @@ class LocaleText {
 
   int Compare(std::string_view a, std::string_view b, LetterCase letter_case) const;
   std::string LowerCase(std::string_view text) const;
+  std::string SortKey(std::string_view text, LetterCase letter_case) const;
 
  private:
   locale_t locale_;  // not owned

@@ -35,6 +35,20 @@ int CompareText(std::string_view a, std::string_view b, LetterCase letter_case) 
   }
 }
 
+std::string SortKey(std::string_view text, LetterCase letter_case) {
+  const DWORD flags = LCMAP_SORTKEY | (letter_case == LetterCase::kIgnored ? NORM_IGNORECASE : 0);
+  if (text.empty()) return {};
+  const int size = ::LCMapStringA(LOCALE_USER_DEFAULT, flags, text.data(), CountOf(text), nullptr, 0);
+  // The call fails only on arguments it cannot take; the bytes then stand for themselves, behind
+  // every real key.
+  if (size <= 0) return "\xff" + std::string(text);
+  std::string key(static_cast<std::size_t>(size), '\0');
+  ::LCMapStringA(LOCALE_USER_DEFAULT, flags, text.data(), CountOf(text), key.data(), size);
+  // The key ends in a NUL of its own.
+  if (!key.empty() && key.back() == '\0') key.pop_back();
+  return key;
+}
+
 std::string LowerCaseText(std::string_view text) {
   std::string lower(text);
   // CharLowerBuffA counts in DWORDs; a text of more than 4 GB is no name of a directory.

@@ -49,4 +49,18 @@ TEST_F(LocaleTextTest, LowerCaseKeepsStrayBytesAndGoesOnAfterThem) {
   EXPECT_EQ(Text().LowerCase("\x84\xc3\x96X"), "\x84\xc3\xb6x");
 }
 
+TEST_F(LocaleTextTest, SortKeysOrderAsCompareDoes) {
+  const char* texts[] = {"Émile", "émile", "Ärger", "ärger", "Zebra", "apfel", "a\xff", "A\xff", "", "straße"};
+  const auto sign = [](int value) { return (value > 0) - (value < 0); };
+  for (const auto letter_case : {LetterCase::kSignificant, LetterCase::kIgnored}) {
+    for (const char* a : texts) {
+      for (const char* b : texts) {
+        EXPECT_EQ(sign(Text().SortKey(a, letter_case).compare(Text().SortKey(b, letter_case))),
+                  sign(Text().Compare(a, b, letter_case)))
+            << a << " / " << b;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -63,6 +63,25 @@ TEST(CollationTest, IsAConsistentOrderOverAnyBytes) {
   }
 }
 
+// A sort by keys must give the order, and the equal names, that CompareText gives.
+TEST(CollationTest, SortKeysOrderAsTheTextsCompare) {
+  const std::vector<std::string> texts = {"",         "a",        "A",     "b",     "Z",          "ab",
+                                          "\xff",     "\xc3",     "\x80zz", "libs",  "LIBS",       "li bs",
+                                          "\xc3\xa9", "\xc3\x89", "a\xff", "A\xff", "Maps_2",     "maps-2",
+                                          "Textures", "texture",  "10",    "9",     "\xc3\x89\xff"};
+  const auto sign = [](int value) { return (value > 0) - (value < 0); };
+  for (const auto letter_case : {LetterCase::kSignificant, LetterCase::kIgnored}) {
+    for (const auto& a : texts) {
+      for (const auto& b : texts) {
+        const std::string key_a = platform::SortKey(a, letter_case);
+        const std::string key_b = platform::SortKey(b, letter_case);
+        EXPECT_EQ(sign(key_a.compare(key_b)), sign(CompareText(a, b, letter_case)))
+            << "[" << a << "] / [" << b << "] ignoring case: " << (letter_case == LetterCase::kIgnored);
+      }
+    }
+  }
+}
+
 TEST(CollationTest, LowerCase) {
   EXPECT_EQ(platform::LowerCaseText("C:\\FA\\Libs 2"), "c:\\fa\\libs 2");
   EXPECT_EQ(platform::LowerCaseText(""), "");
