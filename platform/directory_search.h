@@ -37,9 +37,15 @@ struct DirectoryEntry {
 // its owner's write bit.
 class DirectorySearch {
  public:
+  // What the search must tell of each entry. kKind answers for directory, hidden and system alone
+  // and may leave the read-only flag out: on POSIX systems that flag costs a call for each file,
+  // which a caller that only sorts files from folders need not pay. Windows tells everything
+  // either way.
+  enum class Detail { kAll, kKind };
+
   // Begins the search and delivers its first entry. Fails with the system's code when the
   // directory cannot be searched, and with kFileNotFound when no entry matches.
-  static Result<DirectorySearch> Begin(const std::string& pattern);
+  static Result<DirectorySearch> Begin(const std::string& pattern, Detail detail = Detail::kAll);
 
   DirectorySearch(DirectorySearch&& other) noexcept;
   DirectorySearch& operator=(DirectorySearch&& other) noexcept;
@@ -53,11 +59,13 @@ class DirectorySearch {
   Status Next();
 
  private:
-  DirectorySearch(std::intptr_t handle, std::string filter) : handle_(handle), filter_(std::move(filter)) {}
+  DirectorySearch(std::intptr_t handle, std::string filter, Detail detail)
+      : handle_(handle), filter_(std::move(filter)), detail_(detail) {}
   void Close() noexcept;
 
   std::intptr_t handle_;
   std::string filter_;  // the pattern's last part; empty when every name matches
+  Detail detail_;
   DirectoryEntry entry_;
 };
 

@@ -19,7 +19,8 @@ void ListSourceFiles(const std::string& source_directory, TStrings& target) {
   constexpr unsigned kSkipped = platform::attributes::kHidden | platform::attributes::kSystem |
                                 platform::attributes::kVolumeLabel | platform::attributes::kDirectory;
   target.Clear();
-  auto search = platform::DirectorySearch::Begin(JoinPath(source_directory, "*.*"));
+  auto search = platform::DirectorySearch::Begin(JoinPath(source_directory, "*.*"),
+                                                 platform::DirectorySearch::Detail::kKind);
   if (!search) return;
   // The search is released when it goes out of scope, also when the target raises.
   for (bool more = true; more; more = search->Next().ok()) {

@@ -43,7 +43,8 @@ std::vector<std::string> SubdirectoryNames(const std::string& directory) {
     std::string name;
   };
   std::vector<Named> found;
-  auto search = platform::DirectorySearch::Begin(JoinPath(directory, "*.*"));
+  auto search =
+      platform::DirectorySearch::Begin(JoinPath(directory, "*.*"), platform::DirectorySearch::Detail::kKind);
   if (!search) return {};
   for (bool more = true; more; more = search->Next().ok()) {
     const auto& entry = search->Entry();

@@ -15,10 +15,17 @@ namespace platform {
 
 namespace {
 
-DIR* Dir(std::intptr_t handle) { return reinterpret_cast<DIR*>(handle); }
+DIR* Dir(std::intptr_t handle) {
+  return reinterpret_cast<DIR*>(handle);
+}
 
-unsigned AttributesOf(DIR* dir, const dirent& entry) {
+unsigned AttributesOf(DIR* dir, const dirent& entry, DirectorySearch::Detail detail) {
   struct stat info {};
+  // Without the read-only flag, a regular file is known by its recorded type too.
+  if (detail == DirectorySearch::Detail::kKind && entry.d_type == DT_REG) {
+    info.st_mode = S_IFREG | S_IWUSR;
+    return posix::AttributesFromStat(entry.d_name, &info);
+  }
   // The type the directory itself records spares the stat wherever the type alone decides: a
   // directory (a link has a type of its own), a FIFO, a socket, a device. A regular file still
   // needs its mode for the read-only flag; a link and an entry of unknown type are followed.
@@ -44,7 +51,7 @@ bool Matches(const std::string& filter, const char* name) {
 
 }  // namespace
 
-Result<DirectorySearch> DirectorySearch::Begin(const std::string& pattern) {
+Result<DirectorySearch> DirectorySearch::Begin(const std::string& pattern, Detail detail) {
   const auto slash = pattern.find_last_of('/');
   std::string directory = slash == std::string::npos ? "." : pattern.substr(0, slash == 0 ? 1 : slash);
   std::string filter = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
@@ -54,30 +61,12 @@ Result<DirectorySearch> DirectorySearch::Begin(const std::string& pattern) {
   // The directory is a part of the pattern's path: when it is missing, the path is, as Windows
   // reports it for the pattern (code 3), not a file in it (code 2).
   if (dir == nullptr) return Status::Failure(posix::MapErrno(errno, pattern));
-  DirectorySearch search(reinterpret_cast<std::intptr_t>(dir), std::move(filter));
+  DirectorySearch search(reinterpret_cast<std::intptr_t>(dir), std::move(filter), detail);
   if (const auto first = search.Next(); !first) {
     return Status::Failure(first.code() == kNoMoreFiles ? kFileNotFound : first.code());
   }
   return search;
 }
-
-DirectorySearch::DirectorySearch(DirectorySearch&& other) noexcept
-    : handle_(other.handle_), filter_(std::move(other.filter_)), entry_(std::move(other.entry_)) {
-  other.handle_ = 0;
-}
-
-DirectorySearch& DirectorySearch::operator=(DirectorySearch&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    filter_ = std::move(other.filter_);
-    entry_ = std::move(other.entry_);
-    other.handle_ = 0;
-  }
-  return *this;
-}
-
-DirectorySearch::~DirectorySearch() { Close(); }
 
 void DirectorySearch::Close() noexcept {
   if (handle_ != 0) ::closedir(Dir(handle_));
@@ -92,7 +81,7 @@ Status DirectorySearch::Next() {
     if (found == nullptr) return Status::Failure(errno == 0 ? kNoMoreFiles : posix::MapErrno(errno));
     if (!Matches(filter_, found->d_name)) continue;
     entry_.name = found->d_name;
-    entry_.attributes = AttributesOf(Dir(handle_), *found);
+    entry_.attributes = AttributesOf(Dir(handle_), *found, detail_);
     return Status();
   }
 }

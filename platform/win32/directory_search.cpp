@@ -21,7 +21,7 @@ DirectoryEntry EntryOf(const WIN32_FIND_DATAA& data) {
 
 // Windows matches the pattern itself, with its own rules for "*" and "*.*", so the search keeps no
 // filter of its own.
-Result<DirectorySearch> DirectorySearch::Begin(const std::string& pattern) {
+Result<DirectorySearch> DirectorySearch::Begin(const std::string& pattern, Detail detail) {
   if (const int code = fault::Injected(fault::Call::kSearch); code != kOk) return Status::Failure(code);
   WIN32_FIND_DATAA data{};
   const HANDLE found = ::FindFirstFileA(pattern.c_str(), &data);
@@ -29,29 +29,9 @@ Result<DirectorySearch> DirectorySearch::Begin(const std::string& pattern) {
     const int code = win32::LastErrorCode();
     return Status::Failure(code == kNoMoreFiles ? kFileNotFound : code);
   }
-  DirectorySearch search(reinterpret_cast<std::intptr_t>(found), std::string());
+  DirectorySearch search(reinterpret_cast<std::intptr_t>(found), std::string(), detail);
   search.entry_ = EntryOf(data);
   return search;
-}
-
-DirectorySearch::DirectorySearch(DirectorySearch&& other) noexcept
-    : handle_(other.handle_), filter_(std::move(other.filter_)), entry_(std::move(other.entry_)) {
-  other.handle_ = 0;
-}
-
-DirectorySearch& DirectorySearch::operator=(DirectorySearch&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    filter_ = std::move(other.filter_);
-    entry_ = std::move(other.entry_);
-    other.handle_ = 0;
-  }
-  return *this;
-}
-
-DirectorySearch::~DirectorySearch() {
-  Close();
 }
 
 void DirectorySearch::Close() noexcept {

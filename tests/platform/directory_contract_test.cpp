@@ -21,9 +21,10 @@ constexpr unsigned kNeverListed =
     attributes::kHidden | attributes::kSystem | attributes::kVolumeLabel | attributes::kDirectory;
 
 // Every entry a search of the pattern delivers, by name; a name delivered twice fails the test.
-std::map<std::string, unsigned> Entries(const std::string& pattern) {
+std::map<std::string, unsigned> Entries(const std::string& pattern,
+                                        DirectorySearch::Detail detail = DirectorySearch::Detail::kAll) {
   std::map<std::string, unsigned> entries;
-  auto search = DirectorySearch::Begin(pattern);
+  auto search = DirectorySearch::Begin(pattern, detail);
   EXPECT_TRUE(search.ok()) << pattern << ": code " << search.code();
   if (!search) return entries;
   for (;;) {
@@ -81,6 +82,15 @@ TEST_F(DirectorySearchTest, AttributesTellDirectoriesAndReadOnlyFiles) {
   }
   EXPECT_NE(entries.at("ro.txt") & attributes::kReadOnly, 0u);
   EXPECT_EQ(entries.at("a.txt") & attributes::kReadOnly, 0u);
+}
+
+// The listing and the tree ask only for the kinds of entries; those must be the same as a full
+// search tells them.
+TEST_F(DirectorySearchTest, ASearchForKindsTellsTheSameKinds) {
+  const auto all = Entries(Pattern("*.*"));
+  const auto kinds = Entries(Pattern("*.*"), DirectorySearch::Detail::kKind);
+  ASSERT_EQ(Names(kinds), Names(all));
+  for (const auto& [name, flags] : all) EXPECT_EQ(kinds.at(name) & kNeverListed, flags & kNeverListed) << name;
 }
 
 TEST_F(DirectorySearchTest, APatternDeliversOnlyTheNamesItMatches) {

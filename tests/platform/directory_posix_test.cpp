@@ -22,9 +22,10 @@ namespace fs = std::filesystem;
 namespace attributes = platform::attributes;
 using platform::DirectorySearch;
 
-std::map<std::string, unsigned> Entries(const std::string& directory) {
+std::map<std::string, unsigned> Entries(const std::string& directory,
+                                        DirectorySearch::Detail detail = DirectorySearch::Detail::kAll) {
   std::map<std::string, unsigned> entries;
-  auto search = DirectorySearch::Begin(directory + "/*.*");
+  auto search = DirectorySearch::Begin(directory + "/*.*", detail);
   EXPECT_TRUE(search.ok()) << search.code();
   if (!search) return entries;
   do {
@@ -92,6 +93,10 @@ TEST_F(DirectoryPosixTest, AttributesFollowThePosixMeaning) {
       {"loop", attributes::kSystem},
   };
   EXPECT_EQ(Entries(Dir()), expected);
+  // A search for the kinds alone tells everything but the read-only flag.
+  auto kinds = expected;
+  kinds["read-only"] = attributes::kNormal;
+  EXPECT_EQ(Entries(Dir(), DirectorySearch::Detail::kKind), kinds);
 }
 
 // AttributesOf follows a link for the kind of entry and marks the link itself, as Windows does, so
