@@ -4,7 +4,8 @@
 
 namespace platform {
 
-LeadByteTable LeadByteTable::FromRanges(std::initializer_list<std::pair<unsigned char, unsigned char>> ranges) {
+LeadByteTable LeadByteTable::FromRanges(
+    std::initializer_list<std::pair<unsigned char, unsigned char>> ranges) {
   LeadByteTable table;
   for (const auto& [first, last] : ranges) {
     for (unsigned byte = first; byte <= last; ++byte) table.lead_[byte] = true;

@@ -33,7 +33,8 @@ void TManifest::LoadSlots() {
 }
 
 int TManifest::LowestFreeSlot() const {
-  const auto free = std::find_if(slots_.begin(), slots_.end(), [](const std::string& s) { return s.empty(); });
+  const auto free =
+      std::find_if(slots_.begin(), slots_.end(), [](const std::string& s) { return s.empty(); });
   return free == slots_.end() ? 0 : static_cast<int>(free - slots_.begin()) + 1;
 }
 

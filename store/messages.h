@@ -7,14 +7,14 @@
 // to the ANSI code page where they enter the Win32 side.
 namespace messages {
 
-inline constexpr const char* kFileNotFound = "Datei nicht gefunden";            // 2
-inline constexpr const char* kInvalidFileName = "Ungültiger Dateiname";         // 3
-inline constexpr const char* kTooManyOpenFiles = "Zu viele geöffnete Dateien";  // 4
-inline constexpr const char* kAccessDenied = "Dateizugriff verweigert";         // 5
+inline constexpr const char* kFileNotFound = "Datei nicht gefunden";                  // 2
+inline constexpr const char* kInvalidFileName = "Ungültiger Dateiname";               // 3
+inline constexpr const char* kTooManyOpenFiles = "Zu viele geöffnete Dateien";        // 4
+inline constexpr const char* kAccessDenied = "Dateizugriff verweigert";               // 5
 inline constexpr const char* kReadPastEnd = "Versuch hinter dem Dateiende zu lesen";  // 100
 inline constexpr const char* kDiskFull = "Zu wenig Speicherplatz";                    // 101
 inline constexpr const char* kInvalidNumber = "Ungültige numerische Eingabe";         // 106
-inline constexpr const char* kIoErrorFormat = "E/A-Fehler %d";                         // any other code
+inline constexpr const char* kIoErrorFormat = "E/A-Fehler %d";                        // any other code
 
 // The message of an I/O failure, chosen by its code alone.
 std::string IoErrorMessage(int code);

@@ -6,4 +6,6 @@ std::string ErrorBoxText(const std::string& message, const platform::LeadByteTab
   return first_byte_of_last > '.' ? message + "." : message;
 }
 
-std::string ErrorBoxText(const std::string& message) { return ErrorBoxText(message, platform::SystemLeadBytes()); }
+std::string ErrorBoxText(const std::string& message) {
+  return ErrorBoxText(message, platform::SystemLeadBytes());
+}

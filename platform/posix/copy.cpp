@@ -60,8 +60,12 @@ bool NotSupportedHere(int error) {
 // kept, not those that belong to a pair of files (another file system, a range).
 std::atomic<std::uint64_t> no_clone_device{~std::uint64_t{0}};
 
-bool CannotClone(dev_t device) { return no_clone_device.load(std::memory_order_relaxed) == device; }
-void RememberCannotClone(dev_t device) { no_clone_device.store(device, std::memory_order_relaxed); }
+bool CannotClone(dev_t device) {
+  return no_clone_device.load(std::memory_order_relaxed) == device;
+}
+void RememberCannotClone(dev_t device) {
+  no_clone_device.store(device, std::memory_order_relaxed);
+}
 
 // Copies the content of an open regular file of a known size into a new, empty file.
 class ContentCopy {

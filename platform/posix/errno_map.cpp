@@ -15,7 +15,9 @@ std::string ParentOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-bool IsReadOnlyMode(unsigned mode) { return (mode & S_IWUSR) == 0; }
+bool IsReadOnlyMode(unsigned mode) {
+  return (mode & S_IWUSR) == 0;
+}
 
 int MapErrno(int error) {
   switch (error) {

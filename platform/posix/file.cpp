@@ -21,7 +21,9 @@ namespace {
 
 constexpr std::intptr_t kNoHandle = -1;
 
-int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
+int Fd(std::intptr_t handle) {
+  return static_cast<int>(handle);
+}
 
 }  // namespace
 
@@ -47,7 +49,9 @@ Result<FileReader> FileReader::Open(const std::string& path) {
   return FileReader(fd);
 }
 
-FileReader::FileReader(FileReader&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
+FileReader::FileReader(FileReader&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = kNoHandle;
+}
 
 FileReader& FileReader::operator=(FileReader&& other) noexcept {
   if (this != &other) {
@@ -58,7 +62,9 @@ FileReader& FileReader::operator=(FileReader&& other) noexcept {
   return *this;
 }
 
-FileReader::~FileReader() { (void)Close(); }
+FileReader::~FileReader() {
+  (void)Close();
+}
 
 Result<std::size_t> FileReader::Read(char* buffer, std::size_t size) {
   if (const int code = fault::Injected(fault::Call::kRead); code != kOk) return Status::Failure(code);
@@ -130,7 +136,9 @@ FileWriter& FileWriter::operator=(FileWriter&& other) noexcept {
   return *this;
 }
 
-FileWriter::~FileWriter() { Abandon(); }
+FileWriter::~FileWriter() {
+  Abandon();
+}
 
 Status FileWriter::Write(const char* data, std::size_t size) {
   if (const int code = fault::Injected(fault::Call::kWrite); code != kOk) return Status::Failure(code);

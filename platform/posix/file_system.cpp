@@ -98,7 +98,8 @@ bool IsLeftoverName(const std::string& name) {
   const std::string inner_and_ending = name.size() > 1 && name[0] == '.' ? name.substr(1) : std::string();
   const std::string ending = posix::TemporaryPathBeside("").substr(1);
   if (inner_and_ending.size() <= ending.size() || name.find('/') != std::string::npos) return false;
-  return posix::TemporaryPathBeside(inner_and_ending.substr(0, inner_and_ending.size() - ending.size())) == name;
+  return posix::TemporaryPathBeside(inner_and_ending.substr(0, inner_and_ending.size() - ending.size())) ==
+         name;
 }
 
 Status RemoveFile(const std::string& path) {
@@ -127,14 +128,16 @@ Status MoveFileTo(const std::string& source, const std::string& target) {
 }
 
 Status MakeDirectory(const std::string& path) {
-  if (const int code = fault::Injected(fault::Call::kMakeDirectory); code != kOk) return Status::Failure(code);
+  if (const int code = fault::Injected(fault::Call::kMakeDirectory); code != kOk)
+    return Status::Failure(code);
   if (::mkdir(path.c_str(), 0777) != 0) return Status::Failure(MapErrno(errno, path));
   posix::SyncDirectory(posix::ParentOf(path));
   return Status();
 }
 
 Status RemoveEmptyDirectory(const std::string& path) {
-  if (const int code = fault::Injected(fault::Call::kRemoveDirectory); code != kOk) return Status::Failure(code);
+  if (const int code = fault::Injected(fault::Call::kRemoveDirectory); code != kOk)
+    return Status::Failure(code);
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return Status::Failure(MapErrno(errno, path));
   if (!S_ISDIR(info.st_mode)) return Status::Failure(kNotADirectory);

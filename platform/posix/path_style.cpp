@@ -2,6 +2,8 @@
 
 namespace platform {
 
-PathStyle NativePathStyle() { return PathStyle::kPosix; }
+PathStyle NativePathStyle() {
+  return PathStyle::kPosix;
+}
 
 }  // namespace platform

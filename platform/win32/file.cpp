@@ -34,7 +34,6 @@ int CloseIfOpen(std::intptr_t& handle) {
   return ::CloseHandle(open) ? kOk : LastErrorCode();
 }
 
-
 }  // namespace
 
 Result<FileReader> FileReader::Open(const std::string& path) {

@@ -84,13 +84,15 @@ Status MoveFileTo(const std::string& source, const std::string& target) {
 }
 
 Status MakeDirectory(const std::string& path) {
-  if (const int code = fault::Injected(fault::Call::kMakeDirectory); code != kOk) return Status::Failure(code);
+  if (const int code = fault::Injected(fault::Call::kMakeDirectory); code != kOk)
+    return Status::Failure(code);
   if (::CreateDirectoryA(path.c_str(), nullptr)) return Status();
   return Status::Failure(win32::LastErrorCode());
 }
 
 Status RemoveEmptyDirectory(const std::string& path) {
-  if (const int code = fault::Injected(fault::Call::kRemoveDirectory); code != kOk) return Status::Failure(code);
+  if (const int code = fault::Injected(fault::Call::kRemoveDirectory); code != kOk)
+    return Status::Failure(code);
   if (::RemoveDirectoryA(path.c_str())) return Status();
   return Status::Failure(win32::LastErrorCode());
 }

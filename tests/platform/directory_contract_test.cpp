@@ -90,7 +90,8 @@ TEST_F(DirectorySearchTest, ASearchForKindsTellsTheSameKinds) {
   const auto all = Entries(Pattern("*.*"));
   const auto kinds = Entries(Pattern("*.*"), DirectorySearch::Detail::kKind);
   ASSERT_EQ(Names(kinds), Names(all));
-  for (const auto& [name, flags] : all) EXPECT_EQ(kinds.at(name) & kNeverListed, flags & kNeverListed) << name;
+  for (const auto& [name, flags] : all)
+    EXPECT_EQ(kinds.at(name) & kNeverListed, flags & kNeverListed) << name;
 }
 
 TEST_F(DirectorySearchTest, APatternDeliversOnlyTheNamesItMatches) {

@@ -126,7 +126,8 @@ TEST_F(DirectoryPosixTest, ALeftoverIsKnownByItsNameAndRemovedWithoutItsTarget) 
   const std::string target = Write("a.dll", "lib");
   Write(".a.dll.dorvane-tmp", "half");
   EXPECT_TRUE(platform::IsLeftoverName(".a.dll.dorvane-tmp"));
-  for (const char* name : {"a.dll", ".dorvane-tmp", "..dorvane-tmp", "a.dll.dorvane-tmp", ".a.dll.dorvane-tm", "."})
+  for (const char* name :
+       {"a.dll", ".dorvane-tmp", "..dorvane-tmp", "a.dll.dorvane-tmp", ".a.dll.dorvane-tm", "."})
     EXPECT_FALSE(platform::IsLeftoverName(name)) << name;
   ASSERT_TRUE(platform::RemoveLeftovers(target).ok());
   EXPECT_FALSE(test::Exists(PathOf(".a.dll.dorvane-tmp")));

@@ -86,7 +86,9 @@ struct OpenFailureCase {
   int code;
 };
 
-void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OpenFailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class OpenFailureTest : public test::TempDirTest, public ::testing::WithParamInterface<OpenFailureCase> {};
 
@@ -99,7 +101,9 @@ TEST_P(OpenFailureTest, FailsWithTheWindowsCode) {
 }
 
 void Nothing(const std::string&) {}
-void ADirectory(const std::string& path) { test::MakeDirectory(path); }
+void ADirectory(const std::string& path) {
+  test::MakeDirectory(path);
+}
 void AReadOnlyFile(const std::string& path) {
   test::WriteBytes(path, "x");
   test::SetReadOnly(path, true);
@@ -199,7 +203,8 @@ TEST_F(FileContractTest, CopyFailures) {
   EXPECT_EQ(platform::CopyFileTo(source, MakeDir("dir")).code(), platform::kAccessDenied);
   EXPECT_EQ(platform::CopyFileTo(PathOf("missing"), PathOf("copy")).code(), platform::kFileNotFound);
   EXPECT_FALSE(test::Exists(PathOf("copy")));
-  EXPECT_EQ(platform::CopyFileTo(source, PathOf("gone") + test::Sep() + "copy").code(), platform::kPathNotFound);
+  EXPECT_EQ(platform::CopyFileTo(source, PathOf("gone") + test::Sep() + "copy").code(),
+            platform::kPathNotFound);
 }
 
 TEST_F(FileContractTest, RemoveDeletesAFileAndRefusesTheRest) {

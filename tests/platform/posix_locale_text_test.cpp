@@ -50,7 +50,8 @@ TEST_F(LocaleTextTest, LowerCaseKeepsStrayBytesAndGoesOnAfterThem) {
 }
 
 TEST_F(LocaleTextTest, SortKeysOrderAsCompareDoes) {
-  const char* texts[] = {"Émile", "émile", "Ärger", "ärger", "Zebra", "apfel", "a\xff", "A\xff", "", "straße"};
+  const char* texts[] = {"Émile", "émile", "Ärger", "ärger", "Zebra",
+                         "apfel", "a\xff", "A\xff", "",      "straße"};
   const auto sign = [](int value) { return (value > 0) - (value < 0); };
   for (const auto letter_case : {LetterCase::kSignificant, LetterCase::kIgnored}) {
     for (const char* a : texts) {

@@ -65,10 +65,10 @@ TEST(CollationTest, IsAConsistentOrderOverAnyBytes) {
 
 // A sort by keys must give the order, and the equal names, that CompareText gives.
 TEST(CollationTest, SortKeysOrderAsTheTextsCompare) {
-  const std::vector<std::string> texts = {"",         "a",        "A",     "b",     "Z",          "ab",
-                                          "\xff",     "\xc3",     "\x80zz", "libs",  "LIBS",       "li bs",
-                                          "\xc3\xa9", "\xc3\x89", "a\xff", "A\xff", "Maps_2",     "maps-2",
-                                          "Textures", "texture",  "10",    "9",     "\xc3\x89\xff"};
+  const std::vector<std::string> texts = {"",         "a",        "A",      "b",     "Z",           "ab",
+                                          "\xff",     "\xc3",     "\x80zz", "libs",  "LIBS",        "li bs",
+                                          "\xc3\xa9", "\xc3\x89", "a\xff",  "A\xff", "Maps_2",      "maps-2",
+                                          "Textures", "texture",  "10",     "9",     "\xc3\x89\xff"};
   const auto sign = [](int value) { return (value > 0) - (value < 0); };
   for (const auto letter_case : {LetterCase::kSignificant, LetterCase::kIgnored}) {
     for (const auto& a : texts) {

@@ -152,7 +152,8 @@ TEST_F(LibStoreTest, AFailedCopyIsReportedAndNotRecorded) {
   test::WriteBytes(game_file, "original");
   test::SetReadOnly(game_file, true);
   const auto error = Reported([&] {
-    store_.AddLib(fa_, {Lib("game.exe", "replacement"), lib_ + test::Sep() + "missing.dll", Lib("c.dll", "c")});
+    store_.AddLib(fa_,
+                  {Lib("game.exe", "replacement"), lib_ + test::Sep() + "missing.dll", Lib("c.dll", "c")});
   });
   EXPECT_EQ(error.Message(),
             "2 Dateien konnten nicht kopiert werden, zuerst " + game_file + ": Dateizugriff verweigert");
@@ -164,7 +165,8 @@ TEST_F(LibStoreTest, AFailedCopyOfARecordedPathKeepsItsRecord) {
   store_.AddLib(fa_, {Lib("a.dll", "1")});
   test::SetReadOnly(Fa("a.dll"), true);
   const auto error = Reported([&] { store_.AddLib(fa_, {Lib("a.dll", "2")}); });
-  EXPECT_EQ(error.Message(), "1 Datei konnte nicht kopiert werden: " + Fa("a.dll") + ": Dateizugriff verweigert");
+  EXPECT_EQ(error.Message(),
+            "1 Datei konnte nicht kopiert werden: " + Fa("a.dll") + ": Dateizugriff verweigert");
   EXPECT_EQ(ManifestBytes(), Lines({Fa("a.dll")}));
 }
 
@@ -173,11 +175,14 @@ TEST_F(LibStoreTest, NoFreeSlotIsReportedAfterEveryFileWasCopied) {
   for (int i = 1; i <= 999; ++i) full.push_back(Fa("f" + std::to_string(i)));
   full.push_back("");  // a hand-edited empty line: slot 1000 is the one free slot
   SetManifest(full);
-  const auto error = Reported([&] { store_.AddLib(fa_, {Lib("new1", "1"), Lib("new2", "2"), Lib("new3", "3")}); });
+  const auto error = Reported([&] {
+    store_.AddLib(fa_, {Lib("new1", "1"), Lib("new2", "2"), Lib("new3", "3")});
+  });
   EXPECT_EQ(test::ReadBytes(Fa("new3")), "3") << "every file is copied";
   EXPECT_EQ(store_.Manifest().Slot(1000), Fa("new1"));
   EXPECT_EQ(error.Message(),
-            "2 Dateien wurden kopiert, aber nicht in dorvane.dat eingetragen, da alle 1000 Plätze belegt sind, zuerst " +
+            "2 Dateien wurden kopiert, aber nicht in dorvane.dat eingetragen, da alle 1000 Plätze belegt "
+            "sind, zuerst " +
                 Fa("new2"));
 }
 

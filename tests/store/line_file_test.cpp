@@ -51,7 +51,9 @@ struct ReadCase {
   Lines lines;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LineFileReadTest : public LineFileTest, public ::testing::WithParamInterface<ReadCase> {};
 
@@ -68,12 +70,20 @@ const ReadCase kReadCases[] = {
     {"CrAloneEndsALine", "a\r\r\nb", {"a", "", "b"}},
     {"LfAloneStaysInTheText", "a\nb\r\n", {"a\nb"}},
     {"LfOnlyFileIsOneLine", "a\nb\nc\n", {"a\nb\nc\n"}},
-    {"CtrlZEndsTheData", "a\x1a" "b\r\n", {"a"}},
-    {"CtrlZAtTheStart", "\x1a" "a\r\n", {}},
+    {"CtrlZEndsTheData",
+     "a\x1a"
+     "b\r\n",
+     {"a"}},
+    {"CtrlZAtTheStart",
+     "\x1a"
+     "a\r\n",
+     {}},
     {"CtrlZAfterALineEnd", "a\r\n\x1a\r\nb", {"a"}},
     {"NulAndControlBytesAreText", std::string("a\0\x01\x7f\xff\r\n", 7), {std::string("a\0\x01\x7f\xff", 5)}},
     {"Line300", std::string(300, 'x') + "\r\n", {std::string(300, 'x')}},
-    {"CrLfSplitAcrossTheReadBuffer", std::string(64 * 1024 - 1, 'x') + "\r\ny", {std::string(64 * 1024 - 1, 'x'), "y"}},
+    {"CrLfSplitAcrossTheReadBuffer",
+     std::string(64 * 1024 - 1, 'x') + "\r\ny",
+     {std::string(64 * 1024 - 1, 'x'), "y"}},
     {"LineOfTwoMegabytes", std::string(2 << 20, 'q'), {std::string(2 << 20, 'q')}},
 };
 
@@ -86,7 +96,9 @@ struct WriteCase {
   std::string bytes;
 };
 
-void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WriteCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LineFileWriteTest : public LineFileTest, public ::testing::WithParamInterface<WriteCase> {};
 
@@ -100,7 +112,8 @@ const WriteCase kWriteCases[] = {
     {"OneCharacterThenEmpty", {"a", ""}, "a\r\n\r\n"},
     {"TextUnchanged", {std::string("\0\n\x1a\xe4", 4)}, std::string("\0\n\x1a\xe4\r\n", 6)},
     {"Line300", {std::string(300, 'x')}, std::string(300, 'x') + "\r\n"},
-    {"ManyLinesPastTheBuffer", Lines(100, "0123456789"), [] {
+    {"ManyLinesPastTheBuffer", Lines(100, "0123456789"),
+     [] {
        std::string bytes;
        for (int i = 0; i < 100; ++i) bytes += "0123456789\r\n";
        return bytes;
@@ -112,7 +125,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineFileWriteTest, ::testing::ValuesIn(kWriteCas
 
 TEST_F(LineFileTest, ReadLineAtTheEndGivesEmptyTextAndStaysThere) {
   TLineFile file;
-  file.Bind(Write("in.txt", "a\x1a" "b"));
+  file.Bind(Write("in.txt",
+                  "a\x1a"
+                  "b"));
   file.OpenRead();
   EXPECT_EQ(file.ReadLine(), "a");
   EXPECT_TRUE(file.AtEnd());
@@ -156,7 +171,8 @@ TEST_F(LineFileTest, CallsInTheWrongStateRaiseTheirCodes) {
     c.prepare(file, path);
     const auto error = Raised([&] { c.call(file); });
     EXPECT_EQ(error.IoCode, c.code) << c.name;
-    EXPECT_EQ(error.Message(), messages::Format(messages::kIoErrorFormat, {std::to_string(c.code)})) << c.name;
+    EXPECT_EQ(error.Message(), messages::Format(messages::kIoErrorFormat, {std::to_string(c.code)}))
+        << c.name;
   }
 }
 

@@ -49,7 +49,9 @@ struct LoadCase {
   std::string saved;
 };
 
-void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LoadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ManifestLoadTest : public ManifestTest, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -66,7 +68,10 @@ const LoadCase kLoadCases[] = {
     {"Exactly1000", NumberedLines(1000), 0, NumberedLines(1000)},
     {"LinesPast1000AreDropped", NumberedLines(1005), 0, NumberedLines(1000)},
     {"EmptySecondLineIsAFreeSlot", "a\r\n\r\nc\r\n", 2, "a\r\nc\r\n"},
-    {"NothingBehindACtrlZ", "a\r\nb\r\nc\r\n\x1a" "d\r\ne\r\n", 4, "a\r\nb\r\nc\r\n"},
+    {"NothingBehindACtrlZ",
+     "a\r\nb\r\nc\r\n\x1a"
+     "d\r\ne\r\n",
+     4, "a\r\nb\r\nc\r\n"},
     {"LastLineWithoutEnd", "a\r\nb", 3, "a\r\nb\r\n"},
     {"LoneCrAndLf", "a\rb\nc", 3, "a\r\nb\nc\r\n"},
     {"NulBytesAndForeignBytes", std::string("\0x\xff\xfe\r\n", 6), 2, std::string("\0x\xff\xfe\r\n", 6)},

@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 
 namespace test {
 
-std::string Sep() { return std::string(1, platform::NativeSeparator()); }
+std::string Sep() {
+  return std::string(1, platform::NativeSeparator());
+}
 
 void PreferTemporaryDirectoriesInMemory() {
 #ifndef _WIN32
@@ -72,7 +74,8 @@ void MakeAllWritable(const fs::path& root) {
   fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, error);
   if (!fs::is_directory(fs::symlink_status(root, error))) return;
   for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
-    if (!entry.is_symlink(error)) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
+    if (!entry.is_symlink(error))
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
   }
 }
 
@@ -132,8 +135,9 @@ std::string SupportProgram(const std::string& name) {
 HeldFile::HeldFile(Mode mode, const std::string& path) {
   std::random_device random;
   marker_ = (fs::temp_directory_path() / ("dorvane-held-" + std::to_string(random()))).string();
-  const std::string command = "\"" + SupportProgram("hold_file") + "\" " + (mode == Mode::kRead ? "read" : "write") +
-                              " \"" + path + "\" \"" + marker_ + "\"";
+  const std::string command = "\"" + SupportProgram("hold_file") + "\" " +
+                              (mode == Mode::kRead ? "read" : "write") + " \"" + path + "\" \"" + marker_ +
+                              "\"";
 #ifdef _WIN32
   // cmd.exe /c drops the first and the last quote of a command that begins with one, so the
   // whole command goes in one more pair.
