@@ -19,8 +19,6 @@ using posix::OpenFd;
 
 namespace {
 
-constexpr std::intptr_t kNoHandle = -1;
-
 int Fd(std::intptr_t handle) {
   return static_cast<int>(handle);
 }
@@ -47,23 +45,6 @@ Result<FileReader> FileReader::Open(const std::string& path) {
     return Status::Failure(code);
   }
   return FileReader(fd);
-}
-
-FileReader::FileReader(FileReader&& other) noexcept : handle_(other.handle_) {
-  other.handle_ = kNoHandle;
-}
-
-FileReader& FileReader::operator=(FileReader&& other) noexcept {
-  if (this != &other) {
-    (void)Close();
-    handle_ = other.handle_;
-    other.handle_ = kNoHandle;
-  }
-  return *this;
-}
-
-FileReader::~FileReader() {
-  (void)Close();
 }
 
 Result<std::size_t> FileReader::Read(char* buffer, std::size_t size) {
@@ -110,34 +91,6 @@ Result<FileWriter> FileWriter::Open(const std::string& path) {
     return fail(code);
   }
   return FileWriter(path, std::move(temporary), guard, output);
-}
-
-FileWriter::FileWriter(FileWriter&& other) noexcept
-    : target_(std::move(other.target_)),
-      temporary_(std::move(other.temporary_)),
-      guard_(other.guard_),
-      output_(other.output_) {
-  other.temporary_.clear();
-  other.guard_ = kNoHandle;
-  other.output_ = kNoHandle;
-}
-
-FileWriter& FileWriter::operator=(FileWriter&& other) noexcept {
-  if (this != &other) {
-    Abandon();
-    target_ = std::move(other.target_);
-    temporary_ = std::move(other.temporary_);
-    guard_ = other.guard_;
-    output_ = other.output_;
-    other.temporary_.clear();
-    other.guard_ = kNoHandle;
-    other.output_ = kNoHandle;
-  }
-  return *this;
-}
-
-FileWriter::~FileWriter() {
-  Abandon();
 }
 
 Status FileWriter::Write(const char* data, std::size_t size) {

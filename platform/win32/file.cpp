@@ -15,8 +15,6 @@ using win32::TemporaryPathBeside;
 
 namespace {
 
-constexpr std::intptr_t kNoHandle = -1;  // INVALID_HANDLE_VALUE, whatever the pointer size
-
 HANDLE Handle(std::intptr_t handle) {
   return reinterpret_cast<HANDLE>(handle);
 }
@@ -42,23 +40,6 @@ Result<FileReader> FileReader::Open(const std::string& path) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Status::Failure(LastErrorCode());
   return FileReader(Value(file));
-}
-
-FileReader::FileReader(FileReader&& other) noexcept : handle_(other.handle_) {
-  other.handle_ = kNoHandle;
-}
-
-FileReader& FileReader::operator=(FileReader&& other) noexcept {
-  if (this != &other) {
-    (void)Close();
-    handle_ = other.handle_;
-    other.handle_ = kNoHandle;
-  }
-  return *this;
-}
-
-FileReader::~FileReader() {
-  (void)Close();
 }
 
 Result<std::size_t> FileReader::Read(char* buffer, std::size_t size) {
@@ -111,34 +92,6 @@ Result<FileWriter> FileWriter::Open(const std::string& path) {
       ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (output == INVALID_HANDLE_VALUE) return fail(LastErrorCode());
   return FileWriter(path, std::move(temporary), Value(guard), Value(output));
-}
-
-FileWriter::FileWriter(FileWriter&& other) noexcept
-    : target_(std::move(other.target_)),
-      temporary_(std::move(other.temporary_)),
-      guard_(other.guard_),
-      output_(other.output_) {
-  other.temporary_.clear();
-  other.guard_ = kNoHandle;
-  other.output_ = kNoHandle;
-}
-
-FileWriter& FileWriter::operator=(FileWriter&& other) noexcept {
-  if (this != &other) {
-    Abandon();
-    target_ = std::move(other.target_);
-    temporary_ = std::move(other.temporary_);
-    guard_ = other.guard_;
-    output_ = other.output_;
-    other.temporary_.clear();
-    other.guard_ = kNoHandle;
-    other.output_ = kNoHandle;
-  }
-  return *this;
-}
-
-FileWriter::~FileWriter() {
-  Abandon();
 }
 
 Status FileWriter::Write(const char* data, std::size_t size) {

@@ -33,7 +33,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Operation { kInstall, kUninstall, kChange };
+using test::Operation;
 enum class Moment { kAfterADelay, kAtTheNthCall };
 
 struct KillCase {

@@ -38,7 +38,7 @@ const char* NameOf(Error error) {
   return kErrorNames[static_cast<int>(error)];
 }
 
-enum class Operation { kInstall, kUninstall, kChange };
+using test::Operation;
 
 struct OperationCase {
   const char* name;
@@ -79,29 +79,12 @@ class FaultInjectionTest : public test::TempDirTest, public ::testing::WithParam
   void Prepare() {
     fault::Reset();
     fixture_->Reset();
-    if (GetParam().operation != Operation::kInstall) store_.AddLib(fixture_->Fa(), fixture_->LibA());
+    fixture_->InstallBefore(store_, GetParam().operation);
     fault::Reset();
   }
 
   // Runs the operation and returns whether it reported a failure.
-  bool RunOperation() {
-    try {
-      switch (GetParam().operation) {
-        case Operation::kInstall:
-          store_.AddLib(fixture_->Fa(), fixture_->LibA());
-          break;
-        case Operation::kUninstall:
-          store_.UninstallLibs(fixture_->Fa());
-          break;
-        case Operation::kChange:
-          store_.ChangeToNewLib(fixture_->Fa(), fixture_->LibB());
-          break;
-      }
-    } catch (const Exception&) {
-      return true;
-    }
-    return false;
-  }
+  bool RunOperation() { return fixture_->Run(store_, GetParam().operation); }
 
   // After a run with a fault: the promise holds, a run that reported nothing left what a run
   // without faults leaves, and an uninstall without faults puts everything back.

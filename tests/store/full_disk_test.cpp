@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Operation { kInstall, kUninstall, kChange };
+using test::Operation;
 enum class Resource { kSpace, kFileEntries };
 
 struct DiskCase {
@@ -72,27 +72,10 @@ class FullDiskTest : public test::TempDirTest, public ::testing::WithParamInterf
 
   void Prepare() {
     fixture_->Reset();
-    if (GetParam().operation != Operation::kInstall) store_.AddLib(fixture_->Fa(), fixture_->LibA());
+    fixture_->InstallBefore(store_, GetParam().operation);
   }
 
-  bool RunOperation() {
-    try {
-      switch (GetParam().operation) {
-        case Operation::kInstall:
-          store_.AddLib(fixture_->Fa(), fixture_->LibA());
-          break;
-        case Operation::kUninstall:
-          store_.UninstallLibs(fixture_->Fa());
-          break;
-        case Operation::kChange:
-          store_.ChangeToNewLib(fixture_->Fa(), fixture_->LibB());
-          break;
-      }
-    } catch (const Exception&) {
-      return true;
-    }
-    return false;
-  }
+  bool RunOperation() { return fixture_->Run(store_, GetParam().operation); }
 
   long FreeBlocks(long* block_size) const {
     struct statvfs info {};

@@ -235,4 +235,27 @@ std::string LibFixture::DifferencesAfterCleanUninstall() const {
   return differences + Differences(before_, now);
 }
 
+void LibFixture::InstallBefore(TLibStore& store, Operation operation) const {
+  if (operation != Operation::kInstall) store.AddLib(fa_, lib_a_);
+}
+
+bool LibFixture::Run(TLibStore& store, Operation operation) const {
+  try {
+    switch (operation) {
+      case Operation::kInstall:
+        store.AddLib(fa_, lib_a_);
+        break;
+      case Operation::kUninstall:
+        store.UninstallLibs(fa_);
+        break;
+      case Operation::kChange:
+        store.ChangeToNewLib(fa_, lib_b_);
+        break;
+    }
+  } catch (const Exception&) {
+    return true;
+  }
+  return false;
+}
+
 }  // namespace test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "store/lib_store.h"
+
 // An FA directory with originals and two libs that replace some of them, and the promise the store
 // makes over it, checked from the outside: for the tests that cut an operation off at any moment
 // (injected faults, a full disk, kill -9) and for hostile input.
@@ -32,6 +34,10 @@ struct FixtureSize {
   int file_bytes = 64;  // every file has about this many bytes, some a few times as many
 };
 
+// The operations a test drives on the fixture: an install of lib A into the original FA
+// directory, an uninstall of lib A, and a change from lib A to lib B.
+enum class Operation { kInstall, kUninstall, kChange };
+
 // The FA directory and the two libs, built below a root directory.
 class LibFixture {
  public:
@@ -48,6 +54,11 @@ class LibFixture {
 
   // Puts the FA directory back as it was before the first install, whatever stands there.
   void Reset() const;
+
+  // Lib A installed, as the uninstall and the change start from; nothing for the install.
+  void InstallBefore(TLibStore& store, Operation operation) const;
+  // Runs the operation and returns whether it reported a failure.
+  bool Run(TLibStore& store, Operation operation) const;
 
   // What the store promises at any moment, also right after an operation was cut off: every
   // original is in its place or in the backup, byte for byte and with its time; the backup holds
