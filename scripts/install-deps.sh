@@ -13,7 +13,10 @@ case "${1:-test}" in
     packages+=(clang libclang-rt-14-dev)
     # The Windows build and Wine to test it: the mingw-w64 cross compilers, GoogleTest's sources
     # to build with them, 64-bit Wine and the 32-bit loader, and a display server for windows.
-    packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine64 wine32:i386 xvfb xauth)
+    # Wine's own fonts (MS Sans Serif, Marlett) and the Liberation fonts are only recommended by
+    # Wine, and recommendations are not installed here; the window tests measure those fonts.
+    packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine64 wine32:i386 fonts-wine
+      fonts-liberation xvfb xauth)
     windows=true
     ;;
   *) echo "usage: $0 run|test" >&2; exit 2 ;;
