@@ -4,8 +4,9 @@
 set -euo pipefail
 
 # qt6-base-dev brings Qt 6 Widgets and Test, the xcb and offscreen platforms and fontconfig; its
-# CMake files look for OpenGL's headers (libgl-dev).
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl-dev)
+# CMake files look for OpenGL's headers (libgl-dev). The window needs a sans-serif face to stand in
+# for "MS Sans Serif" where that is missing (fonts-dejavu-core).
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl-dev fonts-dejavu-core)
 windows=false
 case "${1:-test}" in
   run) ;;

@@ -35,12 +35,15 @@ QRect ToQRect(const TRect& r) {
   return QRect(r.left, r.top, r.width, r.height);
 }
 
-// The font for a label of the given design width: a substitute for the design face that is
-// wider runs the label into the control to its right, so it is made smaller until the text fits.
-QFont FittingFont(QFont font, const QLabel& label, int width) {
-  while (font.pixelSize() > 1 && QFontMetrics(font).boundingRect(label.text()).width() > width)
+// Gives a label of the given design width its font: a substitute for the design face that is
+// wider would run the label into the control to its right, so it is made smaller until the label,
+// which takes the size its text asks for, fits.
+void SetFittingFont(QLabel& label, QFont font, int width) {
+  label.setFont(font);
+  while (font.pixelSize() > 1 && label.sizeHint().width() > width) {
     font.setPixelSize(font.pixelSize() - 1);
-  return font;
+    label.setFont(font);
+  }
 }
 
 bool IsUserInput(QEvent::Type type) {
@@ -81,7 +84,7 @@ TMainWindow::TMainWindow(TProgram& program, int pixels_per_inch)
       case TControlKind::kLabel: {
         auto* label = new QLabel(QString::fromUtf8(static_cast<TLabel&>(model).Caption()), this);
         label->setTextFormat(Qt::PlainText);
-        label->setFont(FittingFont(label_font, *label, layout_.controls[i].width));
+        SetFittingFont(*label, label_font, layout_.controls[i].width);
         widget = label;
         break;
       }
