@@ -195,10 +195,12 @@ class ContentCopy {
 
 }  // namespace
 
-// The copy goes to a temporary file beside the target, which is renamed over the target only
-// once it is whole: a copy that fails (a full disk) leaves the earlier file as it was, and a
-// symbolic link at the target is replaced, never written through. Like the Windows copy, it is
-// not flushed to the disk: an install of thousands of files would wait on the disk for each.
+// Where a file stands at the target, the copy goes to a temporary file beside it, which is renamed
+// over the target only once it is whole: a copy that fails (a full disk) leaves the earlier file as
+// it was, and a symbolic link at the target is replaced, never written through. Where nothing
+// stands there, the copy is made in its place, since a failure has nothing to keep: the part written
+// is removed again. Like the Windows copy, it is not flushed to the disk: an install of thousands of
+// files would wait on the disk for each.
 Status CopyFileTo(const std::string& source, const std::string& target) {
   if (const int code = fault::Injected(fault::Call::kCopy); code != kOk) return Status::Failure(code);
   posix::Descriptors fds;
@@ -209,22 +211,36 @@ Status CopyFileTo(const std::string& source, const std::string& target) {
   if (!S_ISREG(info.st_mode)) return Status::Failure(kAccessDenied);
   if (const int code = posix::LockWholeFile(from, /*exclusive=*/false); code != kOk)
     return Status::Failure(code);
-  if (const int code = posix::GuardExisting(target, fds); code != kOk) return Status::Failure(code);
+  bool found = false;
+  if (const int code = posix::GuardExisting(target, fds, &found); code != kOk) return Status::Failure(code);
 
-  const std::string temporary = posix::TemporaryPathBeside(target);
   constexpr int kNew = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
-  int to = fds.Keep(posix::OpenFd(temporary, kNew, 0600));
-  if (to < 0 && errno == EEXIST) {
-    // A stale one, left by a crash: it is replaced, whatever it is (never followed, if a link).
-    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT)
-      return Status::Failure(MapErrno(errno, temporary));
-    to = fds.Keep(posix::OpenFd(temporary, kNew, 0600));
+  int to = -1;
+  if (!found) {
+    to = fds.Keep(posix::OpenFd(target, kNew, 0600));
+    if (to < 0 && errno != EEXIST) return Status::Failure(MapErrno(errno, target));
+    // Something came to stand there meanwhile: it is held and replaced like any earlier file.
+    if (to < 0) {
+      if (const int code = posix::GuardExisting(target, fds); code != kOk) return Status::Failure(code);
+    }
   }
-  if (to < 0) return Status::Failure(MapErrno(errno, target));
+  std::string temporary;
+  if (to < 0) {
+    temporary = posix::TemporaryPathBeside(target);
+    to = fds.Keep(posix::OpenFd(temporary, kNew, 0600));
+    if (to < 0 && errno == EEXIST) {
+      // A stale one, left by a crash: it is replaced, whatever it is (never followed, if a link).
+      if (::unlink(temporary.c_str()) != 0 && errno != ENOENT)
+        return Status::Failure(MapErrno(errno, temporary));
+      to = fds.Keep(posix::OpenFd(temporary, kNew, 0600));
+    }
+    if (to < 0) return Status::Failure(MapErrno(errno, target));
+  }
+  const std::string& written = temporary.empty() ? target : temporary;
   bool open = true;
   auto fail = [&](int code) {
     if (open) fds.CloseNow(to);
-    ::unlink(temporary.c_str());
+    ::unlink(written.c_str());
     return Status::Failure(code);
   };
 
@@ -235,7 +251,8 @@ Status CopyFileTo(const std::string& source, const std::string& target) {
   // Network and some other file systems report a failed write only when the file is closed.
   open = false;
   if (const int code = fds.CloseNow(to); code != kOk) return fail(code);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(MapErrno(errno, target));
+  if (!temporary.empty() && ::rename(temporary.c_str(), target.c_str()) != 0)
+    return fail(MapErrno(errno, target));
   return Status();
 }
 

@@ -10,9 +10,11 @@
 
 namespace platform::posix {
 
-int GuardExisting(const std::string& path, Descriptors& fds) {
+int GuardExisting(const std::string& path, Descriptors& fds, bool* found) {
   struct stat info {};
+  if (found != nullptr) *found = false;
   if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? kOk : MapErrno(errno, path);
+  if (found != nullptr) *found = true;
   if (S_ISDIR(info.st_mode)) return kAccessDenied;
   if (!S_ISREG(info.st_mode)) return kOk;
   if (IsReadOnlyMode(info.st_mode)) return kAccessDenied;

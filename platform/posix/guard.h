@@ -36,7 +36,8 @@ class Descriptors {
 // refuses to replace or delete a file that another handle has open. A missing file needs no
 // guard; a read-only one or a directory is refused as Windows refuses it (kAccessDenied). A
 // symbolic link or a special file is never opened: it is replaced or deleted itself, so nothing
-// is ever written through a link. Returns the platform code.
-int GuardExisting(const std::string& path, Descriptors& fds);
+// is ever written through a link. Returns the platform code; `found`, when given, tells whether
+// anything stands at `path`.
+int GuardExisting(const std::string& path, Descriptors& fds, bool* found = nullptr);
 
 }  // namespace platform::posix

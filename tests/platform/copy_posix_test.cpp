@@ -282,30 +282,40 @@ class FileSizeLimit {
   void (*previous_handler_)(int) = nullptr;
 };
 
-TEST_P(CopyRouteTest, ACopyThatFailsHalfWayLeavesTheEarlierTargetWhole) {
+// A copy cut off halfway (here by the file size limit, as by a full disk) leaves the target as it
+// was: an earlier file whole, or no file at all where none stood, and nothing else behind.
+TEST_P(CopyRouteTest, ACopyThatFailsHalfWayLeavesTheTargetAsItWas) {
   const std::string source = SourcePath("texture.dds");
   const std::string bytes = Patterned(4 * kMiB, 6);
   test::WriteBytes(source, bytes);
-  const std::string target = TargetPath("target.dds");
-  const std::string earlier = Patterned(1000, 7);
-  test::WriteBytes(target, earlier);
+  const std::optional<std::string> earlier_targets[] = {Patterned(1000, 7), std::nullopt};
+  for (const auto& earlier : earlier_targets) {
+    SCOPED_TRACE(earlier ? "an earlier file at the target" : "nothing at the target");
+    const std::string target = TargetPath("target.dds");
+    if (earlier) test::WriteBytes(target, *earlier);
 
-  platform::Status copied;
-  {
-    FileSizeLimit limit(kMiB);
-    copied = platform::CopyFileTo(source, target);
+    platform::Status copied;
+    {
+      FileSizeLimit limit(kMiB);
+      copied = platform::CopyFileTo(source, target);
+    }
+    ASSERT_FALSE(copied.ok());
+    EXPECT_EQ(copied.code(), EFBIG);
+    if (earlier) {
+      EXPECT_EQ(test::ReadBytes(target), *earlier);
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+    }
+    EXPECT_EQ(test::ReadBytes(source), bytes);
+    for (const auto& entry : fs::directory_iterator(target_dir_)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE((earlier && name == "target.dds") || name == "texture.dds") << name << " was left behind";
+    }
+    // Without the limit the same copy goes through.
+    ASSERT_TRUE(platform::CopyFileTo(source, target).ok());
+    EXPECT_EQ(test::ReadBytes(target), bytes);
+    fs::remove(target);
   }
-  ASSERT_FALSE(copied.ok());
-  EXPECT_EQ(copied.code(), EFBIG);
-  EXPECT_EQ(test::ReadBytes(target), earlier);
-  EXPECT_EQ(test::ReadBytes(source), bytes);
-  for (const auto& entry : fs::directory_iterator(target_dir_)) {
-    const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "target.dds" || name == "texture.dds") << name << " was left behind";
-  }
-  // Without the limit the same copy goes through.
-  ASSERT_TRUE(platform::CopyFileTo(source, target).ok());
-  EXPECT_EQ(test::ReadBytes(target), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, CopyRouteTest,
@@ -359,22 +369,39 @@ TEST_F(CopyOntoLinkTest, TheLinkIsReplacedAndWhatItLedToIsUntouched) {
 }
 
 // A crash may leave the temporary file of a copy behind, even as a link planted there: the next
-// copy replaces it and never writes through it.
-TEST_F(CopyOntoLinkTest, AStaleTemporaryFileIsReplacedAndNeverFollowed) {
+// copy never writes through it, and where it needs the temporary name (a file stands at the
+// target) it replaces the stale one.
+TEST_F(CopyOntoLinkTest, AStaleTemporaryFileIsNeverFollowed) {
+  struct Case {
+    const char* name;
+    bool link;
+    bool target_exists;
+  };
+  const Case cases[] = {
+      {"a.dll", false, true},
+      {"b.dll", true, true},
+      {"c.dll", true, false},
+  };
   const std::string bytes = Patterned(20000, 9);
   const std::string source = Write("lib.dll", bytes);
   const std::string outside = Write("outside.txt", "not to be written");
   const std::string fa = MakeDir("fa");
-  const std::string stale_file = fa + "/a.dll";
-  test::WriteBytes(platform::posix::TemporaryPathBeside(stale_file), "half a copy");
-  const std::string stale_link = fa + "/b.dll";
-  fs::create_symlink(outside, platform::posix::TemporaryPathBeside(stale_link));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = fa + "/" + c.name;
+    const std::string stale = platform::posix::TemporaryPathBeside(target);
+    if (c.link) {
+      fs::create_symlink(outside, stale);
+    } else {
+      test::WriteBytes(stale, "half a copy");
+    }
+    if (c.target_exists) test::WriteBytes(target, "the earlier file");
 
-  for (const auto& target : {stale_file, stale_link}) {
-    SCOPED_TRACE(target);
     ASSERT_TRUE(platform::CopyFileTo(source, target).ok());
     EXPECT_EQ(test::ReadBytes(target), bytes);
-    EXPECT_FALSE(test::Exists(platform::posix::TemporaryPathBeside(target)));
+    if (c.target_exists) {
+      EXPECT_FALSE(test::Exists(stale));
+    }
   }
   EXPECT_EQ(test::ReadBytes(outside), "not to be written");
 }
