@@ -25,6 +25,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/current_directory.h"
@@ -215,14 +216,19 @@ Sample TimeCp(const std::vector<std::string>& flags, const std::string& into,
   return outcome.time;
 }
 
-// Item 1 and 2: an install against cp of the same files into a fresh directory.
-Row AddAgainstCp(const Options& options, const std::string& name, const std::string& lib,
-                 const std::string& work, const std::vector<std::string>& cp_flags,
-                 const std::string& cp_label) {
-  const auto files = SourceList(lib);
+// An install of a lib against cp of the same files, each into a fresh directory.
+struct InstallAgainstCp {
+  std::vector<std::string> files;
+  Sample ours;
+  Sample theirs;
+};
+
+InstallAgainstCp MeasureInstallAgainstCp(const Options& options, const std::string& lib,
+                                         const std::string& work, const std::vector<std::string>& cp_flags) {
+  InstallAgainstCp measured{SourceList(lib), {}, {}};
   const std::string fa = work + "/fa";
   const std::string copy = work + "/cp";
-  const auto [ours, theirs] = Alternate(
+  std::tie(measured.ours, measured.theirs) = Alternate(
       options.repeat,
       [&](bool) {
         Remove(fa);
@@ -231,9 +237,17 @@ Row AddAgainstCp(const Options& options, const std::string& name, const std::str
         Fresh(fa);
         Fresh(copy);
       },
-      [&] { return TimeAddLib(fa, files); }, [&] { return TimeCp(cp_flags, copy, files); });
+      [&] { return TimeAddLib(fa, measured.files); }, [&] { return TimeCp(cp_flags, copy, measured.files); });
   Remove(fa);
   Remove(copy);
+  return measured;
+}
+
+// Item 1 and 2: an install against cp of the same files into a fresh directory.
+Row AddAgainstCp(const Options& options, const std::string& name, const std::string& lib,
+                 const std::string& work, const std::vector<std::string>& cp_flags,
+                 const std::string& cp_label) {
+  const auto [files, ours, theirs] = MeasureInstallAgainstCp(options, lib, work, cp_flags);
   return TimedRow(name, "AddLib", ours, cp_label, theirs, "ratio <= 1.0", ours.wall <= theirs.wall,
                   TotalBytes(files), std::to_string(files.size()) + " files");
 }
@@ -241,24 +255,8 @@ Row AddAgainstCp(const Options& options, const std::string& name, const std::str
 // Item 2: the reflink gain, an install on a file system that shares blocks against a byte copy.
 Row ReflinkGain(const Options& options, const std::string& name, const std::string& lib,
                 const std::string& work) {
-  const auto files = SourceList(lib);
-  const std::string fa = work + "/fa";
-  const std::string copy = work + "/cp";
-  const auto [ours, theirs] = Alternate(
-      options.repeat,
-      [&](bool) {
-        Remove(fa);
-        Remove(copy);
-        Flush(work);
-        Fresh(fa);
-        Fresh(copy);
-      },
-      [&] { return TimeAddLib(fa, files); },
-      [&] {
-        return TimeCp({"--reflink=never", "--preserve=mode,timestamps"}, copy, files);
-      });
-  Remove(fa);
-  Remove(copy);
+  const auto [files, ours, theirs] =
+      MeasureInstallAgainstCp(options, lib, work, {"--reflink=never", "--preserve=mode,timestamps"});
   return TimedRow(name, "AddLib (clone)", ours, "cp --reflink=never", theirs, "byte copy / AddLib >= 20",
                   theirs.wall >= 20 * ours.wall, TotalBytes(files), std::to_string(files.size()) + " files");
 }
