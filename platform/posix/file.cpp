@@ -62,13 +62,36 @@ Status FileReader::Close() {
   return code == kOk ? Status() : Status::Failure(code);
 }
 
+namespace {
+
+// Opens the file that a writer replaces, creating it empty where it is missing. It is never
+// created through a link: a link that leads nowhere would have the file made wherever it points,
+// outside the directory. Such a link is removed and the file made in its place, as the writer
+// replaces a link to an existing file by a file of its own at Commit.
+int OpenGuard(const std::string& path) {
+  const int existing = OpenFd(path, O_WRONLY);
+  if (existing >= 0 || errno != ENOENT) return existing;
+  constexpr int kNew = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+  const int created = OpenFd(path, kNew, 0666);
+  if (created >= 0 || errno != EEXIST) return created;
+  struct stat entry {};
+  if (::lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) {
+    errno = EEXIST;
+    return -1;
+  }
+  if (::unlink(path.c_str()) != 0) return -1;
+  return OpenFd(path, kNew, 0666);
+}
+
+}  // namespace
+
 Result<FileWriter> FileWriter::Open(const std::string& path) {
   if (const int code = fault::Injected(fault::Call::kOpenWrite); code != kOk) return Status::Failure(code);
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
     if (!S_ISREG(info.st_mode) || posix::IsReadOnlyMode(info.st_mode)) return Status::Failure(kAccessDenied);
   }
-  const int guard = OpenFd(path, O_WRONLY | O_CREAT, 0666);
+  const int guard = OpenGuard(path);
   if (guard < 0) return Status::Failure(MapErrno(errno, path));
   auto fail = [&](int code) {
     CloseFd(guard);

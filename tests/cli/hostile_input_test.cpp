@@ -161,6 +161,17 @@ const std::vector<Row> kRows = {
               Expect(at.ManifestBytes() == at.Outside("precious.txt") + "\r\n", "the line is not recorded");
      }},
 
+    // A manifest link that leads nowhere is no reason to make a file where it points.
+    {"AManifestThatIsALinkLeadingNowhereMakesNothingWhereItLeads",
+     [](const Places& at) { fs::create_symlink(at.Outside("planted.txt"), at.Fa("dorvane.dat")); },
+     {{{"add", "{fa}", "{lib}"}, 0}, {{"uninstall", "{fa}"}, 0}},
+     [](const Places& at) {
+       return Expect(!fs::is_symlink(fs::symlink_status(at.Fa("dorvane.dat"))),
+                     "the manifest is still the link") +
+              Expect(!fs::exists(fs::symlink_status(at.Outside("planted.txt"))), "a file was made outside") +
+              Expect(test::ReadBytes(at.Fa("game.exe")) == "the game", "game.exe is not the original");
+     }},
+
     // The backup is never used through a link: the originals would leave the FA directory, and
     // what lies behind the link is nothing to put into it.
     {"ABackupFolderThatIsALinkTakesNothingAndGivesNothing",

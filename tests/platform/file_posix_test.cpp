@@ -1,0 +1,137 @@
+// The writer and the error codes where Linux gives the cases Windows never shows: links at the
+// place of a file, and the system's own error numbers.
+#include <fcntl.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "platform/file.h"
+#include "platform/posix/errno_map.h"
+#include "platform/posix/fd.h"
+#include "platform/result.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilePosixTest : public test::TempDirTest {
+ protected:
+  // Replaces the file at `path` through the writer, as the manifest and the settings file are.
+  void Replace(const std::string& path, const std::string& bytes) {
+    auto writer = platform::FileWriter::Open(path);
+    ASSERT_TRUE(writer) << "code " << writer.code();
+    ASSERT_TRUE(writer->Write(bytes.data(), bytes.size()));
+    ASSERT_TRUE(writer->Commit());
+  }
+
+  std::size_t EntriesIn(const std::string& dir) const {
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++entries;
+    return entries;
+  }
+};
+
+// A link at the place of the manifest is replaced by a file of its own; nothing is created or
+// written where it leads, even where it leads nowhere yet.
+TEST_F(FilePosixTest, ALinkAtTheWritersPlaceIsReplacedAndNothingIsWrittenWhereItLeads) {
+  struct Case {
+    const char* name;
+    bool leads_to_a_file;
+  };
+  const Case cases[] = {{"to a file", true}, {"leading nowhere", false}};
+  const std::string outside = MakeDir("outside");
+  const std::string fa = MakeDir("fa");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string led_to = outside + "/" + c.name;
+    if (c.leads_to_a_file) test::WriteBytes(led_to, "a file outside");
+    const std::string target = fa + "/" + c.name + ".dat";
+    fs::create_symlink(led_to, target);
+
+    Replace(target, "new lines\r\n");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+    EXPECT_EQ(test::ReadBytes(target), "new lines\r\n");
+    if (c.leads_to_a_file) {
+      EXPECT_EQ(test::ReadBytes(led_to), "a file outside");
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(led_to))) << "a file was made where the link led";
+    }
+  }
+  EXPECT_EQ(EntriesIn(outside), 1u);
+}
+
+// A crash while writing leaves the temporary file behind; the next write replaces it, whatever it
+// is, and never writes through it.
+TEST_F(FilePosixTest, AStaleTemporaryFileOfTheWriterIsReplaced) {
+  struct Case {
+    const char* name;
+    void (*plant)(const std::string& stale, const std::string& outside);
+  };
+  const Case cases[] = {
+      {"a file", [](const std::string& stale, const std::string&) { test::WriteBytes(stale, "half"); }},
+      {"a read-only file",
+       [](const std::string& stale, const std::string&) {
+         test::WriteBytes(stale, "half");
+         test::SetReadOnly(stale, true);
+       }},
+      {"a link to a file outside",
+       [](const std::string& stale, const std::string& outside) { fs::create_symlink(outside, stale); }},
+  };
+  const std::string outside = Write("outside.txt", "not to be written");
+  const std::string fa = MakeDir("fa");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = fa + "/" + c.name + ".dat";
+    test::WriteBytes(target, "earlier");
+    const std::string stale = platform::posix::TemporaryPathBeside(target);
+    c.plant(stale, outside);
+
+    Replace(target, "later");
+    EXPECT_EQ(test::ReadBytes(target), "later");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(stale)));
+  }
+  EXPECT_EQ(test::ReadBytes(outside), "not to be written");
+}
+
+// The system's errors become the codes whose texts the user reads; the rest keep their numbers.
+TEST(ErrnoMapTest, EachErrorHasItsWindowsCodeOrKeepsItsOwn) {
+  struct Case {
+    int error;
+    int code;
+  };
+  const Case cases[] = {
+      {0, platform::kOk},
+      {ENOENT, platform::kFileNotFound},
+      {ENOTDIR, platform::kPathNotFound},
+      {EMFILE, platform::kTooManyOpenFiles},
+      {ENFILE, platform::kTooManyOpenFiles},
+      {EACCES, platform::kAccessDenied},
+      {EPERM, platform::kAccessDenied},
+      {EISDIR, platform::kAccessDenied},
+      {EROFS, platform::kAccessDenied},
+      {EEXIST, platform::kAlreadyExists},
+      {ENOTEMPTY, platform::kDirectoryNotEmpty},
+      {EXDEV, platform::kNotSameDevice},
+      // Linux's EIO is 5, the code of a refused access, which it is not.
+      {EIO, platform::kIoDeviceError},
+      {ENOSPC, ENOSPC},
+      {EFBIG, EFBIG},
+      {ENAMETOOLONG, ENAMETOOLONG},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::posix::MapErrno(c.error), c.code) << "errno " << c.error;
+  }
+}
+
+// A missing entry is a missing file where its directory exists and a missing directory otherwise.
+TEST_F(FilePosixTest, AMissingEntryIsAFileOrADirectoryByItsParent) {
+  MakeDir("there");
+  EXPECT_EQ(platform::posix::MapErrno(ENOENT, PathOf("there/gone")), platform::kFileNotFound);
+  EXPECT_EQ(platform::posix::MapErrno(ENOENT, PathOf("gone/gone")), platform::kPathNotFound);
+  Write("a-file", "f");
+  EXPECT_EQ(platform::posix::MapErrno(ENOENT, PathOf("a-file/gone")), platform::kPathNotFound);
+}
+
+}  // namespace
