@@ -25,6 +25,12 @@ bool IsMissing(int code) {
   return code == platform::kFileNotFound || code == platform::kPathNotFound;
 }
 
+// A folder of its own. A link to a folder is an entry like a file: it is kept and put back as the
+// link it is.
+bool IsRealFolder(unsigned attributes) {
+  return (attributes & kDirectory) != 0 && (attributes & kReparsePoint) == 0;
+}
+
 // What stands at the backup folder's place.
 struct TFolder {
   enum class Kind { kFolder, kMissing, kNotAFolder, kLink, kUnreadable } kind;
@@ -58,9 +64,13 @@ TListing ListFolder(const std::string& folder) {
   for (;;) {
     const auto& entry = search->Entry();
     // A folder inside is no original; the install refuses to use its name. Nor is a temporary file
-    // that a cut-off write left behind.
-    if ((entry.attributes & kDirectory) == 0 && !platform::IsLeftoverName(entry.name))
-      listing.names.push_back(entry.name);
+    // that a cut-off write left behind. A link to a folder is an original the install kept.
+    bool original = (entry.attributes & kDirectory) == 0 && !platform::IsLeftoverName(entry.name);
+    if ((entry.attributes & kDirectory) != 0 && entry.name != "." && entry.name != "..") {
+      const auto itself = platform::AttributesOf(folder + platform::NativeSeparator() + entry.name);
+      original = itself && !IsRealFolder(*itself);
+    }
+    if (original) listing.names.push_back(entry.name);
     const auto next = search->Next();
     if (next.code() == platform::kNoMoreFiles) break;
     if (!next) {
@@ -90,6 +100,7 @@ std::vector<std::string> WaitingOriginals(const std::string& fa_directory) {
   }
   if ((*folder_attributes & kDirectory) == 0)
     throw Exception(messages::Format(messages::kNotAFolder, {folder}));
+  if ((*folder_attributes & kReparsePoint) != 0) throw Exception(messages::kBackupFolderIsALink);
 
   const TListing listing = ListFolder(folder);
   if (listing.code != platform::kOk) throw EInOutError(listing.code);
@@ -121,8 +132,8 @@ TBackupStep KeepOriginal(const std::string& fa_directory, const std::string& tar
 
   const std::string backup = BackupPathOf(fa_directory, target_path);
   if (const auto existing = platform::AttributesOf(backup); existing) {
-    return TBackupStep::Failed((*existing & kDirectory) != 0 ? messages::kBackupIsAFolder
-                                                             : messages::kBackupAlreadyTaken);
+    return TBackupStep::Failed(IsRealFolder(*existing) ? messages::kBackupIsAFolder
+                                                       : messages::kBackupAlreadyTaken);
   } else if (existing.code() != platform::kFileNotFound) {
     return FailedWith(existing.code());
   }
@@ -154,7 +165,7 @@ TBackupStep PutOriginalBack(const std::string& fa_directory, const std::string& 
     if (IsMissing(found.code())) return TBackupStep::Done();  // none was kept
     return FailedWith(found.code());
   }
-  if ((*found & kDirectory) != 0) return TBackupStep::Failed(messages::kBackupIsAFolder);
+  if (IsRealFolder(*found)) return TBackupStep::Failed(messages::kBackupIsAFolder);
   if (const auto moved = platform::MoveFileTo(backup, target_path); !moved) return FailedWith(moved.code());
   return TBackupStep::Done();
 }

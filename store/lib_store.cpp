@@ -4,9 +4,11 @@
 #include <set>
 #include <utility>
 
+#include "platform/collation.h"
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
 #include "platform/path_style.h"
+#include "platform/volume.h"
 #include "store/backup.h"
 #include "store/messages.h"
 
@@ -109,6 +111,33 @@ class TMovesNotYetRecorded {
   std::vector<std::string> targets_;
 };
 
+// How the FA directory's volume tells names apart. Where letter case does not count (Windows, FAT),
+// "Data.pak" recorded by one lib and "data.pak" of the next name the same file, which is a lib's
+// own and no original.
+class TSpelling {
+ public:
+  explicit TSpelling(const std::string& fa_directory) {
+    const auto volume = platform::VolumeCaseOf(fa_directory);
+    ignore_case_ = volume && !volume->case_sensitive;
+  }
+
+  // Equal for two paths exactly when they name the same entry.
+  std::string Key(const std::string& path) const {
+    return ignore_case_ ? platform::LowerCaseText(path) : path;
+  }
+
+ private:
+  bool ignore_case_ = false;
+};
+
+// Whether a failed copy left its place as it found it: empty. A place that cannot be looked at may
+// hold a part of the copy.
+bool PlaceIsFree(const std::string& target) {
+  const auto standing = platform::AttributesOf(target);
+  return !standing &&
+         (standing.code() == platform::kFileNotFound || standing.code() == platform::kPathNotFound);
+}
+
 }  // namespace
 
 // The order of an install is chosen so that a crash at any moment leaves every original in its
@@ -136,6 +165,23 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
     failed[k] = TFileFailure{TFileFailure::Kind::kCopy, target, std::move(reason)};
   };
 
+  const TSpelling spelling(fa_directory);
+  const std::string manifest_key = spelling.Key(manifest_path);
+  const std::string backup_folder_key = spelling.Key(kBackupFolderName);
+  std::set<std::string> recorded;
+  for (int slot = 1; slot <= ManifestCapacity; ++slot) {
+    if (!manifest_.IsFree(slot)) recorded.insert(spelling.Key(manifest_.Slot(slot)));
+  }
+  // Each item has the slot of its position behind the first free one; when that slot is taken or
+  // lies past the end, the lowest free slot serves instead. 0: none is free.
+  auto slot_for = [&](std::size_t k) {
+    const std::size_t placed = static_cast<std::size_t>(first_free) + k;
+    const int own = first_free != 0 && placed <= static_cast<std::size_t>(ManifestCapacity)
+                        ? static_cast<int>(placed)
+                        : 0;
+    return own != 0 && manifest_.IsFree(own) ? own : manifest_.LowestFreeSlot();
+  };
+
   std::vector<TPlannedCopy> copies;
   bool records_new = false;
   TMovesNotYetRecorded moved(fa_directory);
@@ -150,7 +196,7 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
       continue;
     }
     // A file of that name would stand where the originals wait.
-    if (BareName(source) == kBackupFolderName) {
+    if (spelling.Key(BareName(source)) == backup_folder_key) {
       fail(k, target, messages::kBackupFolderNameReserved);
       continue;
     }
@@ -158,10 +204,15 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
     // A recorded file is a lib's own and is simply overwritten, and so is a place that an earlier
     // item of this list takes. The open manifest is never moved away or recorded; its copy fails
     // as the copy onto any held file does.
-    if (target == manifest_path || manifest_.ContainsPath(target)) {
+    const std::string key = spelling.Key(target);
+    if (key == manifest_key || manifest_.ContainsPath(target)) {
       copies.push_back(std::move(copy));
       continue;
     }
+    // Recorded in another letter case: the file there is a lib's own all the same. Its path is
+    // recorded once more as it is spelled now.
+    const bool lib_file_there = recorded.count(key) != 0;
+    const int slot = slot_for(k);
     // Whatever else stands at the place is an original, of FA or of the user (a link too, which is
     // moved as it is): it is moved into the backup before it is replaced. A folder is refused as
     // the copy would refuse it, so that its place is never recorded.
@@ -172,27 +223,27 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
         fail(k, target, messages::IoErrorMessage(platform::kAccessDenied));
         continue;
       }
-      if (const auto kept = KeepOriginal(fa_directory, target); !kept.ok()) {
-        fail(k, target, kept.Reason());
-        continue;
+      if (!lib_file_there) {
+        if (slot == 0) {
+          fail(k, target, messages::kNoSlotForOriginal);
+          continue;
+        }
+        if (const auto kept = KeepOriginal(fa_directory, target); !kept.ok()) {
+          fail(k, target, kept.Reason());
+          continue;
+        }
+        moved.Add(target);
+        copy.kept_original = true;
       }
-      moved.Add(target);
-      copy.kept_original = true;
     } else if (standing.code() != platform::kFileNotFound) {
       fail(k, target, messages::IoErrorMessage(standing.code()));
       continue;
     }
-    // Each item has the slot of its position behind the first free one; when that slot is taken
-    // or lies past the end, the lowest free slot serves instead.
-    const std::size_t placed = static_cast<std::size_t>(first_free) + k;
-    int slot = first_free != 0 && placed <= static_cast<std::size_t>(ManifestCapacity)
-                   ? static_cast<int>(placed)
-                   : 0;
-    if (slot == 0 || !manifest_.IsFree(slot)) slot = manifest_.LowestFreeSlot();
     if (slot == 0) {
       copy.unrecordable = true;
     } else {
       manifest_.PutSlot(slot, target);
+      recorded.insert(key);
       copy.slot = slot;
       records_new = true;
     }
@@ -215,12 +266,21 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
     if (copy.unrecordable) failed[copy.item] = TFileFailure{TFileFailure::Kind::kUnrecorded, copy.target, {}};
   }
   // Only a copy that arrived stays recorded, so that an uninstall never deletes a file this tool
-  // did not put there. The copy either arrived whole or left its place free, and the original
-  // goes back there once the place is recorded no more.
+  // did not put there. A copy that failed normally leaves its place free, and the original goes
+  // back there once the place is recorded no more. If a part of it could not be removed, the
+  // place stays recorded and the original waits: the next uninstall deletes the part and puts the
+  // original back.
   std::vector<const TPlannedCopy*> put_back;
   for (const auto& copy : copies) {
-    if (arrived.count(copy.target) != 0) continue;
-    if (copy.slot != 0) manifest_.PutSlot(copy.slot, {});
+    if (arrived.count(copy.target) != 0 || copy.slot == 0) continue;
+    if (!PlaceIsFree(copy.target)) {
+      if (copy.kept_original) {
+        auto& failure = failed[copy.item];
+        failure->reason = messages::Format(messages::kOriginalLeftInBackup, {failure->reason});
+      }
+      continue;
+    }
+    manifest_.PutSlot(copy.slot, {});
     if (copy.kept_original) put_back.push_back(&copy);
   }
   manifest_.SaveSlots();

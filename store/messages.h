@@ -50,6 +50,10 @@ inline constexpr const char* kBackupFolderIsALink = "dorvane.bak ist eine Verkn√
 inline constexpr const char* kBackupAlreadyTaken =
     "in dorvane.bak liegt schon ein anderes Original dieses Namens";
 inline constexpr const char* kBackupIsAFolder = "in dorvane.bak steht ein Ordner dieses Namens";
+// With every slot of the manifest taken, an original would wait in the backup with nothing to
+// record that it waits: it is not replaced.
+inline constexpr const char* kNoSlotForOriginal =
+    "alle 1000 Pl√§tze in dorvane.dat sind belegt, das Original bleibt an seinem Platz";
 // A copy failed after its original had been moved away, and the original could not go back: the
 // error text of the copy, then where the original waits.
 inline constexpr const char* kOriginalLeftInBackup = "%s; das Original liegt in dorvane.bak";

@@ -148,6 +148,20 @@ const std::vector<Row> kRows = {
        return Expect(fs::is_symlink(fs::symlink_status(at.Fa("a.dll"))), "the link is not back in its place");
      }},
 
+    // A link to a folder where a lib file goes is kept as the link it is, and put back.
+    {"ALinkToAFolderWhereALibFileGoesIsKeptAndPutBack",
+     [](const Places& at) {
+       fs::create_symlink(at.Outside("folder"), at.Fa("saves"));
+       test::WriteBytes(at.Lib("saves"), "a lib file");
+     },
+     {{{"add", "{fa}", "{lib}"}, 0}, {{"uninstall", "{fa}"}, 0}},
+     [](const Places& at) {
+       return Expect(fs::is_symlink(fs::symlink_status(at.Fa("saves"))) &&
+                         fs::read_symlink(at.Fa("saves")) == at.Outside("folder"),
+                     "the link is not back in its place") +
+              Expect(!fs::exists(fs::symlink_status(at.Fa("dorvane.bak"))), "the backup folder stays");
+     }},
+
     // The manifest read through the link is replaced by a file of its own at the next write.
     {"AManifestThatIsALinkToAFileOutsideIsNeverWrittenThrough",
      [](const Places& at) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/path_style.h"
+#include "platform/volume.h"
 #include "store/io_error.h"
 #include "tests/support/temp_dir.h"
 
@@ -128,6 +129,30 @@ TEST_F(LibStoreTest, OtherLetterCaseIsRecordedAgain) {
   EXPECT_EQ(ManifestBytes(), Lines({Fa("A.DLL"), Fa("a.dll")}));
 }
 
+// Where letter case does not count, the file recorded in one spelling is the same lib file in the
+// other: it is overwritten, not kept as an original, and an uninstall removes it and leaves no
+// backup behind. The lib file named like the backup folder in capitals is refused as well.
+TEST_F(LibStoreTest, WhereLetterCaseDoesNotCountALibsFileInAnotherSpellingIsNoOriginal) {
+  const auto volume = platform::VolumeCaseOf(fa_);
+  ASSERT_TRUE(volume);
+  if (volume->case_sensitive) GTEST_SKIP() << "the temporary directory's volume tells letter case apart";
+  store_.AddLib(fa_, {Lib("Data.pak", "first lib")});
+  test::WriteBytes(lib_ + test::Sep() + "data.pak", "second lib");
+  const auto error = Reported([&] {
+    store_.AddLib(fa_, {lib_ + test::Sep() + "data.pak", Lib("DORVANE.BAK", "not a folder")});
+  });
+  EXPECT_EQ(error.Message(), "1 Datei konnte nicht kopiert werden: " + Fa("DORVANE.BAK") +
+                                 ": der Name gehört dem Sicherungsordner dorvane.bak");
+  EXPECT_EQ(test::ReadBytes(Fa("data.pak")), "second lib");
+  EXPECT_FALSE(test::Exists(Fa("dorvane.bak")));
+  EXPECT_EQ(ManifestBytes(), Lines({Fa("Data.pak"), Fa("data.pak")}));
+
+  store_.UninstallLibs(fa_);
+  EXPECT_FALSE(test::Exists(Fa("data.pak")));
+  EXPECT_FALSE(test::Exists(Fa("dorvane.bak")));
+  EXPECT_EQ(ManifestBytes(), "");
+}
+
 TEST_F(LibStoreTest, TwoItemsWithOneBareNameAreRecordedOnceAndTheLaterWins) {
   const std::string other = lib_ + test::Sep() + "sub";
   test::MakeDirectory(other);
@@ -184,6 +209,27 @@ TEST_F(LibStoreTest, NoFreeSlotIsReportedAfterEveryFileWasCopied) {
             "2 Dateien wurden kopiert, aber nicht in dorvane.dat eingetragen, da alle 1000 Plätze belegt "
             "sind, zuerst " +
                 Fa("new2"));
+}
+
+// An original replaced without a slot for its place would wait in the backup with nothing to say
+// so, and no uninstall would ever put it back: it is not replaced at all.
+TEST_F(LibStoreTest, WithNoFreeSlotAnOriginalIsNotReplaced) {
+  Paths full;
+  for (int i = 1; i <= 1000; ++i) full.push_back(Fa("f" + std::to_string(i)));
+  SetManifest(full);
+  test::WriteBytes(Fa("game.exe"), "original");
+  const auto error = Reported([&] {
+    store_.AddLib(fa_, {Lib("game.exe", "replacement"), Lib("new.dll", "n")});
+  });
+  EXPECT_EQ(error.Message(),
+            "1 Datei konnte nicht kopiert werden: " + Fa("game.exe") +
+                ": alle 1000 Plätze in dorvane.dat sind belegt, das Original bleibt an seinem "
+                "Platz\n1 Datei wurde kopiert, aber nicht in dorvane.dat eingetragen, da alle "
+                "1000 Plätze belegt sind: " +
+                Fa("new.dll"));
+  EXPECT_EQ(test::ReadBytes(Fa("game.exe")), "original");
+  EXPECT_FALSE(test::Exists(Fa("dorvane.bak")));
+  EXPECT_EQ(ManifestBytes(), Lines(full));
 }
 
 TEST_F(LibStoreTest, AFilledSlotAtTheItemsPositionIsNeverReplaced) {
