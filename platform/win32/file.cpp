@@ -11,7 +11,7 @@
 namespace platform {
 
 using win32::LastErrorCode;
-using win32::TemporaryPathBeside;
+using win32::TemporaryPathThatFits;
 
 namespace {
 
@@ -82,7 +82,7 @@ Result<FileWriter> FileWriter::Open(const std::string& path) {
 
   // Whatever stands at the temporary name (a stale file, or a link planted to redirect the
   // write) is removed first and never written through.
-  std::string temporary = TemporaryPathBeside(path);
+  std::string temporary = TemporaryPathThatFits(path);
   ::SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (!::DeleteFileA(temporary.c_str())) {
     const int code = LastErrorCode();

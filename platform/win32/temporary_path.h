@@ -9,4 +9,9 @@ namespace platform::win32 {
 // takes "/" for a separator, and "C:name" is a name in the current directory of drive C.
 std::string TemporaryPathBeside(const std::string& target);
 
+// The temporary file that a writer uses for `target`: the one above, unless it would run past the
+// 259 characters that the ANSI calls take while the target itself does not. A name no longer than
+// the target's own stands in then: "~" and the target's name without its last character.
+std::string TemporaryPathThatFits(const std::string& target);
+
 }  // namespace platform::win32

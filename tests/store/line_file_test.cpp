@@ -1,5 +1,6 @@
 #include "store/line_file.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,34 @@ TEST_F(LineFileTest, OpenReadOrCreateFailures) {
     EXPECT_EQ(error.Message(), c.message) << c.name;
     EXPECT_EQ(file.GetState(), TLineFile::State::kClosed) << c.name;
   }
+}
+
+// The longest path a line file takes is written and read back like any other, also on Windows,
+// whose ANSI calls take no longer path: the temporary file beside it must fit as well.
+TEST_F(LineFileTest, APathOfExactly259CharactersIsWrittenAndReadBack) {
+  const std::string name = "dorvane.dat";
+  const std::size_t rest = TLineFile::kMaxPathLength - Dir().size() - 2 * test::Sep().size() - name.size();
+  ASSERT_GT(rest, 0u);
+  ASSERT_LE(rest, 255u) << "the temporary directory's path is too short for one folder to fill";
+  const std::string folder = MakeDir(std::string(rest, 'd'));
+  const std::string path = folder + test::Sep() + name;
+  ASSERT_EQ(path.size(), TLineFile::kMaxPathLength);
+  for (const char* line : {"first", "second"}) {
+    TLineFile file;
+    file.Bind(path);
+    OpenReadOrCreate(file);
+    file.CloseFile();
+    file.OpenWrite();
+    file.WriteLine(line);
+    file.CloseFile();
+    EXPECT_EQ(ReadAllLines(path), Lines{line});
+  }
+  std::size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    ++entries;
+    EXPECT_EQ(entry.path().filename().string(), name) << "left behind";
+  }
+  EXPECT_EQ(entries, 1u);
 }
 
 TEST_F(LineFileTest, OpenReadOfAFileHeldForWritingByAnotherProgramIsCode32) {
