@@ -111,10 +111,14 @@ TEST(VolumeFlagsTest, CaseRulesOfTheFlags) {
 
 class VolumeTest : public test::TempDirTest {};
 
-TEST_F(VolumeTest, TemporaryDirectoryPreservesCase) {
+// The flags say what the file system does: a name in other letter case finds the file exactly
+// where case does not count.
+TEST_F(VolumeTest, TemporaryDirectoryTellsItsCaseRulesAsItActs) {
   const auto volume = platform::VolumeCaseOf(Dir());
   ASSERT_TRUE(volume.ok()) << volume.code();
   EXPECT_TRUE(volume->case_preserving);
+  Write("Case-Probe.txt", "probe");
+  EXPECT_EQ(test::Exists(PathOf("CASE-PROBE.TXT")), !volume->case_sensitive);
 }
 
 TEST_F(VolumeTest, MissingDirectoryFails) {
