@@ -3,6 +3,7 @@
 #include <iostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/companion.h"
@@ -15,7 +16,9 @@ namespace {
 // character that way.
 class TConsoleLineBuffer : public std::streambuf {
  public:
-  explicit TConsoleLineBuffer(std::ostream& target) : target_(target) {}
+  using Conversion = std::string (*)(std::string_view);
+  TConsoleLineBuffer(std::ostream& target, Conversion conversion)
+      : target_(target), conversion_(conversion) {}
   TConsoleLineBuffer(const TConsoleLineBuffer&) = delete;
   TConsoleLineBuffer& operator=(const TConsoleLineBuffer&) = delete;
   ~TConsoleLineBuffer() override { sync(); }
@@ -37,19 +40,21 @@ class TConsoleLineBuffer : public std::streambuf {
  private:
   void PassOn() {
     if (pending_.empty()) return;
-    target_ << platform::ConsoleText(pending_);
+    target_ << conversion_(pending_);
     pending_.clear();
   }
 
   std::ostream& target_;
+  const Conversion conversion_;
   std::string pending_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  TConsoleLineBuffer out_buffer(std::cout);
-  TConsoleLineBuffer err_buffer(std::cerr);
+  // Standard output carries paths alone (and the usage, in ASCII); the messages go to standard error.
+  TConsoleLineBuffer out_buffer(std::cout, platform::ConsoleTextOfSystemText);
+  TConsoleLineBuffer err_buffer(std::cerr, platform::ConsoleText);
   std::ostream out(&out_buffer);
   std::ostream err(&err_buffer);
   TCompanion companion(out, err);

@@ -13,4 +13,8 @@ namespace platform {
 // that it lacks becoming the nearest one it has, or "?". On POSIX systems the text is unchanged.
 std::string ConsoleText(std::string_view text);
 
+// The same for a text of the system's code page alone, such as a list of paths: on Windows no part
+// of it is read as UTF-8 (a double-byte path could otherwise read as other characters).
+std::string ConsoleTextOfSystemText(std::string_view text);
+
 }  // namespace platform

@@ -7,4 +7,8 @@ std::string ConsoleText(std::string_view text) {
   return std::string(text);
 }
 
+std::string ConsoleTextOfSystemText(std::string_view text) {
+  return std::string(text);
+}
+
 }  // namespace platform

@@ -6,12 +6,23 @@
 
 namespace platform {
 
+namespace {
+
+// A program without a console has no console code page; cmd.exe reads what it gets from a pipe in
+// the OEM code page then.
+UINT ConsoleCodePage() {
+  const UINT code_page = ::GetConsoleOutputCP();
+  return code_page != 0 ? code_page : ::GetOEMCP();
+}
+
+}  // namespace
+
 std::string ConsoleText(std::string_view text) {
-  // A program without a console has no console code page; cmd.exe reads what it gets from a pipe
-  // in the OEM code page then.
-  UINT code_page = ::GetConsoleOutputCP();
-  if (code_page == 0) code_page = ::GetOEMCP();
-  return win32::TextInCodePage(win32::WideFromProgramText(text, ::GetACP()), code_page);
+  return win32::TextInCodePage(win32::WideFromProgramText(text, ::GetACP()), ConsoleCodePage());
+}
+
+std::string ConsoleTextOfSystemText(std::string_view text) {
+  return win32::TextInCodePage(win32::WideFromSystemText(text, ::GetACP()), ConsoleCodePage());
 }
 
 }  // namespace platform

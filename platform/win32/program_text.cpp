@@ -56,6 +56,16 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
+std::wstring WideFromSystemText(std::string_view text, unsigned code_page) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+  const int count = ::MultiByteToWideChar(code_page, 0, text.data(), size, nullptr, 0);
+  if (count <= 0) return WideFromProgramText(text, code_page);
+  std::wstring wide(static_cast<std::size_t>(count), L'\0');
+  ::MultiByteToWideChar(code_page, 0, text.data(), size, wide.data(), count);
+  return wide;
+}
+
 std::wstring WideFromProgramText(std::string_view text, unsigned code_page) {
   std::wstring wide;
   wide.reserve(text.size());

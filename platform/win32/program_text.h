@@ -12,6 +12,11 @@ namespace platform::win32 {
 // happen to form a UTF-8 sequence, such as "Ã©", are read as that sequence.)
 std::wstring WideFromProgramText(std::string_view text, unsigned code_page);
 
+// A text of `code_page` alone, such as a path the system gave: no part of it is taken for UTF-8,
+// so that a double-byte path whose bytes happen to form a UTF-8 sequence ("\xCF\xB7" in code
+// page 936) reads as the characters it names.
+std::wstring WideFromSystemText(std::string_view text, unsigned code_page);
+
 // A UTF-16 text in a code page, a character the code page lacks becoming its nearest one or "?".
 std::string TextInCodePage(std::wstring_view wide, unsigned code_page);
 

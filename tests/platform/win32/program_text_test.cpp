@@ -50,6 +50,27 @@ const TextCase kTexts[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramTextTest, ::testing::ValuesIn(kTexts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A path alone is read in its code page throughout, also where its bytes would form UTF-8.
+TEST(SystemTextTest, ReadsEveryByteInTheCodePage) {
+  struct Case {
+    const char* name;
+    std::string text;
+    unsigned code_page;
+    std::wstring wide;
+  };
+  const Case cases[] = {
+      {"DoubleBytesThatLookLikeUtf8", "D:\\\xd3\xce\xcf\xb7\\a.dll", 936, L"D:\\\u6e38\u620f\\a.dll"},
+      {"AnsiBytesThatLookLikeUtf8", "C:\\\xc3\xa9", 1252, L"C:\\\u00c3\u00a9"},
+      {"Empty", "", 1252, L""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::win32::WideFromSystemText(c.text, c.code_page), c.wide) << c.name;
+  }
+  // The same path inside a message is read as UTF-8 where it can be, which is why lists of paths
+  // take the way above.
+  EXPECT_NE(WideFromProgramText(cases[0].text, 936), cases[0].wide);
+}
+
 TEST(TextInCodePageTest, ConvertsAndReplacesWhatTheCodePageLacks) {
   EXPECT_EQ(TextInCodePage(L"Ung\u00fcltig", 437), "Ung\x81ltig");
   EXPECT_EQ(TextInCodePage(L"Ung\u00fcltig", 1252), "Ung\xfcltig");
