@@ -12,7 +12,12 @@
 #include "tests/support/temp_dir.h"
 
 #ifndef _WIN32
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace {
@@ -149,10 +154,28 @@ TEST_F(SettingsTest, AStartDirectoryThatTakesNoFilesFailsLoadAndSave) {
   if (platform::NativePathStyle() == platform::PathStyle::kWindows)
     GTEST_SKIP() << "a read-only directory still takes files on Windows";
 #ifndef _WIN32
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "root writes into read-only directories; run as another user to see the refusal";
-#endif
+  // Root writes into any directory whose mode forbids it, but not into a read-only file system: one
+  // is mounted over the start directory, in a mount namespace of the test's own that goes with it.
+  const bool as_root = ::geteuid() == 0;
+  if (as_root) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", start_.c_str(), "tmpfs", MS_RDONLY, nullptr) != 0) {
+      GTEST_SKIP() << "root writes into read-only directories, and no read-only file system can be "
+                      "mounted here ("
+                   << std::strerror(errno) << "); run as another user to see the refusal";
+    }
+  }
+  struct Unmount {
+    bool mounted;
+    const std::string& at;
+    ~Unmount() {
+      if (mounted) ::umount2(at.c_str(), MNT_DETACH);
+    }
+  } unmount{as_root, start_};
+  if (!as_root) test::SetReadOnly(start_, true);
+#else
   test::SetReadOnly(start_, true);
+#endif
   const auto loaded = Raised([&] { Load(); });
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->IoCode, 5);
