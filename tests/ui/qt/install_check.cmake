@@ -5,7 +5,9 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFI
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-foreach(file bin/dorvane bin/dorvane-cli share/applications/dorvane.desktop share/icons/hicolor/32x32/apps/dorvane.png)
+foreach(file bin/dorvane bin/dorvane-cli share/applications/dorvane.desktop share/icons/hicolor/32x32/apps/dorvane.png
+             share/icons/hicolor/128x128/apps/dorvane.png share/metainfo/org.dorvane.dorvane.metainfo.xml
+             share/man/man1/dorvane-cli.1.gz share/man/man1/dorvane.1.gz)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
