@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package, checked with Debian's own tools:
-#   deb_check.sh build      BUILD_DIR WORK_DIR   build the package into WORK_DIR with cpack
-#   deb_check.sh lintian    WORK_DIR             lintian finds no error in it
-#   deb_check.sh fresh-root WORK_DIR VERSION     installed into a fresh root, the command line runs
-#                                                there, and removing it leaves nothing behind
+#   deb_check.sh build      CPACK BUILD_DIR WORK_DIR   build the package into WORK_DIR
+#   deb_check.sh lintian    WORK_DIR                   lintian finds no error or warning in it
+#   deb_check.sh fresh-root WORK_DIR VERSION           installed into a fresh root, the command line
+#                                                      runs there, and removing it leaves nothing
 # Exit code 77 means skipped (CTest's SKIP_RETURN_CODE).
 set -euo pipefail
 
@@ -25,11 +25,11 @@ the_package() {
 }
 
 build() {
-  local build_dir=$1 work=$2
-  need cpack dpkg-shlibdeps
+  local cpack=$1 build_dir=$2 work=$3
+  need dpkg-shlibdeps file
   rm -rf "$work"
   mkdir -p "$work"
-  cpack --config "$build_dir/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 || {
+  "$cpack" --config "$build_dir/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 || {
     cat "$work/cpack.log"
     fail "cpack could not build the package"
   }
@@ -164,11 +164,11 @@ fresh_root() {
 }
 
 case "${1:-}" in
-  build) build "$2" "$3" ;;
+  build) build "$2" "$3" "$4" ;;
   lintian) run_lintian "$2" ;;
   fresh-root) fresh_root "$2" "$3" ;;
   *)
-    echo "usage: $0 build BUILD_DIR WORK_DIR | lintian WORK_DIR | fresh-root WORK_DIR VERSION" >&2
+    echo "usage: $0 build CPACK BUILD_DIR WORK_DIR | lintian WORK_DIR | fresh-root WORK_DIR VERSION" >&2
     exit 2
     ;;
 esac
