@@ -11,6 +11,7 @@
 #include "platform/result.h"
 #include "source/source_listing.h"
 #include "store/backup.h"
+#include "store/case_rule.h"
 #include "store/io_error.h"
 #include "ui/error_text.h"
 
@@ -43,6 +44,15 @@ void PrintLines(TCompanion& companion, const std::vector<std::string>& lines) {
   for (const auto& line : lines) companion.Out() << line << '\n';
 }
 
+// The files add would copy, one a line. A file whose name differs from an earlier one's only in
+// letter case, which an install into a directory where case counts leaves out, is marked on the
+// error stream, so that the listing itself stays one path a line.
+void PrintSourceList(TCompanion& companion, const std::string& lib_directory) {
+  const auto list = SourceList(lib_directory);
+  PrintLines(companion, list);
+  for (const auto& pair : CasePairs(list)) companion.Err() << list[pair.later] << ": " << pair.reason << '\n';
+}
+
 const TCommand kCommands[] = {
     {"add",
      {"FA_DIR", "LIB_DIR"},
@@ -59,7 +69,7 @@ const TCommand kCommands[] = {
     {"list",
      {"LIB_DIR"},
      "print the files that add would copy from LIB_DIR, one a line",
-     [](TCompanion& c, const Directories& d) { PrintLines(c, SourceList(d[0])); }},
+     [](TCompanion& c, const Directories& d) { PrintSourceList(c, d[0]); }},
     {"installed",
      {"FA_DIR"},
      "print the files recorded in FA_DIR, one a line; changes nothing",

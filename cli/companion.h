@@ -22,6 +22,7 @@ class TCompanion {
 
   TLibStore& Store() { return store_; }
   std::ostream& Out() { return out_; }
+  std::ostream& Err() { return err_; }
 
  private:
   // Runs the work and turns a failure into the error box's text on the error stream.

@@ -10,6 +10,7 @@
 #include "platform/path_style.h"
 #include "platform/volume.h"
 #include "store/backup.h"
+#include "store/case_rule.h"
 #include "store/messages.h"
 
 std::string BareName(const std::string& source_path) {
@@ -85,6 +86,8 @@ struct TPlannedCopy {
   int slot = 0;                // the slot this install gave the target; 0: recorded before, or none free
   bool unrecordable = false;   // no slot was free for it
   bool kept_original = false;  // its original was moved into the backup for it
+  // The originals in other spellings of its name that were moved into the backup for it.
+  std::vector<std::string> kept_in_other_spellings;
 };
 
 // The originals an install has moved into the backup while the manifest does not yet record their
@@ -125,6 +128,7 @@ class TSpelling {
   std::string Key(const std::string& path) const {
     return ignore_case_ ? platform::LowerCaseText(path) : path;
   }
+  bool IgnoresCase() const { return ignore_case_; }
 
  private:
   bool ignore_case_ = false;
@@ -136,6 +140,26 @@ bool PlaceIsFree(const std::string& target) {
   const auto standing = platform::AttributesOf(target);
   return !standing &&
          (standing.code() == platform::kFileNotFound || standing.code() == platform::kPathNotFound);
+}
+
+// Where letter case counts, FA under Wine takes an entry in another spelling of a copy's name for
+// the same file: such an original is moved into the backup too, before the copy lands. Returns
+// the reason when the copy cannot go ahead; the copy's own original, if kept, is then back too.
+std::optional<std::string> KeepOriginalsInOtherSpellings(const TWindowsCaseRule& case_rule,
+                                                         const TManifest& manifest, int slot,
+                                                         TPlannedCopy& copy) {
+  const auto originals = case_rule.OriginalsInOtherSpellings(
+      copy.target, [&](const std::string& path) { return manifest.ContainsPath(path); });
+  if (originals.empty()) return std::nullopt;
+  auto kept = slot == 0 ? TWindowsCaseRule::TKept{TBackupStep::Failed(messages::kNoSlotForOriginal), {}}
+                        : case_rule.KeepAll(originals);
+  if (kept.step.ok()) {
+    copy.kept_in_other_spellings = std::move(kept.moved);
+    return std::nullopt;
+  }
+  if (copy.kept_original && !PutOriginalBack(case_rule.FaDirectory(), copy.target).ok())
+    return messages::Format(messages::kOriginalLeftInBackup, {kept.step.Reason()});
+  return kept.step.Reason();
 }
 
 }  // namespace
@@ -166,6 +190,7 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   };
 
   const TSpelling spelling(fa_directory);
+  TWindowsCaseRule case_rule(fa_directory, !spelling.IgnoresCase());
   const std::string manifest_key = spelling.Key(manifest_path);
   const std::string backup_folder_key = spelling.Key(kBackupFolderName);
   std::set<std::string> recorded;
@@ -200,7 +225,11 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
       fail(k, target, messages::kBackupFolderNameReserved);
       continue;
     }
-    TPlannedCopy copy{k, source, target};
+    if (auto same = case_rule.SameNameAsEarlier(BareName(source))) {
+      fail(k, target, std::move(*same));
+      continue;
+    }
+    TPlannedCopy copy{k, source, target, 0, false, false, {}};
     // A recorded file is a lib's own and is simply overwritten, and so is a place that an earlier
     // item of this list takes. The open manifest is never moved away or recorded; its copy fails
     // as the copy onto any held file does.
@@ -239,6 +268,11 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
       fail(k, target, messages::IoErrorMessage(standing.code()));
       continue;
     }
+    if (auto reason = KeepOriginalsInOtherSpellings(case_rule, manifest_, slot, copy)) {
+      fail(k, target, std::move(*reason));
+      continue;
+    }
+    for (const auto& place : copy.kept_in_other_spellings) moved.Add(place);
     if (slot == 0) {
       copy.unrecordable = true;
     } else {
@@ -273,19 +307,23 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   std::vector<const TPlannedCopy*> put_back;
   for (const auto& copy : copies) {
     if (arrived.count(copy.target) != 0 || copy.slot == 0) continue;
+    const bool kept_any = copy.kept_original || !copy.kept_in_other_spellings.empty();
     if (!PlaceIsFree(copy.target)) {
-      if (copy.kept_original) {
+      if (kept_any) {
         auto& failure = failed[copy.item];
         failure->reason = messages::Format(messages::kOriginalLeftInBackup, {failure->reason});
       }
       continue;
     }
     manifest_.PutSlot(copy.slot, {});
-    if (copy.kept_original) put_back.push_back(&copy);
+    if (kept_any) put_back.push_back(&copy);
   }
   manifest_.SaveSlots();
   for (const TPlannedCopy* copy : put_back) {
-    if (PutOriginalBack(fa_directory, copy->target).ok()) continue;
+    bool all_back = !copy->kept_original || PutOriginalBack(fa_directory, copy->target).ok();
+    for (const auto& other : copy->kept_in_other_spellings)
+      all_back = PutOriginalBack(fa_directory, other).ok() && all_back;
+    if (all_back) continue;
     auto& failure = failed[copy->item];
     failure->reason = messages::Format(messages::kOriginalLeftInBackup, {failure->reason});
   }

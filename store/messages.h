@@ -57,6 +57,10 @@ inline constexpr const char* kNoSlotForOriginal =
 // A copy failed after its original had been moved away, and the original could not go back: the
 // error text of the copy, then where the original waits.
 inline constexpr const char* kOriginalLeftInBackup = "%s; das Original liegt in dorvane.bak";
+// Where letter case counts in the FA directory, a lib file whose name differs from an earlier file
+// of the same lib only in case would be the same file to FA; the earlier file's name follows.
+inline constexpr const char* kSameNameInOtherCase =
+    "unterscheidet sich von %s derselben Lib nur in Groß- und Kleinschreibung";
 // The listing of the backup meets something other than a folder at its place.
 inline constexpr const char* kNotAFolder = "%s ist kein Ordner";
 

@@ -7,6 +7,7 @@
 #include "platform/current_directory.h"
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
+#include "platform/path_style.h"
 #include "source/source_listing.h"
 #include "store/io_error.h"
 #include "ui/directory_paths.h"
@@ -32,12 +33,18 @@ std::string CurrentDirectoryOrRaise() {
   return std::move(*current);
 }
 
-// The names of a directory's subdirectories, hidden and system ones left out, in the user's
-// order ignoring case. Of names that compare equal only the one the search found first stays.
-// A directory that cannot be searched has none.
-std::vector<std::string> SubdirectoryNames(const std::string& directory) {
-  constexpr unsigned kLeftOut =
-      platform::attributes::kHidden | platform::attributes::kSystem | platform::attributes::kVolumeLabel;
+// Whether hidden folders may be shown: a hidden folder on a POSIX system is one whose name begins
+// with ".", which the user can ask to see; Windows' hidden attribute keeps its rule.
+bool HiddenFoldersCanShow() {
+  return platform::NativePathStyle() == platform::PathStyle::kPosix;
+}
+
+// The names of a directory's subdirectories, system ones left out and hidden ones unless they are
+// to be shown, in the user's order ignoring case. Of names that compare equal only the one the
+// search found first stays. A directory that cannot be searched has none.
+std::vector<std::string> SubdirectoryNames(const std::string& directory, bool show_hidden) {
+  const unsigned kLeftOut = platform::attributes::kSystem | platform::attributes::kVolumeLabel |
+                            (show_hidden && HiddenFoldersCanShow() ? 0u : platform::attributes::kHidden);
   struct Named {
     std::string key;
     std::string name;
@@ -114,7 +121,7 @@ void TDirectoryListBox::BuildEntries() {
   current_ = chain.size() - 1;
   selected_ = current_;
   const int level = static_cast<int>(chain.size());
-  for (auto& name : SubdirectoryNames(directory_)) {
+  for (auto& name : SubdirectoryNames(directory_, show_hidden_)) {
     std::string path = rules.SubdirectoryPath(directory_, name);
     entries_.push_back({std::move(name), TFolderPicture::kClosedFolder, std::move(path), level});
   }
@@ -164,4 +171,27 @@ void TDirectoryListBox::Open(std::size_t index) {
 std::string TDirectoryListBox::DisplayName(std::size_t index) const {
   const std::string& name = entries_.at(index).name;
   return DrawsLowerCase() ? platform::LowerCaseText(name) : name;
+}
+
+void TDirectoryListBox::SetShowHiddenFolders(bool show) {
+  if (show == show_hidden_) return;
+  show_hidden_ = show;
+  BuildEntries();
+  if (OnEntriesChanged) OnEntriesChanged();
+}
+
+std::vector<TMenuEntry> TDirectoryTreeMenu::Entries() {
+  std::vector<TMenuEntry> entries;
+  if (HiddenFoldersCanShow()) {
+    const bool shown = !trees_.empty() && trees_.front()->ShowsHiddenFolders();
+    entries.push_back({kShowHiddenFoldersCaption, kShowHiddenFoldersShortcut, true, shown,
+                       [this] { SwitchHiddenFolders(); }});
+  }
+  return entries;
+}
+
+void TDirectoryTreeMenu::SwitchHiddenFolders() {
+  if (trees_.empty() || !HiddenFoldersCanShow()) return;
+  const bool show = !trees_.front()->ShowsHiddenFolders();
+  for (TDirectoryListBox* tree : trees_) tree->SetShowHiddenFolders(show);
 }

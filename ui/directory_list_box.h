@@ -61,6 +61,14 @@ class TDirectoryListBox : public TControl {
   // The user pressed Enter while the tree had the focus.
   void OpenSelected() { Open(selected_); }
 
+  // Whether the subdirectories include hidden ones. On POSIX systems a name that begins with "."
+  // is hidden, and the user may show such folders (Wine prefixes and Steam's folders are among
+  // them); on Windows the hidden attribute always leaves a folder out. Off at the start. A change
+  // rebuilds the entries, keeps the directory and raises no OnChange. The chain of the directory
+  // always shows every part of it, hidden ones too.
+  bool ShowsHiddenFolders() const { return show_hidden_; }
+  void SetShowHiddenFolders(bool show);
+
   platform::VolumeCase VolumeCase() const { return volume_; }
   bool DrawsLowerCase() const { return DrawsNamesInLowerCase(volume_); }
   // The name of an entry as it is drawn.
@@ -82,4 +90,35 @@ class TDirectoryListBox : public TControl {
   std::vector<TDirectoryEntry> entries_;
   std::size_t current_ = 0;
   std::size_t selected_ = 0;
+  bool show_hidden_ = false;
 };
+
+// One entry of a context menu, as the view shows it: its caption, a key that chooses it from
+// anywhere in the window (empty: none, else a text such as "Ctrl+H"), and a check mark.
+struct TMenuEntry {
+  std::string caption;
+  std::string shortcut;
+  bool checkable = false;
+  bool checked = false;
+  std::function<void()> choose;
+};
+
+// The context menu of the directory trees and the switches it holds, which are the same for every
+// tree of the window: a switch made in one tree holds for all of them. Entries stand in the order
+// the menu shows them, so that further entries (drives, mount points) take their place in the list.
+class TDirectoryTreeMenu {
+ public:
+  explicit TDirectoryTreeMenu(std::vector<TDirectoryListBox*> trees) : trees_(std::move(trees)) {}
+
+  // The entries as they stand now. The switch of hidden folders is offered on POSIX systems only.
+  std::vector<TMenuEntry> Entries();
+
+  // "Show Hidden Folders", Ctrl+H: turns hidden folders on or off in every tree.
+  void SwitchHiddenFolders();
+
+ private:
+  std::vector<TDirectoryListBox*> trees_;
+};
+
+inline constexpr const char* kShowHiddenFoldersCaption = "Show Hidden Folders";
+inline constexpr const char* kShowHiddenFoldersShortcut = "Ctrl+H";

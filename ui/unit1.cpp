@@ -12,6 +12,7 @@ TForm1::TForm1(TProgramState& state, TApplication& application)
       Button5(ControlRow(TControlId::kButton5)),
       DirectoryListBox2(ControlRow(TControlId::kDirectoryListBox2)),
       ListBox1(ControlRow(TControlId::kListBox1)),
+      TreeMenu({&DirectoryListBox1, &DirectoryListBox2}),
       state_(state),
       application_(application) {
   Button2.OnClick = [this](TObject* sender) { Button2Click(sender); };

@@ -36,6 +36,8 @@ class TForm1 : public TObject {
   TButton Button5;
   TDirectoryListBox DirectoryListBox2;  // the FA directory
   TListBox ListBox1;                    // the source list
+  // The context menu of both trees, and the switches they share.
+  TDirectoryTreeMenu TreeMenu;
 
   // "Exit": saves the FA directory, lets the waiting messages be handled, asks to quit. A failure
   // to save ends it before the other two.

@@ -1,4 +1,5 @@
 // dorvane-cli run as a process, the way scripts run it, on real temporary FA and lib directories.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -126,6 +127,25 @@ TEST_F(CliTest, ListPrintsTheSourceListInItsOrder) {
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(outcome.out, OneALine(listed.Lines()));
   EXPECT_FALSE(test::Exists(Lib("dorvane.dat")));
+}
+
+// The listing stays one path a line; a file whose name differs from an earlier one's only in
+// letter case is named on the error stream with the earlier one, whatever the volume.
+TEST_F(CliTest, ListMarksFilesWhoseNamesDifferOnlyInCase) {
+  test::WriteBytes(Lib("A.DLL"), "other");
+  if (test::ReadBytes(Lib("a.dll")) != "AAA") GTEST_SKIP() << "the volume ignores letter case";
+  TStringVector listed;
+  ListSourceFiles(lib_, listed);
+  const Outcome outcome = Run({"list", lib_});
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.out, OneALine(listed.Lines()));
+  const Paths lines = listed.Lines();
+  const bool small_first = std::find(lines.begin(), lines.end(), Lib("a.dll")) <
+                           std::find(lines.begin(), lines.end(), Lib("A.DLL"));
+  const std::string later = small_first ? "A.DLL" : "a.dll";
+  const std::string earlier = small_first ? "a.dll" : "A.DLL";
+  EXPECT_EQ(outcome.err, Lib(later) + ": unterscheidet sich von " + earlier +
+                             " derselben Lib nur in Groß- und Kleinschreibung\n");
 }
 
 TEST_F(CliTest, RelativeDirectoriesAreRecordedAsTheFullPathTheSystemReports) {

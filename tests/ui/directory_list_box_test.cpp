@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -345,6 +346,77 @@ TEST(DirectoryCaseRulesTest, OnlyAVolumeThatNeitherPreservesNorDistinguishesCase
   EXPECT_FALSE(DrawsNamesInLowerCase({.case_sensitive = false, .case_preserving = true}));
   EXPECT_FALSE(DrawsNamesInLowerCase({.case_sensitive = true, .case_preserving = false}));
   EXPECT_FALSE(DrawsNamesInLowerCase({.case_sensitive = true, .case_preserving = true}));
+}
+
+}  // namespace
+
+namespace {
+
+bool OnPosix() {
+  return test::Sep() == "/";
+}
+
+// The switch of hidden folders: off at the start; on a POSIX system it shows the dot folders in
+// every tree of the menu, keeps each tree's directory and selects its current entry again;
+// Windows' hidden attribute always leaves the folder out.
+TEST_F(DirectoryListBoxTest, TheMenuSwitchesHiddenFoldersInEveryTree) {
+  TDirectoryListBox source(TreeRow());
+  TDirectoryListBox fa(ControlRow(TControlId::kDirectoryListBox2));
+  fa.SetDirectory(In("Beta"));
+  source.Select(0);
+  Watch(source);
+  TDirectoryTreeMenu menu({&source, &fa});
+  EXPECT_FALSE(source.ShowsHiddenFolders());
+  EXPECT_EQ(SubdirectoryNames(source), (std::vector<std::string>{"alpha", "Beta", "gamma"}));
+
+  const auto entries = menu.Entries();
+  if (!OnPosix()) {
+    EXPECT_TRUE(entries.empty());
+    menu.SwitchHiddenFolders();
+    EXPECT_EQ(SubdirectoryNames(source), (std::vector<std::string>{"alpha", "Beta", "gamma"}));
+    return;
+  }
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].caption, "Show Hidden Folders");
+  EXPECT_EQ(entries[0].shortcut, "Ctrl+H");
+  EXPECT_TRUE(entries[0].checkable);
+  EXPECT_FALSE(entries[0].checked);
+
+  entries[0].choose();
+  EXPECT_TRUE(menu.Entries()[0].checked);
+  EXPECT_TRUE(source.ShowsHiddenFolders());
+  EXPECT_TRUE(fa.ShowsHiddenFolders());
+  // ".hidden" sorts by the locale, which may pass over the dot; it is there, once.
+  auto names = SubdirectoryNames(source);
+  EXPECT_EQ(std::count(names.begin(), names.end(), ".hidden"), 1);
+  EXPECT_EQ(names.size(), 4u);
+  EXPECT_EQ(source.Directory(), root_);
+  EXPECT_EQ(fa.Directory(), In("Beta"));
+  EXPECT_EQ(source.Selected(), source.CurrentEntry());
+  EXPECT_EQ(rebuilds_, 1);
+  EXPECT_EQ(changes_, 0);
+
+  menu.SwitchHiddenFolders();
+  EXPECT_FALSE(fa.ShowsHiddenFolders());
+  EXPECT_EQ(SubdirectoryNames(source), (std::vector<std::string>{"alpha", "Beta", "gamma"}));
+  EXPECT_EQ(rebuilds_, 2);
+}
+
+// A directory inside a dot folder, as an FA directory in a Wine prefix is: its chain shows every
+// part, the dot folder too, whether or not hidden folders are shown, and so does going there.
+TEST_F(DirectoryListBoxTest, TheChainShowsADotFolderItPassesThrough) {
+  const std::string inner = In(".hidden") + test::Sep() + "drive_c";
+  test::MakeDirectory(inner);
+  test::MakeDirectory(inner + test::Sep() + "FA");
+  TDirectoryListBox tree(TreeRow());
+  tree.SetDirectory(inner + test::Sep() + "FA");
+  const auto chain = ExpectedChain(inner + test::Sep() + "FA");
+  ASSERT_EQ(tree.Entries().size(), chain.size());
+  for (std::size_t i = 0; i < chain.size(); ++i) EXPECT_EQ(tree.Entries()[i].name, chain[i].first);
+  EXPECT_EQ(tree.Entries()[chain.size() - 3].name, ".hidden");
+  tree.Open(chain.size() - 3);
+  EXPECT_EQ(tree.Directory(), In(".hidden"));
+  EXPECT_EQ(SubdirectoryNames(tree), std::vector<std::string>{"drive_c"});
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "ui/qt/button_view.h"
 
 #include <QKeyEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "ui/project1.h"
 
@@ -34,4 +36,13 @@ void TButtonView::keyPressEvent(QKeyEvent* event) {
     default:
       QPushButton::keyPressEvent(event);
   }
+}
+
+void TButtonView::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  focus_frame_shown_ = hasFocus();
+  if (focus_frame_shown_) option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+  painter.drawControl(QStyle::CE_PushButton, option);
 }

@@ -1,8 +1,11 @@
 #include "ui/qt/directory_tree_view.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "ui/qt/pictures.h"
 
@@ -13,9 +16,9 @@ constexpr int kGapAfterPicture = 4;
 
 }  // namespace
 
-TDirectoryTreeView::TDirectoryTreeView(TProgram& program, TDirectoryListBox& model, int row_height,
-                                       QWidget* parent)
-    : TRowView(program, row_height, parent), model_(model) {
+TDirectoryTreeView::TDirectoryTreeView(TProgram& program, TDirectoryListBox& model, TDirectoryTreeMenu& menu,
+                                       int row_height, QWidget* parent)
+    : TRowView(program, row_height, parent), model_(model), menu_(menu) {
   model_.OnEntriesChanged = [this] {
     RowsReset();
     SelectionMoved();
@@ -34,10 +37,28 @@ QString TDirectoryTreeView::RowText(std::size_t row) const {
   return QString::fromStdString(model_.DisplayName(row));
 }
 
+int TDirectoryTreeView::PictureLeft(std::size_t row) const {
+  const int indent = model_.Entries()[row].level * kIndentPerLevel;
+  const int deepest =
+      viewport()->width() - kMargin - kFolderPictureWidth - kGapAfterPicture - kMinimumNameWidth;
+  return kMargin + std::max(0, std::min(indent, deepest));
+}
+
+QRect TDirectoryTreeView::NameRect(std::size_t row) const {
+  const QRect rect = RowRect(row);
+  const int left = rect.left() + PictureLeft(row) + kFolderPictureWidth + kGapAfterPicture;
+  return QRect(left, rect.top(), rect.right() - left, rect.height());
+}
+
+QString TDirectoryTreeView::RowToolTip(std::size_t row) const {
+  if (fontMetrics().horizontalAdvance(RowText(row)) <= NameRect(row).width()) return {};
+  return QString::fromStdString(model_.Entries()[row].path);
+}
+
 void TDirectoryTreeView::DrawRow(QPainter& painter, std::size_t row, const QRect& rect,
                                  const QColor& text) const {
   const TDirectoryEntry& entry = model_.Entries()[row];
-  const int left = rect.left() + kMargin + entry.level * kIndentPerLevel;
+  const int left = rect.left() + PictureLeft(row);
   const int picture_top = rect.top() + (rect.height() - kFolderPictureHeight) / 2;
   painter.drawImage(left, picture_top, FolderPicture(entry.picture));
   const QRect text_rect(left + kFolderPictureWidth + kGapAfterPicture, rect.top(),
@@ -67,4 +88,25 @@ void TDirectoryTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
     }
     model_.OpenSelected();
   });
+}
+
+void TDirectoryTreeView::contextMenuEvent(QContextMenuEvent* event) {
+  std::vector<TMenuEntry> entries = menu_.Entries();
+  if (entries.empty()) return;
+  QMenu menu(this);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const TMenuEntry& entry = entries[i];
+    QAction* action = menu.addAction(QString::fromUtf8(entry.caption));
+    action->setCheckable(entry.checkable);
+    action->setChecked(entry.checked);
+    // Shown beside the caption; the window's own shortcut takes the key.
+    action->setShortcut(QKeySequence(QString::fromStdString(entry.shortcut)));
+    action->setShortcutContext(Qt::WidgetShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    action->setData(static_cast<qulonglong>(i));
+  }
+  const QAction* chosen = menu.exec(event->globalPos());
+  if (!chosen) return;
+  const std::size_t index = chosen->data().toULongLong();
+  Guarded([&] { entries[index].choose(); });
 }

@@ -34,3 +34,9 @@ void TListBoxView::DrawRow(QPainter& painter, std::size_t row, const QRect& rect
   painter.drawText(rect.adjusted(kMargin, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    RowText(row));
 }
+
+QString TListBoxView::RowToolTip(std::size_t row) const {
+  const QString text = RowText(row);
+  if (fontMetrics().horizontalAdvance(text) <= RowRect(row).width() - kMargin) return {};
+  return text;
+}

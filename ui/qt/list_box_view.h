@@ -16,6 +16,7 @@ class TListBoxView final : public TRowView {
   // A line as it is drawn, readable whatever its bytes: a path that is not valid UTF-8 shows
   // replacement characters. The operations always read the model's exact bytes.
   QString RowText(std::size_t row) const;
+  QString RowToolTip(std::size_t row) const override;
 
  protected:
   std::size_t RowCount() const override { return model_.Count(); }

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QShortcut>
 #include <QWindow>
 #include <algorithm>
 #include <vector>
@@ -92,7 +93,8 @@ TMainWindow::TMainWindow(TProgram& program, int pixels_per_inch)
         widget = new TButtonView(program, static_cast<TButton&>(model), this);
         break;
       case TControlKind::kDirectoryTree:
-        widget = new TDirectoryTreeView(program, static_cast<TDirectoryListBox&>(model), row_height, this);
+        widget = new TDirectoryTreeView(program, static_cast<TDirectoryListBox&>(model), form.TreeMenu,
+                                        row_height, this);
         break;
       case TControlKind::kListBox:
         widget = new TListBoxView(program, static_cast<TListBox&>(model), row_height, this);
@@ -119,6 +121,14 @@ TMainWindow::TMainWindow(TProgram& program, int pixels_per_inch)
   for (std::size_t i = 1; i < tab_stops.size(); ++i)
     setTabOrder(&Widget(tab_stops[i - 1]->id), &Widget(tab_stops[i]->id));
 
+  // The keys of the trees' menu work wherever the focus is, as a file manager's do.
+  for (TMenuEntry& entry : form.TreeMenu.Entries()) {
+    if (entry.shortcut.empty()) continue;
+    auto* shortcut = new QShortcut(QKeySequence(QString::fromStdString(entry.shortcut)), this);
+    connect(shortcut, &QShortcut::activated, this,
+            [this, choose = std::move(entry.choose)] { program_.Dispatch(choose); });
+  }
+
   // Created now, hidden, so that its frame is known before the first showing.
   winId();
   windowHandle()->setFlags(kMainWindowFlags);
@@ -136,6 +146,10 @@ void TMainWindow::ReportActivation() {
   if (!activation_reported_) {
     activation_reported_ = true;
     qApp->removeEventFilter(this);
+    // Without a window manager nothing activates the window, and an inactive window gives no
+    // control the keyboard focus, so none would show its frame. The window takes the activation
+    // the user's first input asks for.
+    if (!isActiveWindow()) activateWindow();
   }
   program_.Dispatch([this] { program_.MainWindowActivated(); });
 }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 #include <climits>
 
@@ -99,7 +100,15 @@ void TRowView::Paint(QPainter& painter) {
   const auto selected = SelectedRow();
   // The focus frame stands on the selected row, or on the first while none is selected.
   const std::size_t focus_row = selected.value_or(0);
+  focus_frame_shown_ = false;
   painter.setFont(font());
+  // An empty list shows the frame where its first row would stand.
+  if (count == 0 && hasFocus()) {
+    painter.setPen(QPen(colours.color(QPalette::Text), 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(RowRect(0).adjusted(0, 0, -1, -1));
+    focus_frame_shown_ = true;
+  }
   for (std::size_t row = FirstVisibleRow(); row < count; ++row) {
     const QRect rect = RowRect(row);
     if (rect.top() >= viewport()->height()) break;
@@ -115,6 +124,7 @@ void TRowView::Paint(QPainter& painter) {
       painter.setPen(QPen(text, 1, Qt::DotLine));
       painter.setBrush(Qt::NoBrush);
       painter.drawRect(rect.adjusted(0, 0, -1, -1));
+      focus_frame_shown_ = true;
     }
   }
 }
@@ -206,6 +216,30 @@ void TRowView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   Guarded([&] { SelectRow(*target); });
+}
+
+void TRowView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+}
+
+void TRowView::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
+}
+
+bool TRowView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const auto row = RowAt(help->pos());
+  const QString tip = row ? RowToolTip(*row) : QString();
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+  }
+  QToolTip::showText(help->globalPos(), tip, viewport(), RowRect(*row));
+  return true;
 }
 
 void TRowView::resizeEvent(QResizeEvent* event) {

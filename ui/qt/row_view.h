@@ -12,8 +12,10 @@ class TProgram;
 
 // A control of rows of one fixed height: the directory trees and the list box. A vertical scroll
 // bar, a whole row a step, shows when the rows do not fit; nothing scrolls sideways, and what is
-// too wide is cut at the right edge. The rows and the selection are the model's: the view asks
-// it to select and redraws only when it is told that something changed.
+// too wide is cut at the right edge, its whole text shown as a tooltip over the row. The rows and
+// the selection are the model's: the view asks it to select and redraws only when it is told that
+// something changed, and when it gains or loses the focus, whose frame it draws only while it has
+// it.
 class TRowView : public QAbstractScrollArea {
  public:
   TRowView(TProgram& program, int row_height, QWidget* parent);
@@ -24,6 +26,14 @@ class TRowView : public QAbstractScrollArea {
   // Where a row is drawn in the viewport now, which may lie outside it.
   QRect RowRect(std::size_t row) const;
   std::size_t FirstVisibleRow() const;
+  // Whether the last paint drew the focus frame: the view had the focus then.
+  bool FocusFrameShown() const { return focus_frame_shown_; }
+  // The tooltip of a row: its whole text (or what the view shows for it) where the row cuts it,
+  // empty where it shows whole.
+  virtual QString RowToolTip(std::size_t row) const {
+    (void)row;
+    return {};
+  }
 
  protected:
   virtual std::size_t RowCount() const = 0;
@@ -45,6 +55,9 @@ class TRowView : public QAbstractScrollArea {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
@@ -60,4 +73,5 @@ class TRowView : public QAbstractScrollArea {
   TProgram& program_;
   int row_height_;
   bool painting_failure_waiting_ = false;
+  bool focus_frame_shown_ = false;
 };

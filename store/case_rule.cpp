@@ -1,0 +1,100 @@
+#include "store/case_rule.h"
+
+#include "platform/directory_search.h"
+#include "platform/file_system.h"
+#include "platform/path_style.h"
+#include "store/io_error.h"
+#include "store/lib_store.h"
+#include "store/manifest.h"
+#include "store/messages.h"
+#include "store/name_case.h"
+
+TWindowsCaseRule::TWindowsCaseRule(const std::string& fa_directory, bool case_counts)
+    : fa_directory_(fa_directory), applies_(case_counts) {
+  if (!applies_) return;
+  auto search = platform::DirectorySearch::Begin(fa_directory + platform::NativeSeparator() + "*",
+                                                 platform::DirectorySearch::Detail::kKind);
+  if (!search) {
+    if (search.code() == platform::kFileNotFound) return;
+    throw EInOutError(search.code());
+  }
+  for (;;) {
+    const std::string& name = search->Entry().name;
+    // The manifest and the backup folder are the tool's own, and a writer's temporary file is
+    // nobody's original.
+    if (name != "." && name != ".." && name != kBackupFolderName &&
+        name != BareName(ManifestPath(fa_directory)) && !platform::IsLeftoverName(name)) {
+      names_.emplace(FoldedName(name), name);
+    }
+    const auto next = search->Next();
+    if (next.code() == platform::kNoMoreFiles) break;
+    if (!next) throw EInOutError(next.code());
+  }
+}
+
+std::vector<TCasePair> CasePairs(const std::vector<std::string>& source_list) {
+  std::map<std::string, std::string> earlier;
+  std::vector<TCasePair> pairs;
+  for (std::size_t k = 0; k < source_list.size(); ++k) {
+    const std::string name = BareName(source_list[k]);
+    const auto [first, inserted] = earlier.emplace(FoldedName(name), name);
+    if (inserted || first->second == name) continue;
+    pairs.push_back({k, messages::Format(messages::kSameNameInOtherCase, {first->second})});
+  }
+  return pairs;
+}
+
+std::optional<std::string> TWindowsCaseRule::SameNameAsEarlier(const std::string& bare_name) {
+  if (!applies_) return std::nullopt;
+  const auto [earlier, inserted] = list_names_.emplace(FoldedName(bare_name), bare_name);
+  if (inserted || earlier->second == bare_name) return std::nullopt;
+  return messages::Format(messages::kSameNameInOtherCase, {earlier->second});
+}
+
+std::vector<std::string> TWindowsCaseRule::OriginalsInOtherSpellings(
+    const std::string& target, const std::function<bool(const std::string&)>& recorded) const {
+  std::vector<std::string> originals;
+  if (!applies_) return originals;
+  const std::string name = BareName(target);
+  const auto [first, last] = names_.equal_range(FoldedName(name));
+  for (auto it = first; it != last; ++it) {
+    if (it->second == name) continue;
+    std::string path = TargetPath(fa_directory_, it->second);
+    if (recorded(path)) continue;
+    originals.push_back(std::move(path));
+  }
+  return originals;
+}
+
+TWindowsCaseRule::TKept TWindowsCaseRule::KeepAll(const std::vector<std::string>& originals) const {
+  using platform::attributes::kDirectory;
+  using platform::attributes::kReparsePoint;
+  // Every place is looked at first, so that nothing moves for a copy that fails anyway.
+  std::vector<const std::string*> standing;
+  for (const auto& original : originals) {
+    const auto found = platform::AttributesOf(original);
+    if (!found) {
+      // Gone since the install began: nothing stands there any more.
+      if (found.code() == platform::kFileNotFound) continue;
+      return {TBackupStep::Failed(messages::IoErrorMessage(found.code())), {}};
+    }
+    if ((*found & kDirectory) != 0 && (*found & kReparsePoint) == 0)
+      return {TBackupStep::Failed(messages::IoErrorMessage(platform::kAccessDenied)), {}};
+    standing.push_back(&original);
+  }
+  std::vector<std::string> moved;
+  for (const std::string* original : standing) {
+    const TBackupStep kept = KeepOriginal(fa_directory_, *original);
+    if (kept.ok()) {
+      moved.push_back(*original);
+      continue;
+    }
+    // Nothing records these places yet, so they go back at once.
+    bool all_back = true;
+    for (const auto& back : moved) all_back = PutOriginalBack(fa_directory_, back).ok() && all_back;
+    RemoveBackupFolderIfEmpty(fa_directory_);
+    if (all_back) return {kept, {}};
+    return {TBackupStep::Failed(messages::Format(messages::kOriginalLeftInBackup, {kept.Reason()})), {}};
+  }
+  return {TBackupStep::Done(), std::move(moved)};
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/backup.h"
+
+// The files of a source list whose bare names differ from an earlier file's only in letter case:
+// where letter case counts in the FA directory, an install copies the earlier file alone. Each
+// comes with its position in the list and the reason the install gives.
+struct TCasePair {
+  std::size_t later;
+  std::string reason;
+};
+std::vector<TCasePair> CasePairs(const std::vector<std::string>& source_list);
+
+// Windows' letter-case rule for an install into an FA directory whose volume tells letter case
+// apart, as it is where FA runs under Wine on Linux: FA, through Wine, opens a file whatever the
+// case of its name, so every entry whose name equals a lib file's name ignoring case
+// (FoldedName) stands at that file's place. Such an original is moved into the backup before the
+// copy, under its own name, and the uninstall finds it there as an original whose place nothing
+// records. Only which entries count as standing at a place changes: the lib's file is still
+// installed and recorded under its own spelling, byte for byte.
+class TWindowsCaseRule {
+ public:
+  // Applies where the volume tells case apart; it then reads the FA directory's names once.
+  // Raises EInOutError when they cannot be read.
+  TWindowsCaseRule(const std::string& fa_directory, bool case_counts);
+
+  bool Applies() const { return applies_; }
+  const std::string& FaDirectory() const { return fa_directory_; }
+
+  // The reason a file of the list is not installed: an earlier file of the same list has its name
+  // in another letter case, and the two would be one file to FA. Remembers the name otherwise.
+  std::optional<std::string> SameNameAsEarlier(const std::string& bare_name);
+
+  // The originals beside a target, in the other spellings of its name, that an install keeps in
+  // the backup: each entry of the FA directory whose name differs from the target's only in case,
+  // and that no path of the manifest records (a lib's own file stays where it is).
+  std::vector<std::string> OriginalsInOtherSpellings(
+      const std::string& target, const std::function<bool(const std::string&)>& recorded) const;
+
+  // Moves those originals into the backup, all or none: a folder among them fails the copy as it
+  // would on Windows, and when one cannot be kept, those already moved go back and the step fails.
+  struct TKept {
+    TBackupStep step;
+    std::vector<std::string> moved;  // the places whose originals now wait in the backup
+  };
+  TKept KeepAll(const std::vector<std::string>& originals) const;
+
+ private:
+  std::string fa_directory_;
+  bool applies_ = false;
+  // The FA directory's names by their folded key, as it stood when the install began.
+  std::multimap<std::string, std::string> names_;
+  // The lib's names so far, by their folded key.
+  std::map<std::string, std::string> list_names_;
+};

@@ -1,0 +1,321 @@
+// The desktop program with FA in a Wine prefix: hidden folders within reach, the focus frame on
+// exactly one control, and names that are cut readable as tooltips.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+#include "tests/ui/qt/qt_test_support.h"
+#include "ui/project1.h"
+#include "ui/qt/button_view.h"
+#include "ui/qt/directory_tree_view.h"
+#include "ui/qt/list_box_view.h"
+#include "ui/qt/row_view.h"
+
+// Readable in a failure's message.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+class WineReachTest : public test::TempDirTest {
+ protected:
+  // The start directory holds a lib folder and a Wine prefix with FA inside.
+  void SetUp() override {
+    saved_directory_ = fs::current_path();
+    TempDirTest::SetUp();
+    MakeDir("libs");
+    test::MakeDirectory(PathOf("libs/desert"));
+    test::WriteBytes(PathOf("libs/desert/a.dll"), "a");
+    for (const char* part : {".wine", ".wine/drive_c", ".wine/drive_c/Games", ".wine/drive_c/Games/FA"})
+      test::MakeDirectory(PathOf(part));
+    test::MakeDirectory(PathOf(".wine/drive_c/Games/FA/maps"));
+    fa_ = PathOf(".wine/drive_c/Games/FA");
+    fs::current_path(Dir());
+  }
+  void TearDown() override {
+    fs::current_path(saved_directory_);
+    TempDirTest::TearDown();
+  }
+
+  test::QtRun Run(const test::QtScript& script) {
+    const test::QtRun run = test::RunDesktopProgram(PathOf("dorvane"), script);
+    EXPECT_TRUE(run.window_became_active);
+    return run;
+  }
+
+  static TDirectoryTreeView& Tree(TMainWindow& window, TControlId id) {
+    return static_cast<TDirectoryTreeView&>(window.Widget(id));
+  }
+  static Names Subdirectories(const TDirectoryTreeView& view) {
+    Names names;
+    for (const auto& entry : view.Model().Entries())
+      if (entry.picture == TFolderPicture::kClosedFolder) names.push_back(entry.name);
+    return names;
+  }
+  static Names Chain(const TDirectoryTreeView& view) {
+    Names names;
+    for (const auto& entry : view.Model().Entries())
+      if (entry.picture != TFolderPicture::kClosedFolder) names.push_back(entry.name);
+    return names;
+  }
+  static bool Has(const Names& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  }
+
+  fs::path saved_directory_;
+  std::string fa_;
+};
+
+// Opens a tree's context menu by a right click on its first row and, once it shows, notes its
+// entries and chooses the first by the keyboard.
+struct MenuSeen {
+  QStringList captions;
+  bool checkable = false;
+  bool checked = false;
+  QString shortcut;
+};
+MenuSeen ChooseFirstMenuEntry(TDirectoryTreeView& view) {
+  MenuSeen seen;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (const QAction* action : menu->actions()) seen.captions << action->text();
+    if (!menu->actions().isEmpty()) {
+      seen.checkable = menu->actions()[0]->isCheckable();
+      seen.checked = menu->actions()[0]->isChecked();
+      seen.shortcut = menu->actions()[0]->shortcut().toString();
+    }
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  const QPoint at(30, 8);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view.viewport(), &event);
+  return seen;
+}
+
+TEST_F(WineReachTest, CtrlHAndTheContextMenuSwitchDotFoldersInBothTreesAndTheChainShowsThemAlways) {
+  test::WriteBytes(PathOf("dorvane.ini"), fa_ + "\r\n");
+  Run([&](TQtHost&, TMainWindow& window) {
+    TDirectoryTreeView& source = Tree(window, TControlId::kDirectoryListBox1);
+    TDirectoryTreeView& fa = Tree(window, TControlId::kDirectoryListBox2);
+    // The remembered FA directory inside the prefix shows whole; the dot folder is off at start.
+    EXPECT_EQ(fa.Model().Directory(), fa_);
+    const Names chain = Chain(fa);
+    ASSERT_GE(chain.size(), 4u);
+    EXPECT_EQ(Names(chain.end() - 4, chain.end()), (Names{".wine", "drive_c", "Games", "FA"}));
+    EXPECT_FALSE(Has(Subdirectories(source), ".wine"));
+    EXPECT_TRUE(Has(Subdirectories(source), "libs"));
+
+    // Ctrl+H, wherever the focus is.
+    ASSERT_EQ(test::FocusName(), "Button2");
+    test::PressKey(window, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(Has(Subdirectories(source), ".wine"));
+    EXPECT_TRUE(source.Model().ShowsHiddenFolders());
+    EXPECT_TRUE(fa.Model().ShowsHiddenFolders());
+    EXPECT_EQ(Chain(fa), chain);
+
+    // The way there: a double-click on the dot folder.
+    test::OpenEntry(source, ".wine");
+    EXPECT_EQ(source.Model().Directory(), PathOf(".wine"));
+    EXPECT_EQ(Subdirectories(source), Names{"drive_c"});
+
+    // The context menu of either tree shows the switch checked; choosing it turns both off.
+    const MenuSeen seen = ChooseFirstMenuEntry(fa);
+    EXPECT_EQ(seen.captions, QStringList{"Show Hidden Folders"});
+    EXPECT_TRUE(seen.checkable);
+    EXPECT_TRUE(seen.checked);
+    EXPECT_EQ(seen.shortcut, QStringLiteral("Ctrl+H"));
+    EXPECT_FALSE(source.Model().ShowsHiddenFolders());
+    EXPECT_FALSE(fa.Model().ShowsHiddenFolders());
+    // The tree stays in the dot folder, whose chain still shows it.
+    EXPECT_EQ(Chain(source).back(), ".wine");
+    window.close();
+  });
+}
+
+// --- The focus frame -------------------------------------------------------------------------
+
+// The controls whose last paint drew the focus frame, once every waiting paint is done.
+QStringList ShowingFocus(TMainWindow& window) {
+  QApplication::processEvents();
+  QApplication::processEvents();
+  QStringList names;
+  for (const auto* view : window.findChildren<TRowView*>())
+    if (view->FocusFrameShown()) names << view->objectName();
+  for (const auto* button : window.findChildren<TButtonView*>())
+    if (button->FocusFrameShown()) names << button->objectName();
+  return names;
+}
+
+TEST_F(WineReachTest, ExactlyOneControlShowsTheFocusWhateverMovesIt) {
+  Run([&](TQtHost&, TMainWindow& window) {
+    const auto expect_only_focus = [&](const char* step) {
+      SCOPED_TRACE(step);
+      EXPECT_EQ(ShowingFocus(window), QStringList{test::FocusName()});
+    };
+    expect_only_focus("start");
+    for (int i = 0; i < 7; ++i) {
+      test::PressKey(window, Qt::Key_Tab);
+      expect_only_focus("tab");
+    }
+    test::PressKey(window, Qt::Key_Tab, Qt::ShiftModifier);
+    expect_only_focus("back tab");
+
+    // A click into each tree and the list, arrows there, a click on a button, and out again.
+    for (const TControlId id :
+         {TControlId::kDirectoryListBox1, TControlId::kDirectoryListBox2, TControlId::kListBox1}) {
+      auto& view = static_cast<TRowView&>(window.Widget(id));
+      test::ClickAt(*view.viewport(), QPoint(30, 8));
+      ASSERT_EQ(test::FocusName(), view.objectName());
+      expect_only_focus("click");
+      test::PressKey(window, Qt::Key_Down);
+      test::PressKey(window, Qt::Key_Up);
+      expect_only_focus("arrows");
+      test::ClickAt(window.Widget(TControlId::kButton4));
+      expect_only_focus("click on a button");
+      test::ClickAt(*view.viewport(), QPoint(30, 8));
+      test::PressKey(window, Qt::Key_Tab);
+      expect_only_focus("tab out");
+    }
+    window.close();
+  });
+}
+
+// A tree that gets the focus draws the frame on its selected row at once, before any key, and
+// erases it when the focus leaves.
+TEST_F(WineReachTest, ATreeDrawsTheFocusFrameOnItsSelectedRowAsSoonAsItGetsTheFocus) {
+  Run([&](TQtHost&, TMainWindow& window) {
+    auto& tree = Tree(window, TControlId::kDirectoryListBox1);
+    const QRect row = tree.RowRect(tree.Model().Selected());
+    const QImage before = tree.viewport()->grab().toImage().copy(row);
+    tree.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(tree.FocusFrameShown());
+    const QImage focused = tree.viewport()->grab().toImage().copy(row);
+    EXPECT_NE(focused, before);
+    window.Widget(TControlId::kButton2).setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_FALSE(tree.FocusFrameShown());
+    EXPECT_NE(tree.viewport()->grab().toImage().copy(row), focused);
+    window.close();
+  });
+}
+
+// The focused button shows the style's frame, however the focus came to it.
+TEST_F(WineReachTest, TheFocusedButtonShowsTheStylesFrame) {
+  Run([&](TQtHost&, TMainWindow& window) {
+    auto& change = window.Widget(TControlId::kButton2);
+    auto& exit = window.Widget(TControlId::kButton3);
+    const QImage focused = change.grab().toImage();
+    exit.setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_NE(change.grab().toImage(), focused);
+    change.setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(change.grab().toImage(), focused);
+    window.close();
+  });
+}
+
+// Without a window manager the window is shown but nobody activates it; the user's first input
+// makes the first activation, and the focus frame shows on "change to new lib" from then on.
+// Qt's offscreen platform activates every window it shows, so there this is skipped; on a bare X
+// server (QT_QPA_PLATFORM=xcb xvfb-run) it runs.
+TEST_F(WineReachTest, WithoutAWindowManagerTheFirstInputActivatesTheWindowAndTheFocusShows) {
+  TQtHost host;
+  TProgram program(host, PathOf("dorvane"));
+  host.CreateMainWindow(program);
+  TMainWindow& window = *host.MainWindow();
+  host.ShowMainWindow();
+  if (QTest::qWaitForWindowActive(&window, 1000)) GTEST_SKIP() << "the window was activated when shown";
+  EXPECT_EQ(ShowingFocus(window), QStringList{});
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_EQ(test::FocusName(), "Button2");
+  EXPECT_EQ(ShowingFocus(window), QStringList{"Button2"});
+  host.DestroyMainWindow();
+}
+
+// --- Names that are cut ---------------------------------------------------------------------
+
+// The tooltip a row shows, as a user sees it after resting the mouse on it; empty for none.
+QString ToolTipAt(TRowView& view, std::size_t row) {
+  QToolTip::hideText();
+  const QPoint at = view.RowRect(row).center();
+  QHelpEvent event(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view.viewport(), &event);
+  return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+TEST_F(WineReachTest, ARowWhoseNameIsCutShowsItWholeAsATooltipAndDeepEntriesStayInSight) {
+  // A deep FA directory: 40 levels below the start directory, the last with a long name.
+  std::string deep = fa_;
+  for (int level = 0; level < 40; ++level) {
+    deep += "/d" + std::to_string(level);
+    test::MakeDirectory(deep);
+  }
+  const std::string long_name = "a folder with a name far too long for the tree";
+  test::MakeDirectory(deep + "/" + long_name);
+  test::WriteBytes(PathOf("dorvane.ini"), deep + "\r\n");
+  const std::string long_file = "a_lib_file_whose_name_is_far_too_long_for_the_list_box.dll";
+  test::WriteBytes(PathOf("libs/desert/" + long_file), "x");
+  Run([&](TQtHost&, TMainWindow& window) {
+    auto& fa = Tree(window, TControlId::kDirectoryListBox2);
+    const auto& entries = fa.Model().Entries();
+    const QRect layout_before = fa.geometry();
+    const std::size_t long_row = entries.size() - 1;
+    ASSERT_EQ(entries[long_row].name, long_name);
+
+    // Every entry's picture and a part of its name stay inside the tree.
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+      EXPECT_LE(fa.NameRect(row).left() + TDirectoryTreeView::kMinimumNameWidth, fa.viewport()->width())
+          << row;
+      EXPECT_GE(fa.PictureLeft(row), 0);
+    }
+    // The indentation grows while there is room.
+    EXPECT_LT(fa.PictureLeft(1), fa.PictureLeft(2));
+
+    // A cut name shows its full path, as the user sees it over the row; a name that shows whole
+    // has no tooltip.
+    fa.verticalScrollBar()->setValue(static_cast<int>(long_row));
+    EXPECT_EQ(ToolTipAt(fa, long_row), QString::fromStdString(entries[long_row].path));
+    EXPECT_EQ(fa.RowToolTip(0), QString());
+
+    auto& source = Tree(window, TControlId::kDirectoryListBox1);
+    test::OpenEntry(source, "libs");
+    test::OpenEntry(source, "desert");
+    auto& list = static_cast<TListBoxView&>(window.Widget(TControlId::kListBox1));
+    std::size_t cut = list.Model().Count(), whole = list.Model().Count();
+    for (std::size_t i = 0; i < list.Model().Count(); ++i) {
+      if (list.Model().Line(i).find(long_file) != std::string::npos) cut = i;
+      if (list.Model().Line(i).find("a.dll") != std::string::npos) whole = i;
+    }
+    ASSERT_LT(cut, list.Model().Count());
+    EXPECT_EQ(ToolTipAt(list, cut), QString::fromStdString(list.Model().Line(cut)));
+    // A line that fits has none.
+    const bool fits =
+        QFontMetrics(list.font()).horizontalAdvance(list.RowText(whole)) < list.viewport()->width() - 4;
+    EXPECT_EQ(list.RowToolTip(whole).isEmpty(), fits);
+    EXPECT_EQ(fa.geometry(), layout_before);
+    window.close();
+  });
+}
+
+}  // namespace
