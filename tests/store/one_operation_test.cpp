@@ -52,6 +52,8 @@ class OneOperationTest : public test::TempDirTest {
     std::map<std::string, std::string> tree;
     for (const auto& entry : fs::recursive_directory_iterator(fa_)) {
       const std::string name = fs::relative(entry.path(), fa_).generic_string();
+      // The Windows lock's own file, while a lock is held.
+      if (name == platform::kDirectoryLockName) continue;
       tree[name] = entry.is_directory() ? "<dir>" : test::ReadBytes(entry.path().string());
     }
     return tree;
