@@ -188,7 +188,50 @@ TEST_F(OneOperationTest, AnUninstallNamesEveryOriginalItLeavesWaiting) {
   EXPECT_EQ(test::ReadBytes(Fa("dorvane.dat")), "") << "nothing is recorded for a later uninstall to delete";
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+
+// A place whose path has the 259 characters that the ANSI calls take: the temporary names beside
+// it are shortened to fit, so it installs, changes and uninstalls. Its place in dorvane.bak would
+// be longer, so an original standing there is not replaced.
+TEST_F(OneOperationTest, APlaceOfTheLongestPathInstallsChangesAndUninstalls) {
+  constexpr std::size_t kLongestPath = 259;
+  ASSERT_LT(fa_.size() + 1, kLongestPath - 4);
+  const std::size_t length = kLongestPath - fa_.size() - 1;
+  ASSERT_LE(length, 255u) << "the temporary directory's path is too short for one name to fill";
+  const std::string name = std::string(length - 4, 'n') + ".pak";
+  const std::string target = Fa(name);
+  ASSERT_EQ(target.size(), kLongestPath);
+  const std::string lib_a = MakeDir("a");
+  const std::string lib_b = MakeDir("b");
+  test::WriteBytes(lib_a + "\\" + name, "lib a");
+  test::WriteBytes(lib_b + "\\" + name, "lib b");
+
+  store_.AddLib(fa_, {lib_a + "\\" + name});
+  EXPECT_EQ(test::ReadBytes(target), "lib a");
+  store_.AddLib(fa_, {lib_b + "\\" + name});
+  EXPECT_EQ(test::ReadBytes(target), "lib b");
+  store_.ChangeToNewLib(fa_, {lib_a + "\\" + name});
+  EXPECT_EQ(test::ReadBytes(target), "lib a");
+  store_.UninstallLibs(fa_);
+  EXPECT_EQ(Tree(), (std::map<std::string, std::string>{{"dorvane.dat", ""}}));
+
+  // Where the system cannot reach the original's place in the backup, the copy is refused and the
+  // original stays; where it can, the original waits there. Either way the uninstall leaves it.
+  test::WriteBytes(target, "orig");
+  const auto failures = Failures([&] { store_.AddLib(fa_, {lib_a + "\\" + name}); });
+  if (failures.empty()) {
+    EXPECT_EQ(test::ReadBytes(target), "lib a");
+  } else {
+    ASSERT_EQ(failures.size(), 1u) << message_;
+    EXPECT_EQ(failures[0].kind, Kind::kCopy);
+    EXPECT_EQ(failures[0].path, target);
+    EXPECT_EQ(Tree(), (std::map<std::string, std::string>{{name, "orig"}, {"dorvane.dat", ""}}));
+  }
+  store_.UninstallLibs(fa_);
+  EXPECT_EQ(Tree(), (std::map<std::string, std::string>{{name, "orig"}, {"dorvane.dat", ""}}));
+}
+
+#else
 
 TEST_F(OneOperationTest, TheLockOfAKilledProcessIsFreeAtOnce) {
   int ready[2];
