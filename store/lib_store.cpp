@@ -128,7 +128,7 @@ struct TPlannedCopy {
   int slot = 0;                // the slot this install gave the target; 0: recorded before, or none free
   bool unrecordable = false;   // no slot was free for it
   bool kept_original = false;  // its original was moved into the backup for it
-  bool free_place = false;     // nothing stood at the target when it was planned, or its original went
+  bool free_place = false;     // nothing stood at the target when planned, or its original was moved away
 };
 
 // The originals an install has moved into the backup while the manifest does not yet record their
