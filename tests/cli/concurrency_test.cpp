@@ -101,6 +101,7 @@ class ConcurrencyTest : public test::TempDirTest {
   int RunAlone(Command command) {
     const int code = Wait(Start(command, PathOf("alone.err")));
     EXPECT_EQ(code, 0) << Read("alone.err");
+    if (code != 0) ++alone_failures_;
     return code;
   }
 
@@ -132,6 +133,7 @@ class ConcurrencyTest : public test::TempDirTest {
 
   const std::string program_ = test::SupportProgram("dorvane-cli");
   std::optional<test::LibFixture> fixture_;
+  int alone_failures_ = 0;
 };
 
 TEST_F(ConcurrencyTest, PairsOfRunsAtRandomMomentsLoseNothing) {
@@ -153,7 +155,7 @@ TEST_F(ConcurrencyTest, PairsOfRunsAtRandomMomentsLoseNothing) {
     const test::Tree second_alone = StateAfter(pair, {pair.second});
     const test::Tree first_then_second = StateAfter(pair, {pair.first, pair.second});
     const test::Tree second_then_first = StateAfter(pair, {pair.second, pair.first});
-    ASSERT_FALSE(HasFailure()) << "a run alone failed";
+    ASSERT_EQ(alone_failures_, 0) << "a run alone failed";
 
     for (int round = 1; round <= kRoundsPerPair && Clock::now() < deadline && !HasFailure(); ++round) {
       const auto offset = std::chrono::duration_cast<std::chrono::microseconds>(whole) *
