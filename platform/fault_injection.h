@@ -22,7 +22,7 @@ enum class Call {
   kWrite,            // FileWriter::Write
   kCommit,           // FileWriter::Commit
   kAttributes,       // AttributesOf
-  kCopy,             // CopyFileTo
+  kCopy,             // CopyFileTo, CopyFileToFreePlace
   kDelete,           // RemoveFile, RemoveLeftovers
   kMove,             // MoveFileTo
   kMakeDirectory,    // MakeDirectory

@@ -28,6 +28,13 @@ Result<unsigned> AttributesOf(const std::string& path);
 // for writing.
 Status CopyFileTo(const std::string& source, const std::string& target);
 
+// Copies a file, as CopyFileTo does, to a target path where nothing stands, and never replaces:
+// the target is created exclusively, so that an entry that came to stand there meanwhile (another
+// program wrote it, a link was planted) stays as it is and the copy fails with kFileExists.
+//
+// Windows: CopyFileA(source, target, TRUE).
+Status CopyFileToFreePlace(const std::string& source, const std::string& target);
+
 // Removes what a copy to `target`, or a safe write of it, leaves beside the target when it is cut
 // off by a crash or a power cut: the temporary file that stands in for the target until it is
 // complete. Done when there is none. Never touches the target itself.

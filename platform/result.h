@@ -14,6 +14,7 @@ inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kNotSameDevice = 17;
 inline constexpr int kSharingViolation = 32;
+inline constexpr int kFileExists = 80;
 inline constexpr int kDirectoryNotEmpty = 145;
 inline constexpr int kAlreadyExists = 183;
 inline constexpr int kNotADirectory = 267;

@@ -11,6 +11,7 @@
 #include "platform/volume.h"
 #include "store/backup.h"
 #include "store/case_rule.h"
+#include "store/io_error.h"
 #include "store/messages.h"
 
 std::string BareName(const std::string& source_path) {
@@ -46,6 +47,7 @@ std::string Describe(const std::vector<TFileFailure>& failures) {
       {TFileFailure::Kind::kDelete, messages::kDeleteFailedOne, messages::kDeleteFailedMany},
       {TFileFailure::Kind::kRestore, messages::kRestoreFailedOne, messages::kRestoreFailedMany},
       {TFileFailure::Kind::kUnrecorded, messages::kUnrecordedOne, messages::kUnrecordedMany},
+      {TFileFailure::Kind::kWaiting, messages::kWaitingOne, messages::kWaitingMany},
   };
   std::string text;
   for (const auto& texts : kTexts) {
@@ -58,6 +60,18 @@ std::string Describe(const std::vector<TFileFailure>& failures) {
     }
     if (first == nullptr) continue;
     if (!text.empty()) text += '\n';
+    // An original left waiting is named, each of them: the user has to decide about every one.
+    if (texts.kind == TFileFailure::Kind::kWaiting) {
+      std::string paths;
+      for (const auto& failure : failures) {
+        if (failure.kind != texts.kind) continue;
+        if (!paths.empty()) paths += '\n';
+        paths += failure.path;
+      }
+      text += count == 1 ? messages::Format(texts.one, {paths})
+                         : messages::Format(texts.many, {std::to_string(count), paths});
+      continue;
+    }
     if (count == 1) {
       text += messages::Format(texts.one, {first->path, first->reason});
     } else {
@@ -76,6 +90,35 @@ void RaiseIfAny(std::vector<TFileFailure> failures) {
 ELibOperationError::ELibOperationError(std::vector<TFileFailure> failures)
     : Exception(Describe(failures)), failures_(std::move(failures)) {}
 
+// Two operations at once in one FA directory would each plan from what the other is changing: one
+// would copy over an original that the other has just put back. So each holds the directory's lock
+// for its whole length. A directory that is missing holds nothing to protect; the operation reports
+// it in its own words.
+class TLibStore::TOperationScope {
+ public:
+  TOperationScope(TLibStore& store, const std::string& fa_directory) : store_(store) {
+    if (store_.operations_ == 0) {
+      auto taken = platform::DirectoryLock::Take(fa_directory);
+      if (taken) {
+        store_.lock_ = std::move(*taken);
+      } else if (taken.code() == platform::kSharingViolation) {
+        throw Exception(messages::Format(messages::kDirectoryBusy, {fa_directory}));
+      } else if (taken.code() != platform::kFileNotFound && taken.code() != platform::kPathNotFound) {
+        throw EInOutError(taken.code());
+      }
+    }
+    ++store_.operations_;
+  }
+  TOperationScope(const TOperationScope&) = delete;
+  TOperationScope& operator=(const TOperationScope&) = delete;
+  ~TOperationScope() {
+    if (--store_.operations_ == 0) store_.lock_.Release();
+  }
+
+ private:
+  TLibStore& store_;
+};
+
 namespace {
 
 // One copy that an install makes, decided before any file changes.
@@ -88,6 +131,7 @@ struct TPlannedCopy {
   bool kept_original = false;  // its original was moved into the backup for it
   // The originals in other spellings of its name that were moved into the backup for it.
   std::vector<std::string> kept_in_other_spellings;
+  bool free_place = false;     // nothing stood at the target when planned, or its original was moved away
 };
 
 // The originals an install has moved into the backup while the manifest does not yet record their
@@ -176,6 +220,7 @@ std::optional<std::string> KeepOriginalsInOtherSpellings(const TWindowsCaseRule&
 // A crash between 1 and 2, or between 4 and 5, leaves an original in the backup whose free place
 // nothing records; the uninstall puts such an original back as well.
 void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::string>& source_list) {
+  const TOperationScope operation(*this, fa_directory);
   manifest_.ClearSlots();
   manifest_.OpenManifest(fa_directory);
   TLineFileScope open_manifest(manifest_.File());
@@ -263,10 +308,13 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
         }
         moved.Add(target);
         copy.kept_original = true;
+        copy.free_place = true;
       }
     } else if (standing.code() != platform::kFileNotFound) {
       fail(k, target, messages::IoErrorMessage(standing.code()));
       continue;
+    } else {
+      copy.free_place = true;
     }
     if (auto reason = KeepOriginalsInOtherSpellings(case_rule, manifest_, slot, copy)) {
       fail(k, target, std::move(*reason));
@@ -290,8 +338,22 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   if (records_new) manifest_.File().OpenRead();
 
   std::set<std::string> arrived;
+  // A place planned free is taken only while it is free: a file that another program wrote there
+  // since (a game that re-creates its settings at once) is kept, and nothing replaces it.
+  std::set<std::string> written_meanwhile;
   for (const auto& copy : copies) {
-    if (const auto copied = platform::CopyFileTo(copy.source, copy.target); !copied) {
+    if (written_meanwhile.count(copy.target) != 0) {
+      fail(copy.item, copy.target, messages::kWrittenMeanwhile);
+      continue;
+    }
+    const auto copied = copy.free_place ? platform::CopyFileToFreePlace(copy.source, copy.target)
+                                        : platform::CopyFileTo(copy.source, copy.target);
+    if (!copied && copy.free_place && copied.code() == platform::kFileExists) {
+      fail(copy.item, copy.target, messages::kWrittenMeanwhile);
+      written_meanwhile.insert(copy.target);
+      continue;
+    }
+    if (!copied) {
       fail(copy.item, copy.target, messages::IoErrorMessage(copied.code()));
       continue;
     }
@@ -308,6 +370,16 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   for (const auto& copy : copies) {
     if (arrived.count(copy.target) != 0 || copy.slot == 0) continue;
     const bool kept_any = copy.kept_original || !copy.kept_in_other_spellings.empty();
+    // The other program's file is none of the lib's: its place is recorded no more, and the
+    // original waits in the backup, since its place is taken.
+    if (written_meanwhile.count(copy.target) != 0) {
+      manifest_.PutSlot(copy.slot, {});
+      if (kept_any) {
+        auto& failure = failed[copy.item];
+        failure->reason = messages::Format(messages::kOriginalLeftInBackup, {failure->reason});
+      }
+      continue;
+    }
     if (!PlaceIsFree(copy.target)) {
       if (kept_any) {
         auto& failure = failed[copy.item];
@@ -343,6 +415,7 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
 // would delete. A crash between the writing and the restores leaves originals in the backup whose
 // free places nothing records, and the next uninstall puts those back too.
 void TLibStore::UninstallLibs(const std::string& fa_directory) {
+  const TOperationScope operation(*this, fa_directory);
   manifest_.ClearSlots();
   manifest_.OpenManifest(fa_directory);
   TLineFileScope open_manifest(manifest_.File());
@@ -389,21 +462,36 @@ void TLibStore::UninstallLibs(const std::string& fa_directory) {
 
   const bool written_before_restoring = !waiting.empty();
   if (written_before_restoring) manifest_.SaveSlots();
-  // An original that cannot go back makes its place recorded again, so that the next uninstall
-  // tries again.
-  bool recorded_again = false;
+  // An original that cannot go back waits in the backup with its place recorded no more: the next
+  // uninstall puts it back once its place is free, and never deletes what came to stand there
+  // meanwhile. The move back never replaces anything.
   for (auto& [slot, path] : waiting) {
     const auto restored = PutOriginalBack(fa_directory, path);
     if (restored.ok()) continue;
-    failures.push_back({TFileFailure::Kind::kRestore, path, restored.Reason()});
-    const int place = slot != 0 ? slot : manifest_.LowestFreeSlot();
-    if (place == 0) continue;
-    manifest_.PutSlot(place, std::move(path));
-    recorded_again = true;
+    if (PlaceIsFree(path)) {
+      failures.push_back({TFileFailure::Kind::kRestore, path, restored.Reason()});
+    } else {
+      failures.push_back({TFileFailure::Kind::kWaiting, path, messages::kPlaceTaken});
+    }
   }
   RemoveBackupFolderIfEmpty(fa_directory);
-  // What could not be deleted or put back stays recorded, so that a later uninstall tries again.
-  if (!written_before_restoring || recorded_again) {
+  // Every other original still waiting has a file at its place that nothing records (a manifest
+  // lost or deleted by hand, a file written by another program): it is named, not passed over.
+  const TSpelling spelling(fa_directory);
+  std::set<std::string> reported;
+  for (const auto& failure : failures) reported.insert(spelling.Key(failure.path));
+  try {
+    for (auto& target : WaitingOriginals(fa_directory)) {
+      // A name that no manifest line can hold is none of the install's originals.
+      if (target.find_first_of("\r\x1a") != std::string::npos || PlaceIsFree(target)) continue;
+      if (reported.count(spelling.Key(target)) == 0 && !manifest_.ContainsPath(target))
+        failures.push_back({TFileFailure::Kind::kWaiting, std::move(target), messages::kPlaceTaken});
+    }
+  } catch (const Exception&) {
+    // A backup folder that cannot be read is reported above already.
+  }
+  // What could not be deleted stays recorded, so that a later uninstall tries again.
+  if (!written_before_restoring) {
     if (failures.empty()) {
       manifest_.EmptyManifest();
     } else {
@@ -414,6 +502,8 @@ void TLibStore::UninstallLibs(const std::string& fa_directory) {
 }
 
 void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vector<std::string>& source_list) {
+  // One lock for both halves: no other operation comes in between.
+  const TOperationScope operation(*this, fa_directory);
   UninstallLibs(fa_directory);
   AddLib(fa_directory, source_list);
 }

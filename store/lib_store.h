@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/directory_lock.h"
 #include "store/exception.h"
 #include "store/manifest.h"
 
@@ -20,7 +21,9 @@ bool NamesFileInside(const std::string& fa_directory, const std::string& path);
 // One file that an install or uninstall could not handle.
 struct TFileFailure {
   // kRestore: the lib's file was deleted, but its original could not be put back from the backup.
-  enum class Kind { kCopy, kDelete, kRestore, kUnrecorded };
+  // kWaiting: an original stays in the backup after an uninstall, since another file stands at
+  // its place.
+  enum class Kind { kCopy, kDelete, kRestore, kUnrecorded, kWaiting };
   Kind kind;
   std::string path;    // the target path, or the recorded path
   std::string reason;  // the file's own error text; empty for kUnrecorded
@@ -40,6 +43,9 @@ class ELibOperationError : public Exception {
 };
 
 // Install, uninstall and change, on the one manifest object that the program keeps for its run.
+// Each of the three holds the FA directory's lock from its start to its end, so that no other
+// operation, of this process or another, works in the directory meanwhile. One that finds the lock
+// taken raises Exception with messages::kDirectoryBusy before it reads or changes anything.
 class TLibStore {
  public:
   // Copies every source file into the FA directory and records each copy that succeeded. A file
@@ -65,5 +71,11 @@ class TLibStore {
   const TManifest& Manifest() const { return manifest_; }
 
  private:
+  // Takes the lock for one operation, unless this store holds it already (the uninstall and the
+  // install of a change), and releases what it took.
+  class TOperationScope;
+
   TManifest manifest_;
+  platform::DirectoryLock lock_;
+  int operations_ = 0;
 };

@@ -64,6 +64,21 @@ inline constexpr const char* kSameNameInOtherCase =
 // The listing of the backup meets something other than a folder at its place.
 inline constexpr const char* kNotAFolder = "%s ist kein Ordner";
 
+// Another install, uninstall or change, of this program or another, works in the FA directory;
+// the operation is refused before it reads or changes anything.
+inline constexpr const char* kDirectoryBusy = "Ein anderer Vorgang arbeitet gerade im FA-Verzeichnis %s";
+// The error text of a copy to a place that the install found free, where another program has
+// written a file since: that file is kept, and the copy is not made.
+inline constexpr const char* kWrittenMeanwhile = "ein anderes Programm hat die Datei inzwischen geschrieben";
+// Originals that an uninstall leaves in the backup because another file stands at their place; the
+// paths follow, one a line.
+inline constexpr const char* kWaitingOne =
+    "1 Original bleibt in dorvane.bak, da an seinem Platz eine andere Datei steht:\n%s";
+inline constexpr const char* kWaitingMany =
+    "%d Originale bleiben in dorvane.bak, da an ihrem Platz andere Dateien stehen:\n%s";
+// The error text of each of them.
+inline constexpr const char* kPlaceTaken = "an seinem Platz steht eine andere Datei";
+
 // Fills the texts above: each %d or %s takes the next argument, in order.
 std::string Format(const char* format, std::initializer_list<std::string> arguments);
 

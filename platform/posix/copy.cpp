@@ -193,16 +193,14 @@ class ContentCopy {
   std::size_t buffer_size_ = 0;
 };
 
-}  // namespace
-
 // Where a file stands at the target, the copy goes to a temporary file beside it, which is renamed
 // over the target only once it is whole: a copy that fails (a full disk) leaves the earlier file as
 // it was, and a symbolic link at the target is replaced, never written through. Where nothing
 // stands there, the copy is made in its place, since a failure has nothing to keep: the part written
 // is removed again. Like the Windows copy, it is not flushed to the disk: an install of thousands of
-// files would wait on the disk for each.
-Status CopyFileTo(const std::string& source, const std::string& target) {
-  if (const int code = fault::Injected(fault::Call::kCopy); code != kOk) return Status::Failure(code);
+// files would wait on the disk for each. Without `replace`, only the copy in place is made, and
+// whatever stands at the target refuses it.
+Status Copy(const std::string& source, const std::string& target, bool replace) {
   posix::Descriptors fds;
   const int from = fds.Keep(posix::OpenFd(source, O_RDONLY));
   if (from < 0) return Status::Failure(MapErrno(errno, source));
@@ -212,13 +210,16 @@ Status CopyFileTo(const std::string& source, const std::string& target) {
   if (const int code = posix::LockWholeFile(from, /*exclusive=*/false); code != kOk)
     return Status::Failure(code);
   bool found = false;
-  if (const int code = posix::GuardExisting(target, fds, &found); code != kOk) return Status::Failure(code);
+  if (replace) {
+    if (const int code = posix::GuardExisting(target, fds, &found); code != kOk) return Status::Failure(code);
+  }
 
   constexpr int kNew = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
   int to = -1;
   if (!found) {
     to = fds.Keep(posix::OpenFd(target, kNew, 0600));
     if (to < 0 && errno != EEXIST) return Status::Failure(MapErrno(errno, target));
+    if (to < 0 && !replace) return Status::Failure(kFileExists);
     // Something came to stand there meanwhile: it is held and replaced like any earlier file.
     if (to < 0) {
       if (const int code = posix::GuardExisting(target, fds); code != kOk) return Status::Failure(code);
@@ -254,6 +255,18 @@ Status CopyFileTo(const std::string& source, const std::string& target) {
   if (!temporary.empty() && ::rename(temporary.c_str(), target.c_str()) != 0)
     return fail(MapErrno(errno, target));
   return Status();
+}
+
+}  // namespace
+
+Status CopyFileTo(const std::string& source, const std::string& target) {
+  if (const int code = fault::Injected(fault::Call::kCopy); code != kOk) return Status::Failure(code);
+  return Copy(source, target, /*replace=*/true);
+}
+
+Status CopyFileToFreePlace(const std::string& source, const std::string& target) {
+  if (const int code = fault::Injected(fault::Call::kCopy); code != kOk) return Status::Failure(code);
+  return Copy(source, target, /*replace=*/false);
 }
 
 }  // namespace platform

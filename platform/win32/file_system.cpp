@@ -55,6 +55,22 @@ Status CopyFileTo(const std::string& source, const std::string& target) {
   return outcome;
 }
 
+// With the last argument true the copy creates the target anew and fails with ERROR_FILE_EXISTS
+// where any entry stands, so neither the attribute rules above nor a replacement can apply.
+Status CopyFileToFreePlace(const std::string& source, const std::string& target) {
+  if (const int code = fault::Injected(fault::Call::kCopy); code != kOk) return Status::Failure(code);
+  const HANDLE held = ::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (held == INVALID_HANDLE_VALUE) return Status::Failure(win32::LastErrorCode());
+  Status outcome;
+  if (!::CopyFileA(source.c_str(), target.c_str(), TRUE)) {
+    const int code = win32::LastErrorCode();
+    outcome = Status::Failure(code == kAlreadyExists ? kFileExists : code);
+  }
+  ::CloseHandle(held);
+  return outcome;
+}
+
 Status RemoveFile(const std::string& path) {
   if (const int code = fault::Injected(fault::Call::kDelete); code != kOk) return Status::Failure(code);
   if (::DeleteFileA(path.c_str())) return Status();
@@ -99,7 +115,8 @@ Status RemoveEmptyDirectory(const std::string& path) {
 
 Status RemoveLeftovers(const std::string& target) {
   if (const int code = fault::Injected(fault::Call::kDelete); code != kOk) return Status::Failure(code);
-  const std::string temporary = win32::TemporaryPathBeside(target);
+  // The name a writer of the target uses, the shorter one where the usual would not fit.
+  const std::string temporary = win32::TemporaryPathThatFits(target);
   if (::DeleteFileA(temporary.c_str())) return Status();
   const int code = win32::LastErrorCode();
   if (code == kFileNotFound || code == kPathNotFound) return Status();

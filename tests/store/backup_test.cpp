@@ -209,9 +209,10 @@ const std::vector<Scenario> kScenarios = {
                {.op = Op::kUninstall,
                 .after = {.fa = {{"shared.dll", "orig shared"}, {"a.cfg", "orig a"}, {"b.cfg", "orig b"}}}}}},
 
-    // The original is held where it waits, so it cannot go back; the next uninstall finds the lib's
-    // file already gone and puts it back then. A change stops before it installs anything.
-    {.name = "ARestoreThatFailsKeepsTheBackupAndTheRecord",
+    // The original is held where it waits, so it cannot go back; its place is recorded no more, so
+    // that no later uninstall deletes what may come to stand there, and the next uninstall puts the
+    // original back into its free place. A change stops before it installs anything.
+    {.name = "ARestoreThatFailsKeepsTheBackup",
      .fa = {{"x.dll", "orig x"}},
      .libs = {{"A", {{"x.dll", "A x"}, {"y.dll", "A y"}}}, {"B", {{"z.dll", "B z"}}}},
      .steps =
@@ -224,11 +225,11 @@ const std::vector<Scenario> kScenarios = {
            .lib = "B",
            .hold = Hold{Where::kBackup, "x.dll", kRead},
            .failures = {{Kind::kRestore, "x.dll", Io(32)}},
-           .after = {.backup = Files{{"x.dll", "orig x"}}, .manifest = {"x.dll"}}},
+           .after = {.backup = Files{{"x.dll", "orig x"}}}},
           {.op = Op::kUninstall,
            .hold = Hold{Where::kBackup, "x.dll", kWrite},
            .failures = {{Kind::kRestore, "x.dll", Io(32)}},
-           .after = {.backup = Files{{"x.dll", "orig x"}}, .manifest = {"x.dll"}},
+           .after = {.backup = Files{{"x.dll", "orig x"}}},
            .message =
                "1 Original konnte nicht aus dorvane.bak wiederhergestellt werden: {fa}x.dll: E/A-Fehler 32"},
           {.op = Op::kUninstall, .after = {.fa = {{"x.dll", "orig x"}}}}}},
@@ -304,7 +305,10 @@ const std::vector<Scenario> kScenarios = {
                           .backup = Files{{"x.dll", "orig x"}},
                           .manifest = {"y.dll"}}},
                {.op = Op::kUninstall,
-                .after = {.fa = {{"x.dll", "orig user x"}}, .backup = Files{{"x.dll", "orig x"}}}}}},
+                .failures = {{Kind::kWaiting, "x.dll", messages::kPlaceTaken}},
+                .after = {.fa = {{"x.dll", "orig user x"}}, .backup = Files{{"x.dll", "orig x"}}},
+                .message = "1 Original bleibt in dorvane.bak, da an seinem Platz eine andere Datei steht:\n"
+                           "{fa}x.dll"}}},
 
     // What an install or an uninstall cut off by a crash can leave: an original in the backup whose
     // free place nothing records. The uninstall puts it back; one whose place is taken stays.
@@ -312,6 +316,7 @@ const std::vector<Scenario> kScenarios = {
      .fa = {{"taken.dll", "orig user taken"}},
      .backup = Files{{"x.dll", "orig x"}, {"taken.dll", "orig taken"}},
      .steps = {{.op = Op::kUninstall,
+                .failures = {{Kind::kWaiting, "taken.dll", messages::kPlaceTaken}},
                 .after = {.fa = {{"x.dll", "orig x"}, {"taken.dll", "orig user taken"}},
                           .backup = Files{{"taken.dll", "orig taken"}}}}}},
 
@@ -341,8 +346,7 @@ const std::vector<Scenario> kScenarios = {
                {.op = Op::kUninstall,
                 .failures = {{Kind::kRestore, "y.dll", messages::kBackupIsAFolder}},
                 .after = {.fa = {{"x.dll", "orig x"}},
-                          .backup = Files{{"x.dll", kFolder}, {"y.dll", kFolder}},
-                          .manifest = {"y.dll"}}}}},
+                          .backup = Files{{"x.dll", kFolder}, {"y.dll", kFolder}}}}}},
 
 #ifndef _WIN32
     // No install keeps a name that a manifest line cannot hold; such a file is left where it is.
