@@ -69,8 +69,9 @@ const TCommand kCommands[] = {
      [](TCompanion& c, const Directories& d) { c.Store().AddLib(d[0], SourceList(d[1])); }},
     {"uninstall",
      {"FA_DIR"},
-     "delete every file recorded in FA_DIR and empty the record; a file changed since its install\n"
-     "is kept in dorvane.bak/changed and named, or deleted too with --delete-changed",
+     "delete every file recorded in FA_DIR and empty the record; keep a\n"
+     "file changed since its install in dorvane.bak/changed and name it\n"
+     "(--delete-changed: delete it too)",
      [](TCompanion& c, const Directories& d) {
        c.Store().UninstallLibs(d[0], c.OptionGiven() ? TChangedFiles::kDelete : TChangedFiles::kKeep);
      },
@@ -89,14 +90,16 @@ const TCommand kCommands[] = {
      [](TCompanion& c, const Directories& d) { PrintLines(c, c.Store().InstalledFiles(d[0])); }},
     {"backups",
      {"FA_DIR"},
-     "print where each original kept in FA_DIR's backup goes back, one a line, then after an\n"
-     "empty line the changed versions kept there; changes nothing",
+     "print where each original kept in FA_DIR's backup goes back, one\n"
+     "a line, then an empty line and the changed versions kept there;\n"
+     "changes nothing",
      [](TCompanion& c, const Directories& d) { PrintBackups(c, d[0]); }},
     {"verify",
      {"FA_DIR"},
-     "check FA_DIR against what the tool left, one finding a line: recorded files missing,\n"
-     "changed or without fingerprint, originals waiting, changed versions kept, temporary\n"
-     "files left over; changes nothing; exit code 1 when anything differs",
+     "compare FA_DIR with what the tool left, one finding a line\n"
+     "(recorded files missing, changed or without fingerprint, originals\n"
+     "waiting, changed versions kept, temporary files left over);\n"
+     "changes nothing; exit code 1 when anything differs from it",
      [](TCompanion& c, const Directories& d) { Verify(c, d[0]); }},
 };
 
@@ -129,8 +132,8 @@ std::string Usage() {
       "\nA directory may be given relative to the current one; it is used and recorded as the full\n"
       "path that the system reports for it, as the window records it.\n"
       "Exit codes: 0 done, 1 failed (the reason on standard error) or, for verify, found\n"
-      "differences, 2 wrong usage. An uninstall or change that kept changed files names each\n"
-      "on standard error and ends with 0.\n";
+      "differences, 2 wrong usage. A command that kept changed files aside names each on\n"
+      "standard error and ends with 0.\n";
   return text;
 }
 

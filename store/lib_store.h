@@ -76,7 +76,9 @@ class TLibStore {
   // Copies every source file into the FA directory and records each copy that succeeded. A file
   // it replaces that the manifest does not record is first moved into the backup folder. The
   // manifest records each place before its copy lands there, so that a crash leaves no installed
-  // file unrecorded.
+  // file unrecorded. A recorded file that changed since its install is moved into
+  // dorvane.bak\changed before the copy replaces it (reported by EChangedFilesKept), and every
+  // copy that arrived is noted in dorvane.sum.
   void AddLib(const std::string& fa_directory, const std::vector<std::string>& source_list);
 
   // Deletes every file the manifest records and puts back the originals that wait in the backup,
