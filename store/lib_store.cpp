@@ -393,11 +393,22 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   RemoveBackupFolderIfEmpty(fa_directory);
 
   // The fingerprints of what the copies left, now that the manifest records exactly those places.
+  // A lib's file that a failed copy left as it was keeps the fingerprint it had.
   bool noted_new = false;
   for (const auto& copy : copies) {
-    if (arrived.count(copy.target) == 0 || copy.unrecordable || spelling.Key(copy.target) == manifest_key)
-      continue;
+    const std::string key = spelling.Key(copy.target);
+    if (copy.unrecordable || key == manifest_key) continue;
+    const bool came = arrived.count(copy.target) != 0;
+    const auto before = noted_before.find(key);
+    if (!came && before == noted_before.end()) continue;
     const auto left = platform::StatusOf(copy.target);
+    if (!came) {
+      if (left && DescribeChange(before->second, *left).empty()) {
+        fingerprints.Put(copy.target, before->second);
+        noted_new = true;
+      }
+      continue;
+    }
     const auto fingerprint = left ? FingerprintOf(*left) : std::nullopt;
     if (!fingerprint) {
       failed[copy.item] =

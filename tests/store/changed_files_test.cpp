@@ -322,6 +322,18 @@ TEST_F(ChangedFilesCasesTest, EveryKeptFileIsNamedOnALineOfItsOwnAfterTheFailure
   EXPECT_EQ(store_.InstalledFiles(fa_), std::vector<std::string>{outside});
 }
 
+TEST_F(ChangedFilesCasesTest, AFailedCopyOverALibsFileKeepsItsFingerprint) {
+  store_.AddLib(fa_, lib_a_);
+  const std::string noted = test::ReadBytes(Fa(kFingerprintFileName));
+  fs::remove(lib_a_[1]);  // mod.dll's source is gone: its copy fails
+  EXPECT_THROW(store_.AddLib(fa_, lib_a_), ELibOperationError);
+  EXPECT_EQ(test::ReadBytes(Fa(kFingerprintFileName)), noted);
+  test::WriteBytes(Fa("mod.dll"), "edited");
+  EXPECT_NE(Run(Operation::kUninstall), "");
+  EXPECT_EQ(test::ReadBytes(Kept("mod.dll")), "edited");
+  EXPECT_EQ(FaEntries(fa_), before_);
+}
+
 TEST_F(ChangedFilesCasesTest, DeleteChangedDeletesThemAsBefore) {
   store_.AddLib(fa_, lib_a_);
   test::WriteBytes(Fa("mod.dll"), "edited");
