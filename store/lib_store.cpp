@@ -489,8 +489,14 @@ void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles cha
   // The places just cleared lose their fingerprints before anything goes back into them.
   std::set<std::string> cleared;
   for (const int slot : deleted) cleared.insert(spelling.Key(manifest_.Slot(slot)));
-  if (fingerprints.RemoveIf([&](const std::string& path) { return cleared.count(spelling.Key(path)) != 0; }))
+  if (fingerprints.RemoveIf(
+          [&](const std::string& path) { return cleared.count(spelling.Key(path)) != 0; })) {
     fingerprints.Save(fa_directory);
+  } else {
+    // A write of the fingerprints cut off by a crash leaves its temporary file, which a save would
+    // have replaced.
+    (void)platform::RemoveLeftovers(FingerprintsPath(fa_directory));
+  }
   for (const int slot : deleted) manifest_.PutSlot(slot, {});
 
   const bool written_before_restoring = !waiting.empty();

@@ -230,8 +230,13 @@ TEST_F(MoveContractTest, StatusTellsAFileBySizeAndTimeAndEveryOtherEntryByItsKin
   ASSERT_TRUE(rewritten.ok());
   EXPECT_EQ(rewritten->size, noted->size);
   EXPECT_NE(rewritten->time, noted->time);
-  // A time set back to within a second of the old one is still another time.
+  // A time set back to near the old one is still another time. (The Windows build's library sets
+  // times in whole seconds, so there the step is one.)
+#ifdef _WIN32
+  fs::last_write_time(path, old_time_ + std::chrono::seconds(1));
+#else
   fs::last_write_time(path, old_time_ + std::chrono::milliseconds(1));
+#endif
   EXPECT_NE(platform::StatusOf(path)->time, noted->time);
   fs::last_write_time(path, old_time_);
   EXPECT_EQ(platform::StatusOf(path)->time, noted->time) << "the time as the system keeps it, no rounding";
