@@ -13,6 +13,7 @@
 #include "store/backup.h"
 #include "store/case_rule.h"
 #include "store/io_error.h"
+#include "store/verify.h"
 #include "ui/error_text.h"
 
 #ifndef DORVANE_VERSION
@@ -26,12 +27,14 @@ constexpr const char* kProgram = "dorvane-cli";
 using Directories = std::vector<std::string>;
 
 // One command: its name, the directories it takes (each one turned into its directory value
-// before the command runs), what it does, and the work itself.
+// before the command runs), what it does, and the work itself; and the option it may take before
+// its directories.
 struct TCommand {
   const char* name;
   std::vector<const char*> parameters;
   const char* summary;
   void (*run)(TCompanion& companion, const Directories& directories);
+  const char* option = nullptr;
 };
 
 std::vector<std::string> SourceList(const std::string& lib_directory) {
@@ -53,6 +56,22 @@ void PrintSourceList(TCompanion& companion, const std::string& lib_directory) {
   for (const auto& pair : CasePairs(list)) companion.Err() << list[pair.later] << ": " << pair.reason << '\n';
 }
 
+// The originals, then after an empty line the changed versions kept aside, when there are any.
+void PrintBackups(TCompanion& companion, const std::string& fa_directory) {
+  PrintLines(companion, WaitingOriginals(fa_directory));
+  const std::vector<std::string> kept = KeptChangedVersions(fa_directory);
+  if (kept.empty()) return;
+  companion.Out() << '\n';
+  PrintLines(companion, kept);
+}
+
+void Verify(TCompanion& companion, const std::string& fa_directory) {
+  for (const auto& finding : VerifyFaDirectory(companion.Store(), fa_directory)) {
+    companion.Report() << finding.text << '\n';
+    if (!finding.AsTheToolLeftIt()) companion.FoundDifferences();
+  }
+}
+
 const TCommand kCommands[] = {
     {"add",
      {"FA_DIR", "LIB_DIR"},
@@ -60,8 +79,13 @@ const TCommand kCommands[] = {
      [](TCompanion& c, const Directories& d) { c.Store().AddLib(d[0], SourceList(d[1])); }},
     {"uninstall",
      {"FA_DIR"},
-     "delete every file recorded in FA_DIR and empty the record",
-     [](TCompanion& c, const Directories& d) { c.Store().UninstallLibs(d[0]); }},
+     "delete every file recorded in FA_DIR and empty the record; keep a\n"
+     "file changed since its install in dorvane.bak/changed and name it\n"
+     "(--delete-changed: delete it too)",
+     [](TCompanion& c, const Directories& d) {
+       c.Store().UninstallLibs(d[0], c.OptionGiven() ? TChangedFiles::kDelete : TChangedFiles::kKeep);
+     },
+     "--delete-changed"},
     {"change",
      {"FA_DIR", "LIB_DIR"},
      "uninstall, then add LIB_DIR if nothing failed",
@@ -76,12 +100,21 @@ const TCommand kCommands[] = {
      [](TCompanion& c, const Directories& d) { PrintLines(c, c.Store().InstalledFiles(d[0])); }},
     {"backups",
      {"FA_DIR"},
-     "print where each original kept in FA_DIR's backup goes back, one a line; changes nothing",
-     [](TCompanion& c, const Directories& d) { PrintLines(c, WaitingOriginals(d[0])); }},
+     "print where each original kept in FA_DIR's backup goes back, one\n"
+     "a line, then an empty line and the changed versions kept there;\n"
+     "changes nothing",
+     [](TCompanion& c, const Directories& d) { PrintBackups(c, d[0]); }},
+    {"verify",
+     {"FA_DIR"},
+     "compare FA_DIR with what the tool left, one finding a line\n"
+     "(recorded files missing, changed or without fingerprint, originals\n"
+     "waiting, changed versions kept, temporary files left over);\n"
+     "changes nothing; exit code 1 when anything differs from it",
+     [](TCompanion& c, const Directories& d) { Verify(c, d[0]); }},
 };
 
 std::string Parameters(const TCommand& command) {
-  std::string text;
+  std::string text = command.option != nullptr ? "[" + std::string(command.option) + "]" : std::string();
   for (const char* parameter : command.parameters) text += (text.empty() ? "" : " ") + std::string(parameter);
   return text;
 }
@@ -99,12 +132,18 @@ std::string Usage() {
 
   std::string text = "Usage:\n";
   for (const auto& [synopsis, summary] : rows) {
-    text += "  " + synopsis + std::string(width - synopsis.size() + 2, ' ') + summary + "\n";
+    // A summary of several lines goes on in the same column.
+    std::string indented;
+    for (const char c : summary)
+      indented += c == '\n' ? "\n" + std::string(width + 4, ' ') : std::string(1, c);
+    text += "  " + synopsis + std::string(width - synopsis.size() + 2, ' ') + indented + "\n";
   }
   text +=
       "\nA directory may be given relative to the current one; it is used and recorded as the full\n"
       "path that the system reports for it, as the window records it.\n"
-      "Exit codes: 0 done, 1 failed (the reason on standard error), 2 wrong usage.\n";
+      "Exit codes: 0 done, 1 failed (the reason on standard error) or, for verify, found\n"
+      "differences, 2 wrong usage. A command that kept changed files aside names each on\n"
+      "standard error and ends with 0.\n";
   return text;
 }
 
@@ -127,15 +166,18 @@ std::string DirectoryValue(const std::string& argument) {
 int TCompanion::Run(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return WrongUsage("no command given");
   const std::string& name = arguments[0];
-  const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+  const std::vector<std::string> after_name(arguments.begin() + 1, arguments.end());
 
   if (name == "--help" || name == "--version") {
-    if (!rest.empty()) return WrongUsage(name + " takes no arguments");
+    if (!after_name.empty()) return WrongUsage(name + " takes no arguments");
     return Guarded(
         [&] { out_ << (name == "--help" ? Usage() : std::string(kProgram) + " " DORVANE_VERSION "\n"); });
   }
   const TCommand* command = FindCommand(name);
   if (command == nullptr) return WrongUsage("unknown command \"" + name + "\"");
+  std::vector<std::string> rest(after_name);
+  option_given_ = command->option != nullptr && !rest.empty() && rest[0] == command->option;
+  if (option_given_) rest.erase(rest.begin());
   if (rest.size() != command->parameters.size()) return WrongUsage(name + " takes " + Parameters(*command));
   if (std::find(rest.begin(), rest.end(), std::string()) != rest.end()) {
     return WrongUsage("a directory argument is empty");
@@ -151,7 +193,11 @@ int TCompanion::Guarded(const std::function<void()>& work) {
   try {
     work();
     // A listing that did not reach its reader is a failure, not an empty result.
-    if (!out_.flush()) throw EInOutError(platform::kIoDeviceError);
+    if (!out_.flush() || !report_.flush()) throw EInOutError(platform::kIoDeviceError);
+  } catch (const EChangedFilesKept& report) {
+    // Done: the files are where the report says, which is no failure.
+    err_ << report.Message() << '\n';
+    return kSuccess;
   } catch (const Exception& failure) {
     err_ << ErrorBoxText(failure.Message()) << '\n';
     return kFailure;
@@ -159,7 +205,7 @@ int TCompanion::Guarded(const std::function<void()>& work) {
     err_ << ErrorBoxText(failure.what()) << '\n';
     return kFailure;
   }
-  return kSuccess;
+  return found_differences_ ? kFailure : kSuccess;
 }
 
 int TCompanion::WrongUsage(const std::string& reason) {

@@ -15,7 +15,11 @@ class TCompanion {
   static constexpr int kFailure = 1;
   static constexpr int kWrongUsage = 2;
 
-  TCompanion(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+  TCompanion(std::ostream& out, std::ostream& err) : TCompanion(out, err, out) {}
+  // `report` takes the lines that mix the program's own text with paths (the findings of verify),
+  // `out` the lines of paths alone.
+  TCompanion(std::ostream& out, std::ostream& err, std::ostream& report)
+      : out_(out), err_(err), report_(report) {}
 
   // Runs one command line, the program's name left out, and returns the exit code.
   int Run(const std::vector<std::string>& arguments);
@@ -23,6 +27,12 @@ class TCompanion {
   TLibStore& Store() { return store_; }
   std::ostream& Out() { return out_; }
   std::ostream& Err() { return err_; }
+  std::ostream& Report() { return report_; }
+  // Whether the command line gave the command's option.
+  bool OptionGiven() const { return option_given_; }
+  // The command found the FA directory other than the tool left it: the run ends with kFailure
+  // although nothing failed.
+  void FoundDifferences() { found_differences_ = true; }
 
  private:
   // Runs the work and turns a failure into the error box's text on the error stream.
@@ -32,4 +42,7 @@ class TCompanion {
   TLibStore store_;
   std::ostream& out_;
   std::ostream& err_;
+  std::ostream& report_;
+  bool option_given_ = false;
+  bool found_differences_ = false;
 };

@@ -52,14 +52,18 @@ class TConsoleLineBuffer : public std::streambuf {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Standard output carries paths alone (and the usage, in ASCII); the messages go to standard error.
+  // Standard output carries paths alone (and the usage, in ASCII), and the findings of verify, which
+  // are messages naming paths; the messages go to standard error.
   TConsoleLineBuffer out_buffer(std::cout, platform::ConsoleTextOfSystemText);
+  TConsoleLineBuffer report_buffer(std::cout, platform::ConsoleText);
   TConsoleLineBuffer err_buffer(std::cerr, platform::ConsoleText);
   std::ostream out(&out_buffer);
+  std::ostream report(&report_buffer);
   std::ostream err(&err_buffer);
-  TCompanion companion(out, err);
+  TCompanion companion(out, err, report);
   const int code = companion.Run(std::vector<std::string>(argv + 1, argv + argc));
   out.flush();
+  report.flush();
   err.flush();
   return code;
 }

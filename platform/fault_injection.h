@@ -24,12 +24,13 @@ enum class Call {
   kAttributes,       // AttributesOf
   kCopy,             // CopyFileTo, CopyFileToFreePlace
   kDelete,           // RemoveFile, RemoveLeftovers
-  kMove,             // MoveFileTo
+  kMove,             // MoveFileTo, MoveFolderOrLinkTo
   kMakeDirectory,    // MakeDirectory
   kRemoveDirectory,  // RemoveEmptyDirectory
   kSearch,           // DirectorySearch::Begin, DirectorySearch::Next
+  kStatus,           // StatusOf
 };
-inline constexpr int kCallKinds = 12;
+inline constexpr int kCallKinds = 13;
 
 // The failures a test can choose, each reported with the code its platform maps it to.
 enum class Error {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/result.h"
@@ -21,6 +22,24 @@ bool FileExists(const std::string& path);
 //
 // Windows: GetFileAttributesA, its failure code as GetLastError gives it.
 Result<unsigned> AttributesOf(const std::string& path);
+
+// What stands at a path, as the entry itself: a link is reported as a link, wherever it leads.
+struct FileStatus {
+  enum class Kind { kFile, kFolder, kLink, kOther };  // kOther: a FIFO, socket or device
+  Kind kind = Kind::kOther;
+  std::uint64_t size = 0;  // in bytes, for a file
+  // The last-write time: nanoseconds since 1970 on POSIX systems, the FILETIME (100-nanosecond
+  // ticks since 1601) on Windows. Only compared, never shown as a date.
+  std::int64_t time = 0;
+
+  bool operator==(const FileStatus& other) const = default;
+};
+
+// The status of the entry at a path. Fails as AttributesOf fails.
+//
+// POSIX: lstat; only a regular file is kFile. Windows: GetFileAttributesExA, which reports a link
+// or junction itself (a reparse point is kLink), a directory is kFolder, a device kOther.
+Result<FileStatus> StatusOf(const std::string& path);
 
 // Copies a file to a target path, replacing a file that stands there, and keeps the source's
 // attributes and modification time. Fails with kAccessDenied when the target is read-only or a
@@ -66,6 +85,15 @@ Status RemoveFile(const std::string& path);
 // Windows: MoveFileExA(source, target, 0) - no MOVEFILE_REPLACE_EXISTING, no MOVEFILE_COPY_ALLOWED
 // - after GetFileAttributesA has refused a directory source with kAccessDenied.
 Status MoveFileTo(const std::string& source, const std::string& target);
+
+// Moves a directory, or a link as the link it is, to a new path on the same volume, as one step
+// and never replacing an existing entry, like MoveFileTo. Fails with kAccessDenied when the source
+// is a file of another kind (MoveFileTo moves those), kAlreadyExists when any entry stands at the
+// target, and with the codes of MoveFileTo otherwise.
+//
+// Windows: MoveFileExA(source, target, 0) for an entry with the directory or reparse-point
+// attribute.
+Status MoveFolderOrLinkTo(const std::string& source, const std::string& target);
 
 // Creates one directory; its parent must exist. Fails with kAlreadyExists when any entry (file or
 // directory) stands at the path, kPathNotFound when the parent is missing, and kAccessDenied when

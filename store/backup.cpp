@@ -31,6 +31,12 @@ bool IsRealFolder(unsigned attributes) {
   return (attributes & kDirectory) != 0 && (attributes & kReparsePoint) == 0;
 }
 
+// The folder of the changed versions, which stands where the original of a file named "changed"
+// would wait; no original waits there then.
+bool IsChangedFolder(const std::string& target_path, unsigned attributes) {
+  return IsRealFolder(attributes) && BareName(target_path) == kChangedFolderName;
+}
+
 // What stands at the backup folder's place.
 struct TFolder {
   enum class Kind { kFolder, kMissing, kNotAFolder, kLink, kUnreadable } kind;
@@ -144,6 +150,7 @@ TBackupStep KeepOriginal(const std::string& fa_directory, const std::string& tar
 
 bool OriginalMayWait(const std::string& fa_directory, const std::string& target_path) {
   const auto found = platform::AttributesOf(BackupPathOf(fa_directory, target_path));
+  if (found && IsChangedFolder(target_path, *found)) return false;
   return found || !IsMissing(found.code());
 }
 
@@ -165,6 +172,7 @@ TBackupStep PutOriginalBack(const std::string& fa_directory, const std::string& 
     if (IsMissing(found.code())) return TBackupStep::Done();  // none was kept
     return FailedWith(found.code());
   }
+  if (IsChangedFolder(target_path, *found)) return TBackupStep::Done();
   if (IsRealFolder(*found)) return TBackupStep::Failed(messages::kBackupIsAFolder);
   if (const auto moved = platform::MoveFileTo(backup, target_path); !moved) return FailedWith(moved.code());
   return TBackupStep::Done();
@@ -201,7 +209,85 @@ TUnclaimedOriginals UnclaimedOriginals(const std::string& fa_directory, const TM
   return unclaimed;
 }
 
+std::string ChangedFolderPath(const std::string& fa_directory) {
+  return BackupFolderPath(fa_directory) + platform::NativeSeparator() + kChangedFolderName;
+}
+
+TKeptVersion KeepChangedVersion(const std::string& fa_directory, const std::string& target_path) {
+  const auto standing = platform::StatusOf(target_path);
+  if (!standing) return {FailedWith(standing.code()), {}};
+  switch (const TFolder folder = LookAtFolder(fa_directory); folder.kind) {
+    case TFolder::Kind::kFolder:
+      break;
+    case TFolder::Kind::kMissing:
+      if (const auto made = platform::MakeDirectory(BackupFolderPath(fa_directory)); !made)
+        return {FailedWith(made.code()), {}};
+      break;
+    case TFolder::Kind::kNotAFolder:
+      return {TBackupStep::Failed(messages::kBackupFolderNotAFolder), {}};
+    case TFolder::Kind::kLink:
+      return {TBackupStep::Failed(messages::kBackupFolderIsALink), {}};
+    case TFolder::Kind::kUnreadable:
+      return {FailedWith(folder.code), {}};
+  }
+  const std::string changed = ChangedFolderPath(fa_directory);
+  if (const auto found = platform::AttributesOf(changed); !found) {
+    if (found.code() != platform::kFileNotFound) return {FailedWith(found.code()), {}};
+    if (const auto made = platform::MakeDirectory(changed); !made && made.code() != platform::kAlreadyExists)
+      return {FailedWith(made.code()), {}};
+  } else if (!IsRealFolder(*found)) {
+    return {TBackupStep::Failed(messages::kChangedFolderTaken), {}};
+  }
+  // The first free name; a name taken meanwhile refuses the move, which then tries the next.
+  using Kind = platform::FileStatus::Kind;
+  const bool folder_or_link = standing->kind == Kind::kFolder || standing->kind == Kind::kLink;
+  const std::string name = BareName(target_path);
+  constexpr int kMostNumbers = 10000;
+  for (int number = 1; number <= kMostNumbers; ++number) {
+    const std::string kept = changed + platform::NativeSeparator() + name +
+                             (number == 1 ? std::string() : "." + std::to_string(number));
+    const auto taken = platform::AttributesOf(kept);
+    if (taken) continue;
+    if (!IsMissing(taken.code())) return {FailedWith(taken.code()), {}};
+    const auto moved = folder_or_link ? platform::MoveFolderOrLinkTo(target_path, kept)
+                                      : platform::MoveFileTo(target_path, kept);
+    if (moved) return {TBackupStep::Done(), kept};
+    if (moved.code() != platform::kAlreadyExists) return {FailedWith(moved.code()), {}};
+  }
+  return {FailedWith(platform::kAlreadyExists), {}};
+}
+
+std::vector<std::string> KeptChangedVersions(const std::string& fa_directory) {
+  const std::string changed = ChangedFolderPath(fa_directory);
+  const auto found = platform::AttributesOf(changed);
+  if (!found) {
+    if (IsMissing(found.code())) return {};
+    throw EInOutError(found.code());
+  }
+  if (!IsRealFolder(*found)) return {};  // the original of a file named "changed", or nothing of ours
+  std::vector<std::string> kept;
+  auto search = platform::DirectorySearch::Begin(changed + platform::NativeSeparator() + "*");
+  if (!search) {
+    if (search.code() == platform::kFileNotFound) return kept;
+    throw EInOutError(search.code());
+  }
+  for (;;) {
+    const std::string& name = search->Entry().name;
+    if (name != "." && name != "..") kept.push_back(changed + platform::NativeSeparator() + name);
+    const auto next = search->Next();
+    if (next.code() == platform::kNoMoreFiles) break;
+    if (!next) throw EInOutError(next.code());
+  }
+  std::sort(kept.begin(), kept.end());
+  return kept;
+}
+
 void RemoveBackupFolderIfEmpty(const std::string& fa_directory) {
-  // Fails harmlessly while anything is inside, or when the name is not a folder.
+  // Both fail harmlessly while anything is inside, or when the name is not a folder (the original
+  // of a file named "changed" stays, and so does the backup folder around it).
+  // Windows would remove a link to a folder too, which may be a kept original.
+  const std::string changed = ChangedFolderPath(fa_directory);
+  if (const auto found = platform::AttributesOf(changed); found && IsRealFolder(*found))
+    (void)platform::RemoveEmptyDirectory(changed);
   (void)platform::RemoveEmptyDirectory(BackupFolderPath(fa_directory));
 }

@@ -65,5 +65,27 @@ struct TUnclaimedOriginals {
 };
 TUnclaimedOriginals UnclaimedOriginals(const std::string& fa_directory, const TManifest& manifest);
 
-// Removes the backup folder when nothing waits in it any more; leaves anything else alone.
+// A file that changed after its install is kept in a folder of the backup, never taken for an
+// original: dorvane.bak, the separator, "changed". A lib file named "changed" may keep its original
+// under the same name; while that original waits, no changed version can be kept, and while changed
+// versions wait, no original of that name is taken (neither is ever replaced).
+inline constexpr const char* kChangedFolderName = "changed";
+std::string ChangedFolderPath(const std::string& fa_directory);
+
+// Moves whatever stands at a recorded place, as it is (a file, a link, a folder, a FIFO), into the
+// changed folder under its bare name, or "name.2", "name.3" ... when that is taken. `path` is where
+// it then lies. Fails, moving nothing, when the backup folder or the changed folder cannot be made
+// or is no folder of its own.
+struct TKeptVersion {
+  TBackupStep step;
+  std::string path;
+};
+TKeptVersion KeepChangedVersion(const std::string& fa_directory, const std::string& target_path);
+
+// The full paths of the changed versions kept in the backup of an FA directory, in byte order.
+// Raises as WaitingOriginals does.
+std::vector<std::string> KeptChangedVersions(const std::string& fa_directory);
+
+// Removes the backup folder when nothing waits in it any more; leaves anything else alone. An
+// empty changed folder goes first.
 void RemoveBackupFolderIfEmpty(const std::string& fa_directory);

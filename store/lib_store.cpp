@@ -1,5 +1,6 @@
 #include "store/lib_store.h"
 
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "store/backup.h"
 #include "store/case_rule.h"
 #include "store/io_error.h"
+#include "store/fingerprints.h"
 #include "store/messages.h"
 
 std::string BareName(const std::string& source_path) {
@@ -48,6 +50,7 @@ std::string Describe(const std::vector<TFileFailure>& failures) {
       {TFileFailure::Kind::kRestore, messages::kRestoreFailedOne, messages::kRestoreFailedMany},
       {TFileFailure::Kind::kUnrecorded, messages::kUnrecordedOne, messages::kUnrecordedMany},
       {TFileFailure::Kind::kWaiting, messages::kWaitingOne, messages::kWaitingMany},
+      {TFileFailure::Kind::kFingerprint, messages::kFingerprintFailedOne, messages::kFingerprintFailedMany},
   };
   std::string text;
   for (const auto& texts : kTexts) {
@@ -81,14 +84,38 @@ std::string Describe(const std::vector<TFileFailure>& failures) {
   return text;
 }
 
-void RaiseIfAny(std::vector<TFileFailure> failures) {
-  if (!failures.empty()) throw ELibOperationError(std::move(failures));
+std::string Describe(const std::vector<TKeptChange>& kept) {
+  std::string text;
+  for (const auto& change : kept) {
+    if (!text.empty()) text += '\n';
+    text += messages::Format(messages::kKeptChanged, {change.path, change.kept_at});
+  }
+  return text;
+}
+
+std::string Joined(const std::string& failures, const std::string& kept) {
+  return failures.empty() || kept.empty() ? failures + kept : failures + '\n' + kept;
+}
+
+// Failures first; a run that only kept changed files reports those.
+void RaiseIfAny(std::vector<TFileFailure> failures, std::vector<TKeptChange> kept = {}) {
+  if (!failures.empty()) throw ELibOperationError(std::move(failures), std::move(kept));
+  if (!kept.empty()) throw EChangedFilesKept(std::move(kept));
+}
+
+bool IsMissing(int code) {
+  return code == platform::kFileNotFound || code == platform::kPathNotFound;
 }
 
 }  // namespace
 
-ELibOperationError::ELibOperationError(std::vector<TFileFailure> failures)
-    : Exception(Describe(failures)), failures_(std::move(failures)) {}
+ELibOperationError::ELibOperationError(std::vector<TFileFailure> failures, std::vector<TKeptChange> kept)
+    : Exception(Joined(Describe(failures), Describe(kept))),
+      failures_(std::move(failures)),
+      kept_(std::move(kept)) {}
+
+EChangedFilesKept::EChangedFilesKept(std::vector<TKeptChange> kept)
+    : Exception(Describe(kept)), kept_(std::move(kept)) {}
 
 // Two operations at once in one FA directory would each plan from what the other is changing: one
 // would copy over an original that the other has just put back. So each holds the directory's lock
@@ -206,6 +233,38 @@ std::optional<std::string> KeepOriginalsInOtherSpellings(const TWindowsCaseRule&
   return kept.step.Reason();
 }
 
+// What an uninstall did at a recorded place: cleared it, deleting the lib's file or moving a
+// version that changed after the install into the backup (kept_at says where), or not.
+struct TClearedPlace {
+  bool gone = false;
+  std::string reason;   // when not gone
+  std::string kept_at;  // when a changed version was kept
+
+  static TClearedPlace Gone() { return {true, {}, {}}; }
+  static TClearedPlace Kept(std::string at) { return {true, {}, std::move(at)}; }
+  static TClearedPlace Failed(std::string reason) { return {false, std::move(reason), {}}; }
+};
+
+TClearedPlace ClearPlace(const std::string& fa_directory, const std::string& path,
+                         const TFingerprint* noted) {
+  if (noted != nullptr) {
+    // What cannot be looked at is not deleted: it may be the user's.
+    const auto standing = platform::StatusOf(path);
+    if (!standing) {
+      if (IsMissing(standing.code())) return TClearedPlace::Gone();
+      return TClearedPlace::Failed(messages::IoErrorMessage(standing.code()));
+    }
+    if (!DescribeChange(*noted, *standing).empty()) {
+      auto version = KeepChangedVersion(fa_directory, path);
+      if (!version.step.ok()) return TClearedPlace::Failed(version.step.Reason());
+      return TClearedPlace::Kept(std::move(version.path));
+    }
+  }
+  const auto removed = platform::RemoveFile(path);
+  if (removed || IsMissing(removed.code())) return TClearedPlace::Gone();
+  return TClearedPlace::Failed(messages::IoErrorMessage(removed.code()));
+}
+
 }  // namespace
 
 // The order of an install is chosen so that a crash at any moment leaves every original in its
@@ -238,10 +297,46 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   TWindowsCaseRule case_rule(fa_directory, !spelling.IgnoresCase());
   const std::string manifest_key = spelling.Key(manifest_path);
   const std::string backup_folder_key = spelling.Key(kBackupFolderName);
+  const std::string fingerprints_key = spelling.Key(kFingerprintFileName);
   std::set<std::string> recorded;
   for (int slot = 1; slot <= ManifestCapacity; ++slot) {
     if (!manifest_.IsFree(slot)) recorded.insert(spelling.Key(manifest_.Slot(slot)));
   }
+
+  // What the earlier installs left at their places. Every place this install may fill loses its
+  // fingerprint in the file before anything changes, so that no crash can leave an old fingerprint
+  // beside a new copy; the new ones are written once the copies have arrived.
+  TFingerprints fingerprints;
+  fingerprints.Load(fa_directory);
+  std::map<std::string, TFingerprint> noted_before;
+  for (const auto& noted : fingerprints.Entries())
+    noted_before.emplace(spelling.Key(noted.path), noted.fingerprint);
+  std::set<std::string> to_fill;
+  for (const auto& source : source_list) to_fill.insert(spelling.Key(TargetPath(fa_directory, source)));
+  if (fingerprints.RemoveIf([&](const std::string& path) { return to_fill.count(spelling.Key(path)) != 0; }))
+    fingerprints.Save(fa_directory);
+
+  // A lib's file that changed after its install is the user's or the game's now: it is moved into
+  // the backup before the copy replaces it. One without a fingerprint is overwritten, as always.
+  std::vector<TKeptChange> kept;
+  auto keep_if_changed = [&](std::size_t k, const std::string& target, const std::string& key) {
+    const auto noted = noted_before.find(key);
+    if (noted == noted_before.end()) return true;
+    const auto standing = platform::StatusOf(target);
+    if (!standing) {
+      if (IsMissing(standing.code())) return true;
+      fail(k, target, messages::IoErrorMessage(standing.code()));
+      return false;
+    }
+    if (DescribeChange(noted->second, *standing).empty()) return true;
+    auto version = KeepChangedVersion(fa_directory, target);
+    if (!version.step.ok()) {
+      fail(k, target, version.step.Reason());
+      return false;
+    }
+    kept.push_back({target, std::move(version.path)});
+    return true;
+  };
   // Each item has the slot of its position behind the first free one; when that slot is taken or
   // lies past the end, the lowest free slot serves instead. 0: none is free.
   auto slot_for = [&](std::size_t k) {
@@ -270,6 +365,11 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
       fail(k, target, messages::kBackupFolderNameReserved);
       continue;
     }
+    // Nor may a lib replace the fingerprints.
+    if (spelling.Key(BareName(source)) == fingerprints_key) {
+      fail(k, target, messages::kFingerprintFileNameReserved);
+      continue;
+    }
     if (auto same = case_rule.SameNameAsEarlier(BareName(source))) {
       fail(k, target, std::move(*same));
       continue;
@@ -279,13 +379,14 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
     // item of this list takes. The open manifest is never moved away or recorded; its copy fails
     // as the copy onto any held file does.
     const std::string key = spelling.Key(target);
+    // Recorded in another letter case: the file there is a lib's own all the same. Its path is
+    // recorded once more as it is spelled now.
+    const bool lib_file_there = recorded.count(key) != 0;
+    if (key != manifest_key && lib_file_there && !keep_if_changed(k, target, key)) continue;
     if (key == manifest_key || manifest_.ContainsPath(target)) {
       copies.push_back(std::move(copy));
       continue;
     }
-    // Recorded in another letter case: the file there is a lib's own all the same. Its path is
-    // recorded once more as it is spelled now.
-    const bool lib_file_there = recorded.count(key) != 0;
     const int slot = slot_for(k);
     // Whatever else stands at the place is an original, of FA or of the user (a link too, which is
     // moved as it is): it is moved into the backup before it is replaced. A folder is refused as
@@ -401,11 +502,40 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   }
   RemoveBackupFolderIfEmpty(fa_directory);
 
+  // The fingerprints of what the copies left, now that the manifest records exactly those places.
+  // A lib's file that a failed copy left as it was keeps the fingerprint it had.
+  bool noted_new = false;
+  for (const auto& copy : copies) {
+    const std::string key = spelling.Key(copy.target);
+    if (copy.unrecordable || key == manifest_key) continue;
+    const bool came = arrived.count(copy.target) != 0;
+    const auto before = noted_before.find(key);
+    if (!came && before == noted_before.end()) continue;
+    const auto left = platform::StatusOf(copy.target);
+    if (!came) {
+      if (left && DescribeChange(before->second, *left).empty()) {
+        fingerprints.Put(copy.target, before->second);
+        noted_new = true;
+      }
+      continue;
+    }
+    const auto fingerprint = left ? FingerprintOf(*left) : std::nullopt;
+    if (!fingerprint) {
+      failed[copy.item] =
+          TFileFailure{TFileFailure::Kind::kFingerprint, copy.target,
+                       messages::IoErrorMessage(left ? platform::kAccessDenied : left.code())};
+      continue;
+    }
+    fingerprints.Put(copy.target, *fingerprint);
+    noted_new = true;
+  }
+  if (noted_new) fingerprints.Save(fa_directory);
+
   std::vector<TFileFailure> failures;
   for (auto& failure : failed) {
     if (failure) failures.push_back(std::move(*failure));
   }
-  RaiseIfAny(std::move(failures));
+  RaiseIfAny(std::move(failures), std::move(kept));
 }
 
 // The order of an uninstall keeps the same promise: every recorded file is deleted while the
@@ -414,13 +544,21 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
 // holds no original, so that no crash can leave an original put back that the next uninstall
 // would delete. A crash between the writing and the restores leaves originals in the backup whose
 // free places nothing records, and the next uninstall puts those back too.
-void TLibStore::UninstallLibs(const std::string& fa_directory) {
+void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles changed_files) {
   const TOperationScope operation(*this, fa_directory);
   manifest_.ClearSlots();
   manifest_.OpenManifest(fa_directory);
   TLineFileScope open_manifest(manifest_.File());
+  const TSpelling spelling(fa_directory);
+  TFingerprints fingerprints;
+  fingerprints.Load(fa_directory);
+  std::map<std::string, TFingerprint> noted;
+  if (changed_files == TChangedFiles::kKeep) {
+    for (const auto& file : fingerprints.Entries()) noted.emplace(spelling.Key(file.path), file.fingerprint);
+  }
 
   std::vector<TFileFailure> failures;
+  std::vector<TKeptChange> kept;
   std::vector<int> deleted;
   // Reading and deleting alternate: a failure while reading line i leaves the manifest as it was,
   // still naming whatever lines 1 to i - 1 named, and their originals still wait in the backup.
@@ -431,13 +569,14 @@ void TLibStore::UninstallLibs(const std::string& fa_directory) {
       failures.push_back({TFileFailure::Kind::kDelete, path, messages::kOutsideFaDirectory});
       continue;
     }
-    const auto removed = platform::RemoveFile(path);
-    const bool gone =
-        removed || removed.code() == platform::kFileNotFound || removed.code() == platform::kPathNotFound;
-    if (!gone) {
-      failures.push_back({TFileFailure::Kind::kDelete, path, messages::IoErrorMessage(removed.code())});
+    const auto fingerprint = noted.find(spelling.Key(path));
+    const TClearedPlace cleared =
+        ClearPlace(fa_directory, path, fingerprint == noted.end() ? nullptr : &fingerprint->second);
+    if (!cleared.gone) {
+      failures.push_back({TFileFailure::Kind::kDelete, path, cleared.reason});
       continue;
     }
+    if (!cleared.kept_at.empty()) kept.push_back({path, cleared.kept_at});
     // A copy cut off by a crash leaves its temporary file beside the place; it goes with it.
     if (const auto swept = platform::RemoveLeftovers(path); !swept) {
       failures.push_back({TFileFailure::Kind::kDelete, path, messages::IoErrorMessage(swept.code())});
@@ -458,6 +597,17 @@ void TLibStore::UninstallLibs(const std::string& fa_directory) {
         {TFileFailure::Kind::kRestore, BackupFolderPath(fa_directory), std::move(unclaimed.failure)});
   }
   for (auto& target : unclaimed.targets) waiting.emplace_back(0, std::move(target));
+  // The places just cleared lose their fingerprints before anything goes back into them.
+  std::set<std::string> cleared;
+  for (const int slot : deleted) cleared.insert(spelling.Key(manifest_.Slot(slot)));
+  if (fingerprints.RemoveIf(
+          [&](const std::string& path) { return cleared.count(spelling.Key(path)) != 0; })) {
+    fingerprints.Save(fa_directory);
+  } else {
+    // A write of the fingerprints cut off by a crash leaves its temporary file, which a save would
+    // have replaced.
+    (void)platform::RemoveLeftovers(FingerprintsPath(fa_directory));
+  }
   for (const int slot : deleted) manifest_.PutSlot(slot, {});
 
   const bool written_before_restoring = !waiting.empty();
@@ -477,7 +627,6 @@ void TLibStore::UninstallLibs(const std::string& fa_directory) {
   RemoveBackupFolderIfEmpty(fa_directory);
   // Every other original still waiting has a file at its place that nothing records (a manifest
   // lost or deleted by hand, a file written by another program): it is named, not passed over.
-  const TSpelling spelling(fa_directory);
   std::set<std::string> reported;
   for (const auto& failure : failures) reported.insert(spelling.Key(failure.path));
   try {
@@ -498,14 +647,29 @@ void TLibStore::UninstallLibs(const std::string& fa_directory) {
       manifest_.SaveSlots();
     }
   }
-  RaiseIfAny(std::move(failures));
+  RaiseIfAny(std::move(failures), std::move(kept));
 }
 
+// The changed files kept by the uninstall step are reported with those of the install step, at the
+// end; a failure of the uninstall step still ends the change before the install.
 void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vector<std::string>& source_list) {
   // One lock for both halves: no other operation comes in between.
   const TOperationScope operation(*this, fa_directory);
-  UninstallLibs(fa_directory);
-  AddLib(fa_directory, source_list);
+  std::vector<TKeptChange> kept;
+  try {
+    UninstallLibs(fa_directory);
+  } catch (const EChangedFilesKept& report) {
+    kept = report.Kept();
+  }
+  try {
+    AddLib(fa_directory, source_list);
+  } catch (const EChangedFilesKept& report) {
+    kept.insert(kept.end(), report.Kept().begin(), report.Kept().end());
+  } catch (const ELibOperationError& failure) {
+    kept.insert(kept.end(), failure.Kept().begin(), failure.Kept().end());
+    throw ELibOperationError(failure.Failures(), std::move(kept));
+  }
+  RaiseIfAny({}, std::move(kept));
 }
 
 std::vector<std::string> TLibStore::InstalledFiles(const std::string& fa_directory) {

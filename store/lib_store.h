@@ -22,24 +22,54 @@ bool NamesFileInside(const std::string& fa_directory, const std::string& path);
 struct TFileFailure {
   // kRestore: the lib's file was deleted, but its original could not be put back from the backup.
   // kWaiting: an original stays in the backup after an uninstall, since another file stands at
-  // its place.
-  enum class Kind { kCopy, kDelete, kRestore, kUnrecorded, kWaiting };
+  // its place. kFingerprint: the copy arrived, but what it left could not be noted in dorvane.sum.
+  enum class Kind { kCopy, kDelete, kRestore, kUnrecorded, kWaiting, kFingerprint };
   Kind kind;
   std::string path;    // the target path, or the recorded path
   std::string reason;  // the file's own error text; empty for kUnrecorded
 };
 
+// A recorded file that changed after its install (the user's edit, the game's patch, another
+// entry in its place) and was moved into the backup instead of being deleted or overwritten.
+struct TKeptChange {
+  std::string path;     // the recorded place
+  std::string kept_at;  // where it lies now, in dorvane.bak\changed
+};
+
 // Raised at the end of an install or uninstall that ran through every file but could not handle
-// some of them. The message names, for each kind, how many failed and the first of them.
+// some of them. The message names, for each kind, how many failed and the first of them, then
+// every changed file that was kept, one a line.
 class ELibOperationError : public Exception {
  public:
-  explicit ELibOperationError(std::vector<TFileFailure> failures);
+  explicit ELibOperationError(std::vector<TFileFailure> failures, std::vector<TKeptChange> kept = {});
 
   const char* ClassName() const override { return "ELibOperationError"; }
   const std::vector<TFileFailure>& Failures() const { return failures_; }
+  const std::vector<TKeptChange>& Kept() const { return kept_; }
 
  private:
   std::vector<TFileFailure> failures_;
+  std::vector<TKeptChange> kept_;
+};
+
+// Raised at the end of an operation that did all its work but kept changed files aside: the
+// report of each ("... wurde nach der Installation verändert; diese Fassung liegt in ..."), one a
+// line. Nothing failed.
+class EChangedFilesKept : public Exception {
+ public:
+  explicit EChangedFilesKept(std::vector<TKeptChange> kept);
+
+  const char* ClassName() const override { return "EChangedFilesKept"; }
+  const std::vector<TKeptChange>& Kept() const { return kept_; }
+
+ private:
+  std::vector<TKeptChange> kept_;
+};
+
+// What an uninstall does with a recorded file that changed after its install.
+enum class TChangedFiles {
+  kKeep,    // moved into dorvane.bak\changed and reported
+  kDelete,  // deleted like any lib file, as before fingerprints existed
 };
 
 // Install, uninstall and change, on the one manifest object that the program keeps for its run.
@@ -51,14 +81,18 @@ class TLibStore {
   // Copies every source file into the FA directory and records each copy that succeeded. A file
   // it replaces that the manifest does not record is first moved into the backup folder. The
   // manifest records each place before its copy lands there, so that a crash leaves no installed
-  // file unrecorded.
+  // file unrecorded. A recorded file that changed since its install is moved into
+  // dorvane.bak\changed before the copy replaces it (reported by EChangedFilesKept), and every
+  // copy that arrived is noted in dorvane.sum.
   void AddLib(const std::string& fa_directory, const std::vector<std::string>& source_list);
 
   // Deletes every file the manifest records and puts back the originals that wait in the backup,
   // also one whose free place nothing records (what a crash during an install or an uninstall
   // leaves). The manifest afterwards records exactly the files that could not be deleted and those
-  // whose original could not be put back.
-  void UninstallLibs(const std::string& fa_directory);
+  // whose original could not be put back. A recorded file that no longer matches its fingerprint
+  // is kept in dorvane.bak\changed instead (reported by EChangedFilesKept), unless told to delete
+  // it; so is one that an install is about to overwrite.
+  void UninstallLibs(const std::string& fa_directory, TChangedFiles changed_files = TChangedFiles::kKeep);
 
   // Uninstalls, then installs the source list, only when the uninstall ended without a failure.
   void ChangeToNewLib(const std::string& fa_directory, const std::vector<std::string>& source_list);

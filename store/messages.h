@@ -30,6 +30,12 @@ inline constexpr const char* kUnrecordedOne =
 inline constexpr const char* kUnrecordedMany =
     "%d Dateien wurden kopiert, aber nicht in dorvane.dat eingetragen, da alle 1000 Plätze belegt sind, "
     "zuerst %s";
+// A copy that arrived, but whose fingerprint could not be taken: an uninstall deletes it as it
+// always did, without looking whether it changed.
+inline constexpr const char* kFingerprintFailedOne =
+    "1 Datei wurde kopiert, aber ohne Fingerabdruck in dorvane.sum: %s: %s";
+inline constexpr const char* kFingerprintFailedMany =
+    "%d Dateien wurden kopiert, aber ohne Fingerabdruck in dorvane.sum, zuerst %s: %s";
 // An uninstall that deleted a lib's file but could not put the original from the backup back in
 // its place; the path stays recorded and the original stays in the backup.
 inline constexpr const char* kRestoreFailedOne =
@@ -78,6 +84,35 @@ inline constexpr const char* kWaitingMany =
     "%d Originale bleiben in dorvane.bak, da an ihrem Platz andere Dateien stehen:\n%s";
 // The error text of each of them.
 inline constexpr const char* kPlaceTaken = "an seinem Platz steht eine andere Datei";
+// A file that changed after its install and was kept instead of deleted or overwritten: where it
+// stood, then where it lies now.
+inline constexpr const char* kKeptChanged =
+    "%s wurde nach der Installation verändert; diese Fassung liegt in %s";
+// The changed versions wait in dorvane.bak\changed; an original of a file named "changed" may
+// stand there instead.
+inline constexpr const char* kChangedFolderTaken =
+    "in dorvane.bak steht ein Eintrag namens changed, der kein Ordner ist";
+inline constexpr const char* kFingerprintFileNameReserved = "der Name gehört der Prüfdatei dorvane.sum";
+// What changed at a place since its install.
+inline constexpr const char* kSizeChanged = "Größe %s statt %s Bytes";
+inline constexpr const char* kTimeChanged = "andere Änderungszeit";
+inline constexpr const char* kNowAFolder = "jetzt ein Ordner";
+inline constexpr const char* kNowALink = "jetzt eine Verknüpfung";
+inline constexpr const char* kNowSomethingElse = "jetzt keine gewöhnliche Datei";
+
+// The findings of a check of an FA directory, one a line, each beginning with the path it is about.
+inline constexpr const char* kFindingMissing = "%s: fehlt";
+inline constexpr const char* kFindingChanged = "%s: nach der Installation verändert (%s)";
+inline constexpr const char* kFindingNoFingerprint =
+    "%s: ohne Fingerabdruck in dorvane.sum, eine Veränderung ist nicht erkennbar";
+inline constexpr const char* kFindingUnreadable = "%s: %s";
+inline constexpr const char* kFindingOriginalWaiting =
+    "%s: das Original liegt in %s und kommt bei der Deinstallation zurück";
+inline constexpr const char* kFindingOriginalUnclaimed =
+    "%s: das Original liegt in %s, aber dorvane.dat verzeichnet den Platz nicht (Abbruch einer Installation "
+    "oder Deinstallation)";
+inline constexpr const char* kFindingKeptVersion = "%s: nach der Installation veränderte Fassung, aufbewahrt";
+inline constexpr const char* kFindingLeftover = "%s: übrig gebliebene temporäre Datei";
 
 // Fills the texts above: each %d or %s takes the next argument, in order.
 std::string Format(const char* format, std::initializer_list<std::string> arguments);

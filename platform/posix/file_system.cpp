@@ -85,6 +85,23 @@ Result<unsigned> AttributesOf(const std::string& path) {
   return Status::Failure(MapErrno(error, path));
 }
 
+Result<FileStatus> StatusOf(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kStatus); code != kOk) return Status::Failure(code);
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return Status::Failure(MapErrno(errno, path));
+  FileStatus status;
+  if (S_ISREG(info.st_mode)) {
+    status.kind = FileStatus::Kind::kFile;
+  } else if (S_ISDIR(info.st_mode)) {
+    status.kind = FileStatus::Kind::kFolder;
+  } else if (S_ISLNK(info.st_mode)) {
+    status.kind = FileStatus::Kind::kLink;
+  }
+  status.size = status.kind == FileStatus::Kind::kFile ? static_cast<std::uint64_t>(info.st_size) : 0;
+  status.time = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  return status;
+}
+
 Status RemoveLeftovers(const std::string& target) {
   if (const int code = fault::Injected(fault::Call::kDelete); code != kOk) return Status::Failure(code);
   const std::string temporary = posix::TemporaryPathBeside(target);
@@ -122,6 +139,25 @@ Status MoveFileTo(const std::string& source, const std::string& target) {
     if (const int code = GuardForMove(source, fds); code != kOk) return Status::Failure(code);
   }
   if (const int code = RenameNoReplace(source, target); code != kOk) return Status::Failure(code);
+  posix::SyncDirectory(posix::ParentOf(target));
+  posix::SyncDirectory(posix::ParentOf(source));
+  return Status();
+}
+
+Status MoveFolderOrLinkTo(const std::string& source, const std::string& target) {
+  if (const int code = fault::Injected(fault::Call::kMove); code != kOk) return Status::Failure(code);
+  struct stat info {};
+  if (::lstat(source.c_str(), &info) != 0) return Status::Failure(MapErrno(errno, source));
+  if (!S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode)) return Status::Failure(kAccessDenied);
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+      return Status::Failure(MapErrno(errno, target));
+    // A directory has no second name to make first; where the kernel cannot refuse an existing
+    // target itself, it is looked for just before the rename.
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) == 0) return Status::Failure(kAlreadyExists);
+    if (::rename(source.c_str(), target.c_str()) != 0) return Status::Failure(MapErrno(errno, target));
+  }
   posix::SyncDirectory(posix::ParentOf(target));
   posix::SyncDirectory(posix::ParentOf(source));
   return Status();

@@ -84,6 +84,26 @@ Result<unsigned> AttributesOf(const std::string& path) {
   return static_cast<unsigned>(found);
 }
 
+Result<FileStatus> StatusOf(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kStatus); code != kOk) return Status::Failure(code);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+    return Status::Failure(win32::LastErrorCode());
+  FileStatus status;
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    status.kind = FileStatus::Kind::kLink;
+  } else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    status.kind = FileStatus::Kind::kFolder;
+  } else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0) {
+    status.kind = FileStatus::Kind::kFile;
+    status.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+  status.time =
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                data.ftLastWriteTime.dwLowDateTime);
+  return status;
+}
+
 // Without MOVEFILE_REPLACE_EXISTING the move never takes the place of an existing entry, and
 // without MOVEFILE_COPY_ALLOWED it never falls back to a copy on another volume. MoveFileExA
 // would rename a directory too; only files are moved.
@@ -94,6 +114,17 @@ Status MoveFileTo(const std::string& source, const std::string& target) {
   if ((found & FILE_ATTRIBUTE_DIRECTORY) != 0) return Status::Failure(kAccessDenied);
   // Wine "moves" a file onto its own path and reports success; any entry at the target, the
   // source itself included, refuses the move.
+  if (::GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) return Status::Failure(kAlreadyExists);
+  if (::MoveFileExA(source.c_str(), target.c_str(), 0)) return Status();
+  return Status::Failure(win32::LastErrorCode());
+}
+
+Status MoveFolderOrLinkTo(const std::string& source, const std::string& target) {
+  if (const int code = fault::Injected(fault::Call::kMove); code != kOk) return Status::Failure(code);
+  const DWORD found = ::GetFileAttributesA(source.c_str());
+  if (found == INVALID_FILE_ATTRIBUTES) return Status::Failure(win32::LastErrorCode());
+  if ((found & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0)
+    return Status::Failure(kAccessDenied);
   if (::GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) return Status::Failure(kAlreadyExists);
   if (::MoveFileExA(source.c_str(), target.c_str(), 0)) return Status();
   return Status::Failure(win32::LastErrorCode());

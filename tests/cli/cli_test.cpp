@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -109,6 +110,71 @@ TEST_F(CliTest, BackupsListsTheOriginalsWaitingUntilTheUninstall) {
   ExpectQuietSuccess(Run({"uninstall", fa_}));
   EXPECT_EQ(test::ReadBytes(Fa("a.dll")), "FA's own");
   ExpectQuietSuccess(Run({"backups", fa_}));
+}
+
+// Every entry below a directory with a file's bytes, to show that a command changed nothing.
+std::map<std::string, std::string> Contents(const std::string& directory) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::recursive_directory_iterator(directory))
+    contents[entry.path().string()] = entry.is_directory() ? "<dir>" : test::ReadBytes(entry.path().string());
+  return contents;
+}
+
+TEST_F(CliTest, VerifyNamesEveryFindingAndExitsWithOneWhenAnythingDiffers) {
+  test::WriteBytes(Fa("a.dll"), "FA's own");
+  ExpectQuietSuccess(Run({"add", fa_, lib_}));
+  const std::string backup = Fa("dorvane.bak") + test::Sep();
+  const std::string waiting =
+      Fa("a.dll") + ": das Original liegt in " + backup + "a.dll und kommt bei der Deinstallation zurück\n";
+  const Outcome clean = Run({"verify", fa_});
+  EXPECT_EQ(clean.exit_code, 0);
+  EXPECT_EQ(clean.out, waiting);
+  EXPECT_EQ(clean.err, "");
+
+  // The user deletes one file and edits the other; a write cut off left its temporary file.
+  fs::remove(Fa("a.dll"));
+  test::WriteBytes(Fa("b.txt"), "edited by the user");
+  test::WriteBytes(Fa(".b.txt.dorvane-tmp"), "cut off");
+  std::string findings;
+  for (const auto& target : TargetsOf(lib_)) {
+    findings += target == Fa("a.dll") ? target + ": fehlt\n"
+                                      : target +
+                                            ": nach der Installation verändert (Größe 18 statt 2 Bytes, "
+                                            "andere Änderungszeit)\n";
+  }
+  findings += waiting + Fa(".b.txt.dorvane-tmp") + ": übrig gebliebene temporäre Datei\n";
+  const auto before = Contents(Dir());
+  const Outcome found = Run({"verify", fa_});
+  EXPECT_EQ(found.exit_code, 1);
+  EXPECT_EQ(found.out, findings);
+  EXPECT_EQ(found.err, "");
+  EXPECT_EQ(Contents(Dir()), before) << "verify changed something";
+
+  // The uninstall keeps the edited file, says where, and is done; backups and verify show it apart.
+  fs::remove(Fa(".b.txt.dorvane-tmp"));
+  const std::string kept = backup + "changed" + test::Sep() + "b.txt";
+  const Outcome uninstalled = Run({"uninstall", fa_});
+  EXPECT_EQ(uninstalled.exit_code, 0);
+  EXPECT_EQ(uninstalled.out, "");
+  EXPECT_EQ(uninstalled.err,
+            Fa("b.txt") + " wurde nach der Installation verändert; diese Fassung liegt in " + kept + "\n");
+  EXPECT_EQ(test::ReadBytes(Fa("a.dll")), "FA's own");
+  EXPECT_FALSE(test::Exists(Fa("b.txt")));
+  EXPECT_EQ(test::ReadBytes(kept), "edited by the user");
+  EXPECT_EQ(Run({"backups", fa_}).out, "\n" + kept + "\n");
+  const Outcome after = Run({"verify", fa_});
+  EXPECT_EQ(after.exit_code, 0);
+  EXPECT_EQ(after.out, kept + ": nach der Installation veränderte Fassung, aufbewahrt\n");
+}
+
+TEST_F(CliTest, UninstallWithDeleteChangedDeletesChangedFilesToo) {
+  ExpectQuietSuccess(Run({"add", fa_, lib_}));
+  test::WriteBytes(Fa("b.txt"), "edited by the user");
+  EXPECT_EQ(Run({"uninstall", "--delete-changed"}).exit_code, 2);
+  ExpectQuietSuccess(Run({"uninstall", "--delete-changed", fa_}));
+  EXPECT_FALSE(test::Exists(Fa("b.txt")));
+  EXPECT_FALSE(test::Exists(Fa("dorvane.bak")));
+  EXPECT_EQ(Run({"change", "--delete-changed", fa_, lib_}).exit_code, 2) << "only uninstall takes it";
 }
 
 TEST_F(CliTest, ChangeReplacesTheInstalledLib) {
@@ -255,8 +321,9 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
   const Outcome help = Run({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* command : {"add FA_DIR LIB_DIR", "uninstall FA_DIR", "change FA_DIR LIB_DIR",
-                              "list LIB_DIR", "installed FA_DIR", "backups FA_DIR", "--help", "--version"}) {
+  for (const char* command :
+       {"add FA_DIR LIB_DIR", "uninstall [--delete-changed] FA_DIR", "change FA_DIR LIB_DIR", "list LIB_DIR",
+        "installed FA_DIR", "backups FA_DIR", "verify FA_DIR", "--help", "--version"}) {
     EXPECT_NE(help.out.find(std::string("dorvane-cli ") + command), std::string::npos) << command;
   }
   const Outcome version = Run({"--version"});

@@ -213,4 +213,69 @@ TEST_F(MoveContractTest, AttributesTellFilesFromDirectoriesAndReportWhatIsMissin
   EXPECT_EQ(platform::AttributesOf(PathOf("file") + test::Sep() + "x").code(), platform::kPathNotFound);
 }
 
+// The status that an install notes of each copy, and that the uninstall compares: every change a
+// user or a game can make shows in it, and nothing but a change does.
+TEST_F(MoveContractTest, StatusTellsAFileBySizeAndTimeAndEveryOtherEntryByItsKind) {
+  using Kind = platform::FileStatus::Kind;
+  const std::string path = OldFile("data.pak", "twelve bytes");
+  const auto noted = platform::StatusOf(path);
+  ASSERT_TRUE(noted.ok());
+  EXPECT_EQ(noted->kind, Kind::kFile);
+  EXPECT_EQ(noted->size, 12u);
+  EXPECT_EQ(platform::StatusOf(path)->time, noted->time) << "a file that nobody touched";
+
+  // Rewritten to the same bytes and size: only the time tells.
+  test::WriteBytes(path, "twelve bytes");
+  const auto rewritten = platform::StatusOf(path);
+  ASSERT_TRUE(rewritten.ok());
+  EXPECT_EQ(rewritten->size, noted->size);
+  EXPECT_NE(rewritten->time, noted->time);
+  // A time set back to near the old one is still another time. (The Windows build's library sets
+  // times in whole seconds, so there the step is one.)
+#ifdef _WIN32
+  fs::last_write_time(path, old_time_ + std::chrono::seconds(1));
+#else
+  fs::last_write_time(path, old_time_ + std::chrono::milliseconds(1));
+#endif
+  EXPECT_NE(platform::StatusOf(path)->time, noted->time);
+  fs::last_write_time(path, old_time_);
+  EXPECT_EQ(platform::StatusOf(path)->time, noted->time) << "the time as the system keeps it, no rounding";
+
+  EXPECT_EQ(platform::StatusOf(MakeDir("folder"))->kind, Kind::kFolder);
+  EXPECT_EQ(platform::StatusOf(PathOf("missing")).code(), platform::kFileNotFound);
+  EXPECT_EQ(platform::StatusOf(PathOf("gone") + test::Sep() + "x").code(), platform::kPathNotFound);
+#ifndef _WIN32
+  // A link is a link, to a file or leading nowhere.
+  fs::create_symlink(path, PathOf("link"));
+  EXPECT_EQ(platform::StatusOf(PathOf("link"))->kind, Kind::kLink);
+  fs::create_symlink(PathOf("missing"), PathOf("dangling"));
+  EXPECT_EQ(platform::StatusOf(PathOf("dangling"))->kind, Kind::kLink);
+#endif
+}
+
+TEST_F(MoveContractTest, AFolderMovesWithWhatItHoldsAndNeverOntoAnEntry) {
+  const std::string folder = MakeDir("folder");
+  Put(In(folder, "inside"), "the user's file");
+  const std::string target = MakeDir("backup") + test::Sep() + "folder";
+  Put(In(Dir(), "taken"), "taken");
+
+  EXPECT_EQ(platform::MoveFolderOrLinkTo(folder, PathOf("taken")).code(), platform::kAlreadyExists);
+  EXPECT_EQ(platform::MoveFolderOrLinkTo(folder, PathOf("backup")).code(), platform::kAlreadyExists);
+  EXPECT_EQ(platform::MoveFolderOrLinkTo(PathOf("taken"), target).code(), platform::kAccessDenied)
+      << "a file is moved by MoveFileTo";
+  EXPECT_EQ(platform::MoveFolderOrLinkTo(PathOf("missing"), target).code(), platform::kFileNotFound);
+  EXPECT_EQ(test::ReadBytes(In(folder, "inside")), "the user's file");
+
+  ASSERT_TRUE(platform::MoveFolderOrLinkTo(folder, target).ok());
+  EXPECT_FALSE(test::Exists(folder));
+  EXPECT_EQ(test::ReadBytes(In(target, "inside")), "the user's file");
+#ifndef _WIN32
+  // A link to a folder moves as the link, and what it leads to stays where it is.
+  fs::create_symlink(target, PathOf("link"));
+  ASSERT_TRUE(platform::MoveFolderOrLinkTo(PathOf("link"), PathOf("moved-link")).ok());
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(PathOf("moved-link"))));
+  EXPECT_EQ(test::ReadBytes(In(target, "inside")), "the user's file");
+#endif
+}
+
 }  // namespace

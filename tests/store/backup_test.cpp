@@ -71,13 +71,16 @@ class BackupFixture : public test::TempDirTest {
     return bytes;
   }
 
-  // Every entry of a folder but the manifest and the backup folder, and a stray temporary file too.
+  // Every entry of a folder but the manifest, the fingerprints and the backup folder, and a stray
+  // temporary file too.
   static Files Listing(const std::string& dir) {
     Files files;
     for (const auto& entry : fs::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
       const auto status = entry.symlink_status();
-      if (name == "dorvane.dat" || (name == kBackupFolderName && fs::is_directory(status))) continue;
+      if (name == "dorvane.dat" || name == "dorvane.sum" ||
+          (name == kBackupFolderName && fs::is_directory(status)))
+        continue;
       if (fs::is_symlink(status)) {
         files[name] = kLink;
       } else if (fs::is_directory(status)) {

@@ -23,10 +23,19 @@ namespace fault = platform::fault;
 using fault::Call;
 using fault::Error;
 
-constexpr const char* kCallNames[] = {
-    "open for reading", "read",  "open for writing", "write", "commit",
-    "attributes",       "copy",  "delete",           "move",  "make directory",
-    "remove directory", "search"};
+constexpr const char* kCallNames[] = {"open for reading",
+                                      "read",
+                                      "open for writing",
+                                      "write",
+                                      "commit",
+                                      "attributes",
+                                      "copy",
+                                      "delete",
+                                      "move",
+                                      "make directory",
+                                      "remove directory",
+                                      "search",
+                                      "status"};
 constexpr std::array<Error, 4> kErrors = {Error::kDiskFull, Error::kIoError, Error::kAccessDenied,
                                           Error::kSharingViolation};
 constexpr const char* kErrorNames[] = {"disk full", "I/O error", "access denied", "sharing violation"};
@@ -49,10 +58,13 @@ void PrintTo(const OperationCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-// What a run without faults leaves, to tell a failure that went unreported: the manifest's time
-// differs from run to run, and an empty backup folder that could not be removed is harmless.
+// What a run without faults leaves, to tell a failure that went unreported: the times of the
+// manifest and of the fingerprints differ from run to run, and an empty backup folder that could
+// not be removed is harmless.
 test::Tree Comparable(test::Tree tree) {
-  if (auto manifest = tree.find("dorvane.dat"); manifest != tree.end()) manifest->second.time = {};
+  for (const char* own : {"dorvane.dat", "dorvane.sum"}) {
+    if (auto file = tree.find(own); file != tree.end()) file->second.time = {};
+  }
   const std::string backup = kBackupFolderName;
   if (auto folder = tree.find(backup); folder != tree.end()) {
     const auto next = std::next(folder);

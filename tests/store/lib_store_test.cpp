@@ -108,9 +108,12 @@ TEST_F(LibStoreTest, AddingTheSameListTwiceRecordsNothingNewButCopiesAgain) {
   store_.AddLib(fa_, list);
   const std::string first = ManifestBytes();
   test::WriteBytes(Fa("a.dll"), "changed by the user");
-  store_.AddLib(fa_, list);
+  // The user's version is kept aside, not overwritten.
+  EXPECT_THROW(store_.AddLib(fa_, list), EChangedFilesKept);
   EXPECT_EQ(ManifestBytes(), first);
   EXPECT_EQ(test::ReadBytes(Fa("a.dll")), "1");
+  EXPECT_EQ(test::ReadBytes(Fa("dorvane.bak") + test::Sep() + "changed" + test::Sep() + "a.dll"),
+            "changed by the user");
 }
 
 TEST_F(LibStoreTest, PlacementKeepsEachItemsPosition) {

@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "store/backup.h"
 #include "store/exception.h"
+#include "store/fingerprints.h"
 #include "store/lib_store.h"
 #include "tests/support/temp_dir.h"
 
@@ -17,6 +18,7 @@ namespace test {
 namespace {
 
 constexpr const char* kManifestName = "dorvane.dat";
+constexpr const char* kFingerprintsName = "dorvane.sum";
 
 std::string Filled(const std::string& head, int bytes) {
   std::string text = head;
@@ -191,8 +193,8 @@ std::string LibFixture::Violations() const {
 
   for (const auto& [name, entry] : now) {
     if (before_.count(name) != 0 && holds(name, before_.at(name))) continue;
-    if (name == kManifestName) {
-      if (entry.kind != TreeEntry::Kind::kFile) out << "the manifest is no file\n";
+    if (name == kManifestName || name == kFingerprintsName) {
+      if (entry.kind != TreeEntry::Kind::kFile) out << name << " is no file\n";
       continue;
     }
     if (name == kBackupFolderName) {
@@ -212,11 +214,33 @@ std::string LibFixture::Violations() const {
     if (platform::IsLeftoverName(name)) {
       // ".NAME.dorvane-tmp" stands in for NAME.
       const std::string target = name.substr(1, name.size() - 1 - std::string(".dorvane-tmp").size());
-      if (target != kManifestName && !is_recorded(target))
+      if (target != kManifestName && target != kFingerprintsName && !is_recorded(target))
         out << "temporary file of an unrecorded place: " << name << "\n";
       continue;
     }
     if (!is_recorded(name)) out << "installed but not recorded: " << name << " (" << Describe(entry) << ")\n";
+  }
+
+  // Every fingerprint is true: the place holds the very file that was noted, or nothing (an
+  // uninstall cut off between deleting and writing the fingerprints again). A wrong one would keep
+  // a lib's file aside as changed, or delete a changed one.
+  try {
+    TFingerprints fingerprints;
+    fingerprints.Load(fa_);
+    for (const auto& noted : fingerprints.Entries()) {
+      const auto standing = platform::StatusOf(noted.path);
+      if (!standing) {
+        if (standing.code() != platform::kFileNotFound)
+          out << "cannot look at a noted place: " << noted.path << "\n";
+        continue;
+      }
+      if (const std::string change = DescribeChange(noted.fingerprint, *standing); !change.empty())
+        out << "wrong fingerprint of " << noted.path << ": " << change << "\n";
+      if (!is_recorded(noted.path.substr(fa_.size() + 1)))
+        out << "fingerprint of an unrecorded place: " << noted.path << "\n";
+    }
+  } catch (const Exception& failure) {
+    out << "the fingerprints cannot be read: " << failure.Message() << "\n";
   }
   return out.str();
 }
@@ -231,6 +255,12 @@ std::string LibFixture::DifferencesAfterCleanUninstall() const {
     if (!manifest->second.bytes.empty())
       differences += "the manifest is not empty: " + manifest->second.bytes + "\n";
     now.erase(manifest);
+  }
+  // The fingerprints of the files just deleted are gone with them.
+  if (const auto fingerprints = now.find(kFingerprintsName); fingerprints != now.end()) {
+    if (!fingerprints->second.bytes.empty())
+      differences += "fingerprints left: " + fingerprints->second.bytes + "\n";
+    now.erase(fingerprints);
   }
   return differences + Differences(before_, now);
 }

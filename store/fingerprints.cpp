@@ -1,0 +1,98 @@
+#include "store/fingerprints.h"
+
+#include <charconv>
+
+#include "platform/path_style.h"
+#include "store/line_file.h"
+#include "store/messages.h"
+
+std::string FingerprintsPath(const std::string& fa_directory) {
+  return fa_directory + platform::NativeSeparator() + kFingerprintFileName;
+}
+
+std::optional<TFingerprint> FingerprintOf(const platform::FileStatus& status) {
+  if (status.kind != platform::FileStatus::Kind::kFile) return std::nullopt;
+  return TFingerprint{status.size, status.time};
+}
+
+std::string DescribeChange(const TFingerprint& noted, const platform::FileStatus& now) {
+  using Kind = platform::FileStatus::Kind;
+  switch (now.kind) {
+    case Kind::kFile:
+      break;
+    case Kind::kFolder:
+      return messages::kNowAFolder;
+    case Kind::kLink:
+      return messages::kNowALink;
+    case Kind::kOther:
+      return messages::kNowSomethingElse;
+  }
+  std::string change;
+  if (now.size != noted.size)
+    change = messages::Format(messages::kSizeChanged, {std::to_string(now.size), std::to_string(noted.size)});
+  if (now.time != noted.time) change += (change.empty() ? "" : ", ") + std::string(messages::kTimeChanged);
+  return change;
+}
+
+std::string FingerprintLine(const std::string& path, const TFingerprint& fingerprint) {
+  return std::to_string(fingerprint.size) + ' ' + std::to_string(fingerprint.time) + ' ' + path;
+}
+
+std::optional<TNotedFile> ParseFingerprintLine(const std::string& line) {
+  TNotedFile noted;
+  const char* const end = line.data() + line.size();
+  const auto size = std::from_chars(line.data(), end, noted.fingerprint.size);
+  if (size.ec != std::errc() || size.ptr == end || *size.ptr != ' ') return std::nullopt;
+  const auto time = std::from_chars(size.ptr + 1, end, noted.fingerprint.time);
+  if (time.ec != std::errc() || time.ptr == end || *time.ptr != ' ' || time.ptr + 1 == end)
+    return std::nullopt;
+  noted.path.assign(time.ptr + 1, end);
+  return noted;
+}
+
+void TFingerprints::Load(const std::string& fa_directory) {
+  entries_.clear();
+  index_.clear();
+  const std::string path = FingerprintsPath(fa_directory);
+  if (!platform::FileExists(path)) return;
+  TLineFile file;
+  file.Bind(path);
+  TLineFileScope open(file);
+  file.OpenRead();
+  while (!file.AtEnd()) {
+    if (auto noted = ParseFingerprintLine(file.ReadLine())) Put(noted->path, noted->fingerprint);
+  }
+  file.CloseFile();
+}
+
+void TFingerprints::Save(const std::string& fa_directory) {
+  TLineFile file;
+  file.Bind(FingerprintsPath(fa_directory));
+  TLineFileScope open(file);
+  file.OpenWrite();
+  for (const auto& noted : entries_) file.WriteLine(FingerprintLine(noted.path, noted.fingerprint));
+  file.CloseFile();
+}
+
+const TFingerprint* TFingerprints::Find(const std::string& path) const {
+  const auto found = index_.find(path);
+  return found == index_.end() ? nullptr : &entries_[found->second].fingerprint;
+}
+
+void TFingerprints::Put(const std::string& path, const TFingerprint& fingerprint) {
+  if (const auto found = index_.find(path); found != index_.end()) {
+    entries_[found->second].fingerprint = fingerprint;
+    return;
+  }
+  index_.emplace(path, entries_.size());
+  entries_.push_back({path, fingerprint});
+}
+
+bool TFingerprints::RemoveIf(const std::function<bool(const std::string& path)>& picked) {
+  const auto before = entries_.size();
+  std::erase_if(entries_, [&](const TNotedFile& noted) { return picked(noted.path); });
+  if (entries_.size() == before) return false;
+  index_.clear();
+  for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].path, i);
+  return true;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/file_system.h"
+
+// What an install left at a place once its copy had arrived: a regular file of this size and
+// last-write time. An uninstall deletes only a file that still matches; anything else at the place
+// was written by the user or the game and is kept.
+struct TFingerprint {
+  std::uint64_t size = 0;
+  std::int64_t time = 0;  // as platform::FileStatus counts it
+
+  bool operator==(const TFingerprint& other) const = default;
+};
+
+inline constexpr const char* kFingerprintFileName = "dorvane.sum";
+
+// The fingerprint file of an FA directory, beside the manifest: its directory, the separator and
+// "dorvane.sum", the separator always inserted as for the manifest.
+std::string FingerprintsPath(const std::string& fa_directory);
+
+// The fingerprint of what stands at a place, when it is a regular file; nothing otherwise.
+std::optional<TFingerprint> FingerprintOf(const platform::FileStatus& status);
+
+// Empty when the entry matches the fingerprint; otherwise what changed, in German, for the
+// messages ("Größe 12 statt 10 Bytes", "Änderungszeit", "jetzt ein Ordner", ...).
+std::string DescribeChange(const TFingerprint& noted, const platform::FileStatus& now);
+
+// One line of the fingerprint file: the size, the time and the recorded path, separated by single
+// spaces, the path last and byte for byte as the manifest records it. A line that does not read
+// that way notes nothing.
+std::string FingerprintLine(const std::string& path, const TFingerprint& fingerprint);
+struct TNotedFile {
+  std::string path;
+  TFingerprint fingerprint;
+};
+std::optional<TNotedFile> ParseFingerprintLine(const std::string& line);
+
+// The fingerprints of an FA directory, as lines of the line-file format, written with the same
+// safe replacement as the manifest. The order of the operations keeps the promise that every
+// fingerprint the file holds is true: a place's fingerprint is dropped from the file before
+// anything of the tool's lands there again, and a new one is written only after its copy arrived.
+// A recorded path without a fingerprint (an install from before the file existed, a crash) is
+// handled as it always was.
+class TFingerprints {
+ public:
+  // Reads the file of the FA directory; a missing file notes nothing. Raises EInOutError when it
+  // cannot be read.
+  void Load(const std::string& fa_directory);
+  // Replaces the file with the fingerprints held now. Raises EInOutError; a failure leaves the
+  // earlier content whole.
+  void Save(const std::string& fa_directory);
+
+  const std::vector<TNotedFile>& Entries() const { return entries_; }
+  const TFingerprint* Find(const std::string& path) const;
+  // Replaces the fingerprint of a path, or adds it at the end.
+  void Put(const std::string& path, const TFingerprint& fingerprint);
+  // Drops every fingerprint whose path the predicate picks; returns whether any was dropped.
+  bool RemoveIf(const std::function<bool(const std::string& path)>& picked);
+
+ private:
+  std::vector<TNotedFile> entries_;                     // in the order of the file
+  std::unordered_map<std::string, std::size_t> index_;  // path -> its place in entries_
+};

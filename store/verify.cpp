@@ -1,0 +1,94 @@
+#include "store/verify.h"
+
+#include <set>
+
+#include "platform/directory_search.h"
+#include "platform/file_system.h"
+#include "platform/path_style.h"
+#include "store/backup.h"
+#include "store/fingerprints.h"
+#include "store/io_error.h"
+#include "store/lib_store.h"
+#include "store/messages.h"
+
+namespace {
+
+bool IsMissing(int code) {
+  return code == platform::kFileNotFound || code == platform::kPathNotFound;
+}
+
+// The full paths of the temporary files that cut-off writes left in a directory, in the order the
+// directory lists them; none when it is missing.
+std::vector<std::string> LeftoversIn(const std::string& directory) {
+  std::vector<std::string> leftovers;
+  auto search = platform::DirectorySearch::Begin(directory + platform::NativeSeparator() + "*",
+                                                 platform::DirectorySearch::Detail::kKind);
+  if (!search) {
+    if (IsMissing(search.code())) return leftovers;
+    throw EInOutError(search.code());
+  }
+  for (;;) {
+    const auto& entry = search->Entry();
+    if ((entry.attributes & platform::attributes::kDirectory) == 0 && platform::IsLeftoverName(entry.name))
+      leftovers.push_back(directory + platform::NativeSeparator() + entry.name);
+    const auto next = search->Next();
+    if (next.code() == platform::kNoMoreFiles) break;
+    if (!next) throw EInOutError(next.code());
+  }
+  return leftovers;
+}
+
+}  // namespace
+
+std::vector<TFinding> VerifyFaDirectory(TLibStore& store, const std::string& fa_directory) {
+  using Kind = TFinding::Kind;
+  std::vector<TFinding> findings;
+  auto found = [&](Kind kind, const char* format, std::initializer_list<std::string> arguments) {
+    findings.push_back({kind, messages::Format(format, arguments)});
+  };
+
+  const std::vector<std::string> recorded = store.InstalledFiles(fa_directory);
+  TFingerprints fingerprints;
+  fingerprints.Load(fa_directory);
+  std::set<std::string> seen;
+  for (const auto& path : recorded) {
+    if (!seen.insert(path).second) continue;
+    if (!NamesFileInside(fa_directory, path)) {
+      found(Kind::kUnreadable, messages::kFindingUnreadable, {path, messages::kOutsideFaDirectory});
+      continue;
+    }
+    const auto standing = platform::StatusOf(path);
+    if (!standing) {
+      if (IsMissing(standing.code())) {
+        found(Kind::kMissing, messages::kFindingMissing, {path});
+      } else {
+        found(Kind::kUnreadable, messages::kFindingUnreadable,
+              {path, messages::IoErrorMessage(standing.code())});
+      }
+      continue;
+    }
+    const TFingerprint* noted = fingerprints.Find(path);
+    if (noted == nullptr) {
+      found(Kind::kNoFingerprint, messages::kFindingNoFingerprint, {path});
+      continue;
+    }
+    if (const std::string change = DescribeChange(*noted, *standing); !change.empty())
+      found(Kind::kChanged, messages::kFindingChanged, {path, change});
+  }
+
+  for (const auto& target : WaitingOriginals(fa_directory)) {
+    const std::string backup = BackupPathOf(fa_directory, target);
+    if (seen.count(target) != 0) {
+      found(Kind::kOriginalWaiting, messages::kFindingOriginalWaiting, {target, backup});
+    } else {
+      found(Kind::kOriginalUnclaimed, messages::kFindingOriginalUnclaimed, {target, backup});
+    }
+  }
+  for (const auto& version : KeptChangedVersions(fa_directory))
+    found(Kind::kKeptVersion, messages::kFindingKeptVersion, {version});
+  for (const auto& directory : {fa_directory, BackupFolderPath(fa_directory)}) {
+    for (const auto& leftover : LeftoversIn(directory))
+      found(Kind::kLeftover, messages::kFindingLeftover, {leftover});
+  }
+  return findings;
+}

@@ -1,0 +1,404 @@
+// A lib's file that the user or the game changed after the install is never deleted or overwritten:
+// each way of changing it, met by an uninstall, a change and a second install of the same lib.
+// Afterwards the changed version lies, as it was, in dorvane.bak/changed, the report names it, and
+// the FA directory is as before the first install.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "store/backup.h"
+#include "store/fingerprints.h"
+#include "store/lib_store.h"
+#include "store/verify.h"
+#include "tests/support/temp_dir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What stands at a path, links not followed: enough to tell that an entry was moved as it is.
+struct Look {
+  std::string kind;           // "missing", "file", "folder", "link", "other"
+  std::string content;        // a file's bytes, a link's target, a folder's files with their bytes
+  fs::file_time_type time{};  // a file's modification time
+
+  bool operator==(const Look& other) const = default;
+};
+
+void PrintTo(const Look& look, std::ostream* os) {
+  *os << look.kind << " \"" << look.content << "\"";
+}
+
+Look LookAt(const std::string& path) {
+  std::error_code error;
+  const auto status = fs::symlink_status(path, error);
+  if (!fs::exists(status)) return {"missing", {}, {}};
+  if (fs::is_symlink(status)) return {"link", fs::read_symlink(path, error).string(), {}};
+  if (fs::is_directory(status)) {
+    Look look{"folder", {}, {}};
+    for (const auto& entry : fs::directory_iterator(path, error))
+      look.content += entry.path().filename().string() + "=" + test::ReadBytes(entry.path().string()) + ";";
+    return look;
+  }
+  if (!fs::is_regular_file(status)) return {"other", {}, {}};
+  return {"file", test::ReadBytes(path), fs::last_write_time(path, error)};
+}
+
+// The FA directory's own entries, without the tool's files and its backup.
+std::map<std::string, Look> FaEntries(const std::string& fa) {
+  std::map<std::string, Look> entries;
+  for (const auto& entry : fs::directory_iterator(fa)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "dorvane.dat" || name == kFingerprintFileName || name == kBackupFolderName) continue;
+    entries[name] = LookAt(entry.path().string());
+  }
+  return entries;
+}
+
+// Ways in which an installed file changes after its install.
+struct Change {
+  const char* name;
+  void (*apply)(const std::string& path);
+};
+
+const auto kLibTime = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
+
+const Change kChanges[] = {
+    {"EditedToTheSameSize",
+     [](const std::string& path) {
+       std::string bytes = test::ReadBytes(path);
+       bytes[0] = bytes[0] == 'x' ? 'y' : 'x';
+       test::WriteBytes(path, bytes);
+     }},
+    {"EditedToAnotherSize",
+     [](const std::string& path) { test::WriteBytes(path, "the user's own settings"); }},
+    {"TouchedOnly",
+     [](const std::string& path) {
+       fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
+     }},
+    {"ReplacedByAFileOfTheSameSize",
+     // Only the time of a copy can tell it apart when the size agrees; a patch the game brings has
+     // its own time.
+     [](const std::string& path) {
+       const std::string bytes(test::ReadBytes(path).size(), 'p');
+       fs::remove(path);
+       test::WriteBytes(path, bytes);
+       fs::last_write_time(path, kLibTime + std::chrono::hours(1));
+     }},
+    {"ReplacedByAFolder",
+     [](const std::string& path) {
+       fs::remove(path);
+       test::MakeDirectory(path);
+       test::WriteBytes(path + test::Sep() + "inside.txt", "the user's file in the folder");
+     }},
+#ifndef _WIN32
+    {"ReplacedByALink",
+     [](const std::string& path) {
+       fs::remove(path);
+       fs::create_symlink("../elsewhere", path);
+     }},
+    {"ReplacedByAFifo",
+     [](const std::string& path) {
+       fs::remove(path);
+       ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+     }},
+#endif
+};
+
+enum class Operation { kUninstall, kChange, kInstallAgain };
+constexpr const char* kOperationNames[] = {"Uninstall", "Change", "InstallAgain"};
+
+class ChangedFilesFixture : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    test::TempDirTest::SetUp();
+    fa_ = MakeDir("fa");
+    // game.cfg has an original that the lib replaces; mod.dll is the lib's alone.
+    test::WriteBytes(Fa("game.cfg"), "original settings");
+    fs::last_write_time(Fa("game.cfg"), kLibTime - std::chrono::hours(24 * 300));
+    test::WriteBytes(Fa("game.exe"), "the game");
+    lib_a_ = MakeLib("lib-a", {{"game.cfg", "settings of lib A"}, {"mod.dll", "code of lib A"}});
+    lib_b_ = MakeLib("lib-b", {{"mod.dll", "code of lib B"}, {"other.dll", "more of lib B"}});
+    before_ = FaEntries(fa_);
+  }
+
+  std::vector<std::string> MakeLib(const std::string& name, const std::map<std::string, std::string>& files) {
+    const std::string dir = MakeDir(name);
+    std::vector<std::string> sources;
+    for (const auto& [file, bytes] : files) {
+      sources.push_back(dir + test::Sep() + file);
+      test::WriteBytes(sources.back(), bytes);
+      fs::last_write_time(sources.back(), kLibTime);
+    }
+    return sources;
+  }
+
+  std::string Fa(const std::string& name) const { return fa_ + test::Sep() + name; }
+  std::string Kept(const std::string& name) const {
+    return Fa(kBackupFolderName) + test::Sep() + kChangedFolderName + test::Sep() + name;
+  }
+
+  // Runs an operation; the report of the files it kept, empty when it kept none. A failure fails
+  // the test.
+  std::string Run(Operation operation) {
+    try {
+      switch (operation) {
+        case Operation::kUninstall:
+          store_.UninstallLibs(fa_);
+          break;
+        case Operation::kChange:
+          store_.ChangeToNewLib(fa_, lib_b_);
+          break;
+        case Operation::kInstallAgain:
+          store_.AddLib(fa_, lib_a_);
+          break;
+      }
+    } catch (const EChangedFilesKept& report) {
+      return report.Message();
+    } catch (const Exception& failure) {
+      ADD_FAILURE() << "the operation failed: " << failure.Message();
+    }
+    return {};
+  }
+
+  // An uninstall that keeps nothing, after which the FA directory is as before the first install.
+  void ExpectCleanUninstallRestoresTheFaDirectory() {
+    EXPECT_EQ(Run(Operation::kUninstall), "") << "the uninstall kept a file the tool left";
+    EXPECT_EQ(FaEntries(fa_), before_);
+    EXPECT_EQ(test::ReadBytes(Fa("dorvane.dat")), "");
+    EXPECT_EQ(test::ReadBytes(Fa(kFingerprintFileName)), "");
+  }
+
+  TLibStore store_;
+  std::string fa_;
+  std::vector<std::string> lib_a_;
+  std::vector<std::string> lib_b_;
+  std::map<std::string, Look> before_;
+};
+
+class ChangedFilesTest : public ChangedFilesFixture,
+                         public ::testing::WithParamInterface<std::tuple<Change, Operation, const char*>> {};
+
+TEST_P(ChangedFilesTest, TheChangedVersionIsKeptAsItIsAndNamed) {
+  const auto& [change, operation, name] = GetParam();
+  store_.AddLib(fa_, lib_a_);
+  change.apply(Fa(name));
+  const Look changed = LookAt(Fa(name));
+
+  const std::string report = Run(operation);
+  EXPECT_EQ(report,
+            Fa(name) + " wurde nach der Installation verändert; diese Fassung liegt in " + Kept(name));
+  EXPECT_EQ(LookAt(Kept(name)), changed);
+  // The lib's copy took the place again, or the next lib's.
+  const std::string file = name;
+  if (operation == Operation::kInstallAgain) {
+    EXPECT_EQ(LookAt(Fa(file)).content, file == "mod.dll" ? "code of lib A" : "settings of lib A");
+  }
+  if (operation == Operation::kChange && file == "mod.dll") {
+    EXPECT_EQ(LookAt(Fa(file)).content, "code of lib B");
+  }
+  if (operation != Operation::kUninstall) ExpectCleanUninstallRestoresTheFaDirectory();
+
+  EXPECT_EQ(FaEntries(fa_), before_);
+  EXPECT_EQ(LookAt(Kept(name)), changed) << "the kept version was touched later";
+  EXPECT_EQ(KeptChangedVersions(fa_), std::vector<std::string>{Kept(name)});
+  EXPECT_EQ(WaitingOriginals(fa_), std::vector<std::string>{})
+      << "the kept version was taken for an original";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayAndOperation, ChangedFilesTest,
+                         ::testing::Combine(::testing::ValuesIn(kChanges),
+                                            ::testing::Values(Operation::kUninstall, Operation::kChange,
+                                                              Operation::kInstallAgain),
+                                            ::testing::Values("mod.dll", "game.cfg")),
+                         [](const auto& info) {
+                           const std::string file = std::get<2>(info.param);
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  kOperationNames[static_cast<int>(std::get<1>(info.param))] + "_" +
+                                  file.substr(0, file.find('.'));
+                         });
+
+// Where no fingerprint says what the install left, the file is the lib's as it always was.
+struct Unnoted {
+  const char* name;
+  void (*forget)(const std::string& fingerprints, const std::string& path);
+};
+
+const Unnoted kUnnoted[] = {
+    {"OneFingerprintMissing",
+     [](const std::string& fingerprints, const std::string& path) {
+       std::string kept;
+       std::string line;
+       for (const char c : test::ReadBytes(fingerprints)) {
+         line += c;
+         if (c != '\n') continue;
+         if (line.find(path + "\r\n") == std::string::npos) kept += line;
+         line.clear();
+       }
+       test::WriteBytes(fingerprints, kept);
+     }},
+    {"AnInstallFromBeforeFingerprints",
+     [](const std::string& fingerprints, const std::string&) { fs::remove(fingerprints); }},
+    {"FingerprintsOfAnyBytes",
+     [](const std::string& fingerprints, const std::string& path) {
+       test::WriteBytes(fingerprints, "x y " + path + "\r\n-1 " + path +
+                                          "\r\n\x1a"
+                                          "1 1 " +
+                                          path + "\r\n");
+     }},
+};
+
+class UnnotedFileTest : public ChangedFilesFixture,
+                        public ::testing::WithParamInterface<std::tuple<Unnoted, Operation>> {};
+
+TEST_P(UnnotedFileTest, IsHandledAsTheLibsOwn) {
+  const auto& [unnoted, operation] = GetParam();
+  store_.AddLib(fa_, lib_a_);
+  unnoted.forget(Fa(kFingerprintFileName), Fa("mod.dll"));
+  std::vector<std::string> findings;
+  for (const auto& finding : VerifyFaDirectory(store_, fa_)) findings.push_back(finding.text);
+  const std::string unnoted_finding =
+      Fa("mod.dll") + ": ohne Fingerabdruck in dorvane.sum, eine Veränderung ist nicht erkennbar";
+  EXPECT_NE(std::find(findings.begin(), findings.end(), unnoted_finding), findings.end()) << unnoted_finding;
+
+  EXPECT_EQ(Run(operation), "");
+  if (operation != Operation::kUninstall) ExpectCleanUninstallRestoresTheFaDirectory();
+  EXPECT_EQ(FaEntries(fa_), before_);
+  EXPECT_FALSE(test::Exists(Fa(kBackupFolderName)));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOperation, UnnotedFileTest,
+                         ::testing::Combine(::testing::ValuesIn(kUnnoted),
+                                            ::testing::Values(Operation::kUninstall, Operation::kChange,
+                                                              Operation::kInstallAgain)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  kOperationNames[static_cast<int>(std::get<1>(info.param))];
+                         });
+
+class ChangedFilesCasesTest : public ChangedFilesFixture {};
+
+TEST_F(ChangedFilesCasesTest, AVersionKeptUnderATakenNameIsNumbered) {
+  for (const char* edit : {"first edit", "second edit", "third edit"}) {
+    store_.AddLib(fa_, lib_a_);
+    test::WriteBytes(Fa("mod.dll"), edit);
+    EXPECT_NE(Run(Operation::kUninstall), "");
+  }
+  EXPECT_EQ(KeptChangedVersions(fa_),
+            (std::vector<std::string>{Kept("mod.dll"), Kept("mod.dll.2"), Kept("mod.dll.3")}));
+  EXPECT_EQ(test::ReadBytes(Kept("mod.dll")), "first edit");
+  EXPECT_EQ(test::ReadBytes(Kept("mod.dll.3")), "third edit");
+  EXPECT_EQ(FaEntries(fa_), before_);
+}
+
+TEST_F(ChangedFilesCasesTest, EveryKeptFileIsNamedOnALineOfItsOwnAfterTheFailures) {
+  store_.AddLib(fa_, lib_a_);
+  test::WriteBytes(Fa("mod.dll"), "edited");
+  test::WriteBytes(Fa("game.cfg"), "edited too");
+  const std::string kept_lines =
+      Fa("game.cfg") + " wurde nach der Installation verändert; diese Fassung liegt in " + Kept("game.cfg") +
+      "\n" + Fa("mod.dll") + " wurde nach der Installation verändert; diese Fassung liegt in " +
+      Kept("mod.dll");
+  // A line that names a file outside stays recorded and is reported first.
+  const std::string outside = Dir() + test::Sep() + "outside.txt";
+  test::WriteBytes(Fa("dorvane.dat"), test::ReadBytes(Fa("dorvane.dat")) + outside + "\r\n");
+  try {
+    store_.UninstallLibs(fa_);
+    ADD_FAILURE() << "nothing reported";
+  } catch (const ELibOperationError& failure) {
+    EXPECT_EQ(failure.Message(), "1 Datei konnte nicht gelöscht werden: " + outside +
+                                     ": liegt nicht direkt im FA-Verzeichnis\n" + kept_lines);
+    EXPECT_EQ(failure.Kept().size(), 2u);
+  }
+  EXPECT_EQ(FaEntries(fa_), before_);
+  EXPECT_EQ(store_.InstalledFiles(fa_), std::vector<std::string>{outside});
+}
+
+TEST_F(ChangedFilesCasesTest, AFailedCopyOverALibsFileKeepsItsFingerprint) {
+  store_.AddLib(fa_, lib_a_);
+  const std::string noted = test::ReadBytes(Fa(kFingerprintFileName));
+  fs::remove(lib_a_[1]);  // mod.dll's source is gone: its copy fails
+  EXPECT_THROW(store_.AddLib(fa_, lib_a_), ELibOperationError);
+  EXPECT_EQ(test::ReadBytes(Fa(kFingerprintFileName)), noted);
+  test::WriteBytes(Fa("mod.dll"), "edited");
+  EXPECT_NE(Run(Operation::kUninstall), "");
+  EXPECT_EQ(test::ReadBytes(Kept("mod.dll")), "edited");
+  EXPECT_EQ(FaEntries(fa_), before_);
+}
+
+TEST_F(ChangedFilesCasesTest, DeleteChangedDeletesThemAsBefore) {
+  store_.AddLib(fa_, lib_a_);
+  test::WriteBytes(Fa("mod.dll"), "edited");
+  test::WriteBytes(Fa("game.cfg"), "edited too");
+  store_.UninstallLibs(fa_, TChangedFiles::kDelete);
+  EXPECT_EQ(FaEntries(fa_), before_);
+  EXPECT_FALSE(test::Exists(Fa(kBackupFolderName)));
+}
+
+TEST_F(ChangedFilesCasesTest, ALibFileNamedLikeTheChangedFolder) {
+  // No original of that name: the lib's file comes and goes, and a changed one is kept.
+  const auto lib = MakeLib("lib-c", {{"changed", "a lib file named changed"}});
+  store_.AddLib(fa_, lib);
+  test::WriteBytes(Fa("changed"), "edited");
+  EXPECT_NE(Run(Operation::kUninstall), "");
+  EXPECT_EQ(test::ReadBytes(Kept("changed")), "edited");
+  EXPECT_EQ(WaitingOriginals(fa_), std::vector<std::string>{});
+  store_.AddLib(fa_, lib);
+  ExpectCleanUninstallRestoresTheFaDirectory();
+  EXPECT_EQ(test::ReadBytes(Kept("changed")), "edited");
+
+  // An original of that name waits where the changed versions would go: while changed versions
+  // are kept, it is not replaced; while it waits, a changed file stays where it is, recorded.
+  test::WriteBytes(Fa("changed"), "FA's own file named changed");
+  const auto before = FaEntries(fa_);
+  try {
+    store_.AddLib(fa_, lib);
+    ADD_FAILURE() << "the original was replaced";
+  } catch (const ELibOperationError& failure) {
+    EXPECT_EQ(failure.Failures().at(0).path, Fa("changed"));
+  }
+  EXPECT_EQ(FaEntries(fa_), before);
+  fs::remove_all(Fa(kBackupFolderName));
+  store_.AddLib(fa_, lib);
+  EXPECT_EQ(test::ReadBytes(Fa(kBackupFolderName) + test::Sep() + "changed"), "FA's own file named changed");
+  test::WriteBytes(Fa("changed"), "edited again");
+  try {
+    store_.UninstallLibs(fa_);
+    ADD_FAILURE() << "the changed file went without a word";
+  } catch (const ELibOperationError& failure) {
+    EXPECT_EQ(failure.Failures().at(0).path, Fa("changed"));
+  }
+  EXPECT_EQ(test::ReadBytes(Fa("changed")), "edited again");
+  EXPECT_EQ(store_.InstalledFiles(fa_), std::vector<std::string>{Fa("changed")});
+  fs::remove(Fa("changed"));
+  store_.UninstallLibs(fa_);
+  EXPECT_EQ(test::ReadBytes(Fa("changed")), "FA's own file named changed");
+}
+
+TEST_F(ChangedFilesCasesTest, ALibFileNamedLikeTheFingerprintsIsRefused) {
+  const auto lib = MakeLib("lib-c", {{kFingerprintFileName, "1 1 " + Fa("game.exe")}});
+  EXPECT_THROW(store_.AddLib(fa_, lib), ELibOperationError);
+  EXPECT_EQ(store_.InstalledFiles(fa_), std::vector<std::string>{});
+  store_.UninstallLibs(fa_);
+  EXPECT_EQ(FaEntries(fa_), before_);
+}
+
+TEST(FingerprintLineTest, ReadsBackWhatItWrites) {
+  const TFingerprint noted{123, -45};
+  const auto parsed = ParseFingerprintLine(FingerprintLine("/fa/with space  and\ttab", noted));
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->path, "/fa/with space  and\ttab");
+  EXPECT_EQ(parsed->fingerprint, noted);
+  for (const char* broken : {"", "1", "1 2", "1 2 ", "a 2 /p", "1 b /p", "-1 2 /p", "1  2 /p", "1 2x /p"})
+    EXPECT_FALSE(ParseFingerprintLine(broken)) << broken;
+}
+
+}  // namespace
