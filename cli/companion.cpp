@@ -7,16 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "dorvane_version.h"
 #include "platform/current_directory.h"
 #include "platform/result.h"
 #include "source/source_listing.h"
 #include "store/backup.h"
 #include "store/io_error.h"
 #include "ui/error_text.h"
-
-#ifndef DORVANE_VERSION
-#define DORVANE_VERSION "unknown"
-#endif
 
 namespace {
 
