@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "dorvane_version.h"
 #include "platform/current_directory.h"
 #include "platform/result.h"
 #include "source/source_listing.h"
@@ -15,10 +16,6 @@
 #include "store/io_error.h"
 #include "store/verify.h"
 #include "ui/error_text.h"
-
-#ifndef DORVANE_VERSION
-#define DORVANE_VERSION "unknown"
-#endif
 
 namespace {
 

@@ -12,8 +12,8 @@
 namespace {
 
 // Passes what is written on to a stream one whole line at a time, in the text the console reads
-// (the messages are UTF-8, which a Windows console does not read). A line is never cut inside a
-// character that way.
+// (on Windows the messages and paths are in the ANSI code page, which the console does not read).
+// A line is never cut inside a character that way.
 class TConsoleLineBuffer : public std::streambuf {
  public:
   using Conversion = std::string (*)(std::string_view);

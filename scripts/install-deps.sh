@@ -19,8 +19,10 @@ case "${1:-test}" in
     # to build with them, 64-bit Wine and the 32-bit loader, and a display server for windows.
     # Wine's own fonts (MS Sans Serif, Marlett) and the Liberation fonts are only recommended by
     # Wine, and recommendations are not installed here; the window tests measure those fonts.
+    # The window's messages are tested at the code pages 932 and 936, for which the wrapper
+    # around Wine makes Japanese and Chinese locales in the build tree from the locales package.
     packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine64 wine32:i386 fonts-wine
-      fonts-liberation xvfb xauth)
+      fonts-liberation xvfb xauth locales)
     windows=true
     ;;
   *) echo "usage: $0 run|test" >&2; exit 2 ;;

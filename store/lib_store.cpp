@@ -41,8 +41,8 @@ namespace {
 std::string Describe(const std::vector<TFileFailure>& failures) {
   struct Texts {
     TFileFailure::Kind kind;
-    const char* one;
-    const char* many;
+    messages::TMessageText one;
+    messages::TMessageText many;
   };
   static constexpr Texts kTexts[] = {
       {TFileFailure::Kind::kCopy, messages::kCopyFailedOne, messages::kCopyFailedMany},

@@ -3,118 +3,130 @@
 #include <initializer_list>
 #include <string>
 
-// The system's own texts for its failures. They are UTF-8 here; the Windows program converts them
-// to the ANSI code page where they enter the Win32 side.
+// The system's own texts for its failures.
 namespace messages {
 
-inline constexpr const char* kFileNotFound = "Datei nicht gefunden";                  // 2
-inline constexpr const char* kInvalidFileName = "Ungültiger Dateiname";               // 3
-inline constexpr const char* kTooManyOpenFiles = "Zu viele geöffnete Dateien";        // 4
-inline constexpr const char* kAccessDenied = "Dateizugriff verweigert";               // 5
-inline constexpr const char* kReadPastEnd = "Versuch hinter dem Dateiende zu lesen";  // 100
-inline constexpr const char* kDiskFull = "Zu wenig Speicherplatz";                    // 101
-inline constexpr const char* kInvalidNumber = "Ungültige numerische Eingabe";         // 106
-inline constexpr const char* kIoErrorFormat = "E/A-Fehler %d";                        // any other code
+// A text of the table below, written in UTF-8. It becomes a string in the characters of the
+// system's paths (platform::SystemTextOf: the ANSI code page on Windows) where it enters a
+// message, so that a message naming paths is in one encoding throughout.
+class TMessageText {
+ public:
+  constexpr TMessageText(const char* utf8) : utf8_(utf8) {}
+  operator std::string() const;
+
+ private:
+  const char* utf8_;
+};
+
+inline constexpr TMessageText kFileNotFound = "Datei nicht gefunden";                  // 2
+inline constexpr TMessageText kInvalidFileName = "Ungültiger Dateiname";               // 3
+inline constexpr TMessageText kTooManyOpenFiles = "Zu viele geöffnete Dateien";        // 4
+inline constexpr TMessageText kAccessDenied = "Dateizugriff verweigert";               // 5
+inline constexpr TMessageText kReadPastEnd = "Versuch hinter dem Dateiende zu lesen";  // 100
+inline constexpr TMessageText kDiskFull = "Zu wenig Speicherplatz";                    // 101
+inline constexpr TMessageText kInvalidNumber = "Ungültige numerische Eingabe";         // 106
+inline constexpr TMessageText kIoErrorFormat = "E/A-Fehler %d";                        // any other code
 
 // The message of an I/O failure, chosen by its code alone.
 std::string IoErrorMessage(int code);
 
 // Reports of an install or uninstall that ran to its end with files it could not handle. A path
 // and its own error text follow; the "many" forms begin with the count.
-inline constexpr const char* kCopyFailedOne = "1 Datei konnte nicht kopiert werden: %s: %s";
-inline constexpr const char* kCopyFailedMany = "%d Dateien konnten nicht kopiert werden, zuerst %s: %s";
-inline constexpr const char* kDeleteFailedOne = "1 Datei konnte nicht gelöscht werden: %s: %s";
-inline constexpr const char* kDeleteFailedMany = "%d Dateien konnten nicht gelöscht werden, zuerst %s: %s";
-inline constexpr const char* kUnrecordedOne =
+inline constexpr TMessageText kCopyFailedOne = "1 Datei konnte nicht kopiert werden: %s: %s";
+inline constexpr TMessageText kCopyFailedMany = "%d Dateien konnten nicht kopiert werden, zuerst %s: %s";
+inline constexpr TMessageText kDeleteFailedOne = "1 Datei konnte nicht gelöscht werden: %s: %s";
+inline constexpr TMessageText kDeleteFailedMany = "%d Dateien konnten nicht gelöscht werden, zuerst %s: %s";
+inline constexpr TMessageText kUnrecordedOne =
     "1 Datei wurde kopiert, aber nicht in dorvane.dat eingetragen, da alle 1000 Plätze belegt sind: %s";
-inline constexpr const char* kUnrecordedMany =
+inline constexpr TMessageText kUnrecordedMany =
     "%d Dateien wurden kopiert, aber nicht in dorvane.dat eingetragen, da alle 1000 Plätze belegt sind, "
     "zuerst %s";
 // A copy that arrived, but whose fingerprint could not be taken: an uninstall deletes it as it
 // always did, without looking whether it changed.
-inline constexpr const char* kFingerprintFailedOne =
+inline constexpr TMessageText kFingerprintFailedOne =
     "1 Datei wurde kopiert, aber ohne Fingerabdruck in dorvane.sum: %s: %s";
-inline constexpr const char* kFingerprintFailedMany =
+inline constexpr TMessageText kFingerprintFailedMany =
     "%d Dateien wurden kopiert, aber ohne Fingerabdruck in dorvane.sum, zuerst %s: %s";
 // An uninstall that deleted a lib's file but could not put the original from the backup back in
 // its place; the path stays recorded and the original stays in the backup.
-inline constexpr const char* kRestoreFailedOne =
+inline constexpr TMessageText kRestoreFailedOne =
     "1 Original konnte nicht aus dorvane.bak wiederhergestellt werden: %s: %s";
-inline constexpr const char* kRestoreFailedMany =
+inline constexpr TMessageText kRestoreFailedMany =
     "%d Originale konnten nicht aus dorvane.bak wiederhergestellt werden, zuerst %s: %s";
 // The error text of a recorded path that does not name a file directly inside the FA directory.
-inline constexpr const char* kOutsideFaDirectory = "liegt nicht direkt im FA-Verzeichnis";
+inline constexpr TMessageText kOutsideFaDirectory = "liegt nicht direkt im FA-Verzeichnis";
 // The error text of a target path that holds a CR or Ctrl-Z, which no line of dorvane.dat can hold.
-inline constexpr const char* kUnrecordableName =
+inline constexpr TMessageText kUnrecordableName =
     "Name enthält ein Zeichen, das dorvane.dat nicht aufnehmen kann";
 
 // Error texts of a file whose original could not be kept in the backup, or put back from it.
-inline constexpr const char* kBackupFolderNameReserved = "der Name gehört dem Sicherungsordner dorvane.bak";
-inline constexpr const char* kBackupFolderNotAFolder = "dorvane.bak ist kein Ordner";
+inline constexpr TMessageText kBackupFolderNameReserved = "der Name gehört dem Sicherungsordner dorvane.bak";
+inline constexpr TMessageText kBackupFolderNotAFolder = "dorvane.bak ist kein Ordner";
 // Originals are never moved through a link: they would leave the FA directory.
-inline constexpr const char* kBackupFolderIsALink = "dorvane.bak ist eine Verknüpfung an einen anderen Ort";
-inline constexpr const char* kBackupAlreadyTaken =
+inline constexpr TMessageText kBackupFolderIsALink = "dorvane.bak ist eine Verknüpfung an einen anderen Ort";
+inline constexpr TMessageText kBackupAlreadyTaken =
     "in dorvane.bak liegt schon ein anderes Original dieses Namens";
-inline constexpr const char* kBackupIsAFolder = "in dorvane.bak steht ein Ordner dieses Namens";
+inline constexpr TMessageText kBackupIsAFolder = "in dorvane.bak steht ein Ordner dieses Namens";
 // With every slot of the manifest taken, an original would wait in the backup with nothing to
 // record that it waits: it is not replaced.
-inline constexpr const char* kNoSlotForOriginal =
+inline constexpr TMessageText kNoSlotForOriginal =
     "alle 1000 Plätze in dorvane.dat sind belegt, das Original bleibt an seinem Platz";
 // A copy failed after its original had been moved away, and the original could not go back: the
 // error text of the copy, then where the original waits.
-inline constexpr const char* kOriginalLeftInBackup = "%s; das Original liegt in dorvane.bak";
+inline constexpr TMessageText kOriginalLeftInBackup = "%s; das Original liegt in dorvane.bak";
 // Where letter case counts in the FA directory, a lib file whose name differs from an earlier file
 // of the same lib only in case would be the same file to FA; the earlier file's name follows.
-inline constexpr const char* kSameNameInOtherCase =
+inline constexpr TMessageText kSameNameInOtherCase =
     "unterscheidet sich von %s derselben Lib nur in Groß- und Kleinschreibung";
 // The listing of the backup meets something other than a folder at its place.
-inline constexpr const char* kNotAFolder = "%s ist kein Ordner";
+inline constexpr TMessageText kNotAFolder = "%s ist kein Ordner";
 
 // Another install, uninstall or change, of this program or another, works in the FA directory;
 // the operation is refused before it reads or changes anything.
-inline constexpr const char* kDirectoryBusy = "Ein anderer Vorgang arbeitet gerade im FA-Verzeichnis %s";
+inline constexpr TMessageText kDirectoryBusy = "Ein anderer Vorgang arbeitet gerade im FA-Verzeichnis %s";
 // The error text of a copy to a place that the install found free, where another program has
 // written a file since: that file is kept, and the copy is not made.
-inline constexpr const char* kWrittenMeanwhile = "ein anderes Programm hat die Datei inzwischen geschrieben";
+inline constexpr TMessageText kWrittenMeanwhile = "ein anderes Programm hat die Datei inzwischen geschrieben";
 // Originals that an uninstall leaves in the backup because another file stands at their place; the
 // paths follow, one a line.
-inline constexpr const char* kWaitingOne =
+inline constexpr TMessageText kWaitingOne =
     "1 Original bleibt in dorvane.bak, da an seinem Platz eine andere Datei steht:\n%s";
-inline constexpr const char* kWaitingMany =
+inline constexpr TMessageText kWaitingMany =
     "%d Originale bleiben in dorvane.bak, da an ihrem Platz andere Dateien stehen:\n%s";
 // The error text of each of them.
-inline constexpr const char* kPlaceTaken = "an seinem Platz steht eine andere Datei";
+inline constexpr TMessageText kPlaceTaken = "an seinem Platz steht eine andere Datei";
 // A file that changed after its install and was kept instead of deleted or overwritten: where it
 // stood, then where it lies now.
-inline constexpr const char* kKeptChanged =
+inline constexpr TMessageText kKeptChanged =
     "%s wurde nach der Installation verändert; diese Fassung liegt in %s";
 // The changed versions wait in dorvane.bak\changed; an original of a file named "changed" may
 // stand there instead.
-inline constexpr const char* kChangedFolderTaken =
+inline constexpr TMessageText kChangedFolderTaken =
     "in dorvane.bak steht ein Eintrag namens changed, der kein Ordner ist";
-inline constexpr const char* kFingerprintFileNameReserved = "der Name gehört der Prüfdatei dorvane.sum";
+inline constexpr TMessageText kFingerprintFileNameReserved = "der Name gehört der Prüfdatei dorvane.sum";
 // What changed at a place since its install.
-inline constexpr const char* kSizeChanged = "Größe %s statt %s Bytes";
-inline constexpr const char* kTimeChanged = "andere Änderungszeit";
-inline constexpr const char* kNowAFolder = "jetzt ein Ordner";
-inline constexpr const char* kNowALink = "jetzt eine Verknüpfung";
-inline constexpr const char* kNowSomethingElse = "jetzt keine gewöhnliche Datei";
+inline constexpr TMessageText kSizeChanged = "Größe %s statt %s Bytes";
+inline constexpr TMessageText kTimeChanged = "andere Änderungszeit";
+inline constexpr TMessageText kNowAFolder = "jetzt ein Ordner";
+inline constexpr TMessageText kNowALink = "jetzt eine Verknüpfung";
+inline constexpr TMessageText kNowSomethingElse = "jetzt keine gewöhnliche Datei";
 
 // The findings of a check of an FA directory, one a line, each beginning with the path it is about.
-inline constexpr const char* kFindingMissing = "%s: fehlt";
-inline constexpr const char* kFindingChanged = "%s: nach der Installation verändert (%s)";
-inline constexpr const char* kFindingNoFingerprint =
+inline constexpr TMessageText kFindingMissing = "%s: fehlt";
+inline constexpr TMessageText kFindingChanged = "%s: nach der Installation verändert (%s)";
+inline constexpr TMessageText kFindingNoFingerprint =
     "%s: ohne Fingerabdruck in dorvane.sum, eine Veränderung ist nicht erkennbar";
-inline constexpr const char* kFindingUnreadable = "%s: %s";
-inline constexpr const char* kFindingOriginalWaiting =
+inline constexpr TMessageText kFindingUnreadable = "%s: %s";
+inline constexpr TMessageText kFindingOriginalWaiting =
     "%s: das Original liegt in %s und kommt bei der Deinstallation zurück";
-inline constexpr const char* kFindingOriginalUnclaimed =
+inline constexpr TMessageText kFindingOriginalUnclaimed =
     "%s: das Original liegt in %s, aber dorvane.dat verzeichnet den Platz nicht (Abbruch einer Installation "
     "oder Deinstallation)";
-inline constexpr const char* kFindingKeptVersion = "%s: nach der Installation veränderte Fassung, aufbewahrt";
-inline constexpr const char* kFindingLeftover = "%s: übrig gebliebene temporäre Datei";
+inline constexpr TMessageText kFindingKeptVersion = "%s: nach der Installation veränderte Fassung, aufbewahrt";
+inline constexpr TMessageText kFindingLeftover = "%s: übrig gebliebene temporäre Datei";
 
-// Fills the texts above: each %d or %s takes the next argument, in order.
-std::string Format(const char* format, std::initializer_list<std::string> arguments);
+// Fills the texts above: each %d or %s takes the next argument, in order. The arguments (paths,
+// numbers, texts already made) go in as they are.
+std::string Format(TMessageText format, std::initializer_list<std::string> arguments);
 
 }  // namespace messages

@@ -3,9 +3,10 @@
 #include <string>
 
 #include "store/exception.h"
+#include "store/messages.h"
 
 // The text of a list box that can take no further line.
-inline constexpr const char* kLineNotInserted = "Zeile kann nicht eingefügt werden";
+inline constexpr messages::TMessageText kLineNotInserted = "Zeile kann nicht eingefügt werden";
 
 // A control that cannot take what it is given.
 class EOutOfResources : public Exception {

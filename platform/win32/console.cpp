@@ -18,7 +18,7 @@ UINT ConsoleCodePage() {
 }  // namespace
 
 std::string ConsoleText(std::string_view text) {
-  return win32::TextInCodePage(win32::WideFromProgramText(text, ::GetACP()), ConsoleCodePage());
+  return win32::TextInCodePage(win32::WideFromSystemText(text, ::GetACP()), ConsoleCodePage());
 }
 
 std::string ConsoleTextOfSystemText(std::string_view text) {

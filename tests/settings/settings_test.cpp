@@ -8,6 +8,7 @@
 
 #include "platform/current_directory.h"
 #include "platform/path_style.h"
+#include "platform/system_text.h"
 #include "store/io_error.h"
 #include "tests/support/temp_dir.h"
 
@@ -197,7 +198,7 @@ TEST_F(SettingsTest, AStartDirectoryGoneBySaveFailsWithCodeThree) {
     const auto saved = Raised([&] { settings_.SaveSettings("C:\\FA"); });
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->IoCode, 3);
-    EXPECT_EQ(saved->Message(), "Ungültiger Dateiname");
+    EXPECT_EQ(saved->Message(), platform::SystemTextOf("Ungültiger Dateiname"));
     fs::remove_all(start_);
     test::MakeDirectory(start_);
   }

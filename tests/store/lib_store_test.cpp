@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/path_style.h"
+#include "platform/system_text.h"
 #include "platform/volume.h"
 #include "store/io_error.h"
 #include "tests/support/temp_dir.h"
@@ -144,8 +145,9 @@ TEST_F(LibStoreTest, WhereLetterCaseDoesNotCountALibsFileInAnotherSpellingIsNoOr
   const auto error = Reported([&] {
     store_.AddLib(fa_, {lib_ + test::Sep() + "data.pak", Lib("DORVANE.BAK", "not a folder")});
   });
-  EXPECT_EQ(error.Message(), "1 Datei konnte nicht kopiert werden: " + Fa("DORVANE.BAK") +
-                                 ": der Name gehört dem Sicherungsordner dorvane.bak");
+  EXPECT_EQ(error.Message(),
+            "1 Datei konnte nicht kopiert werden: " + Fa("DORVANE.BAK") +
+                platform::SystemTextOf(": der Name gehört dem Sicherungsordner dorvane.bak"));
   EXPECT_EQ(test::ReadBytes(Fa("data.pak")), "second lib");
   EXPECT_FALSE(test::Exists(Fa("dorvane.bak")));
   EXPECT_EQ(ManifestBytes(), Lines({Fa("Data.pak"), Fa("data.pak")}));
@@ -209,8 +211,8 @@ TEST_F(LibStoreTest, NoFreeSlotIsReportedAfterEveryFileWasCopied) {
   EXPECT_EQ(test::ReadBytes(Fa("new3")), "3") << "every file is copied";
   EXPECT_EQ(store_.Manifest().Slot(1000), Fa("new1"));
   EXPECT_EQ(error.Message(),
-            "2 Dateien wurden kopiert, aber nicht in dorvane.dat eingetragen, da alle 1000 Plätze belegt "
-            "sind, zuerst " +
+            platform::SystemTextOf("2 Dateien wurden kopiert, aber nicht in dorvane.dat eingetragen, da alle "
+                                   "1000 Plätze belegt sind, zuerst ") +
                 Fa("new2"));
 }
 
@@ -224,12 +226,12 @@ TEST_F(LibStoreTest, WithNoFreeSlotAnOriginalIsNotReplaced) {
   const auto error = Reported([&] {
     store_.AddLib(fa_, {Lib("game.exe", "replacement"), Lib("new.dll", "n")});
   });
-  EXPECT_EQ(error.Message(),
-            "1 Datei konnte nicht kopiert werden: " + Fa("game.exe") +
-                ": alle 1000 Plätze in dorvane.dat sind belegt, das Original bleibt an seinem "
-                "Platz\n1 Datei wurde kopiert, aber nicht in dorvane.dat eingetragen, da alle "
-                "1000 Plätze belegt sind: " +
-                Fa("new.dll"));
+  EXPECT_EQ(error.Message(), "1 Datei konnte nicht kopiert werden: " + Fa("game.exe") +
+                                 platform::SystemTextOf(
+                                     ": alle 1000 Plätze in dorvane.dat sind belegt, das Original bleibt an "
+                                     "seinem Platz\n1 Datei wurde kopiert, aber nicht in dorvane.dat "
+                                     "eingetragen, da alle 1000 Plätze belegt sind: ") +
+                                 Fa("new.dll"));
   EXPECT_EQ(test::ReadBytes(Fa("game.exe")), "original");
   EXPECT_FALSE(test::Exists(Fa("dorvane.bak")));
   EXPECT_EQ(ManifestBytes(), Lines(full));
@@ -252,7 +254,7 @@ TEST_F(LibStoreTest, AddLibFailsBeforeCopyingWhenTheFaDirectoryIsGone) {
     FAIL() << "no failure";
   } catch (const EInOutError& error) {
     EXPECT_EQ(error.IoCode, 3);
-    EXPECT_EQ(error.Message(), "Ungültiger Dateiname");
+    EXPECT_EQ(error.Message(), platform::SystemTextOf("Ungültiger Dateiname"));
   }
 }
 
@@ -328,8 +330,8 @@ TEST_F(LibStoreTest, FilesThatCannotBeDeletedStayRecordedAndAreReported) {
   test::HeldFile held(test::HeldFile::Mode::kRead, Fa("held.dll"));
   ASSERT_TRUE(held.Holding());
   const auto error = Reported([&] { store_.UninstallLibs(fa_); });
-  EXPECT_EQ(error.Message(),
-            "2 Dateien konnten nicht gelöscht werden, zuerst " + Fa("ro.dll") + ": Dateizugriff verweigert");
+  EXPECT_EQ(error.Message(), platform::SystemTextOf("2 Dateien konnten nicht gelöscht werden, zuerst ") +
+                                 Fa("ro.dll") + ": Dateizugriff verweigert");
   EXPECT_EQ(ManifestBytes(), Lines({Fa("ro.dll"), Fa("held.dll")}));
   EXPECT_FALSE(test::Exists(Fa("a.dll")));
   EXPECT_FALSE(test::Exists(Fa("c.dll")));
@@ -391,7 +393,8 @@ TEST_F(LibStoreTest, ANameThatWouldBreakItsManifestLineIsNeitherCopiedNorRecorde
   });
   ASSERT_EQ(error.Failures().size(), 2u);
   EXPECT_EQ(error.Failures()[0].path, Fa("game.exe\rjunk"));
-  EXPECT_EQ(error.Failures()[0].reason, "Name enthält ein Zeichen, das dorvane.dat nicht aufnehmen kann");
+  EXPECT_EQ(error.Failures()[0].reason,
+            platform::SystemTextOf("Name enthält ein Zeichen, das dorvane.dat nicht aufnehmen kann"));
   EXPECT_FALSE(test::Exists(Fa("game.exe\rjunk")));
   EXPECT_EQ(ManifestBytes(), Lines({Fa("ok.dll")}));
   store_.UninstallLibs(fa_);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_text.h"
 #include "store/io_error.h"
 #include "store/messages.h"
 #include "tests/support/temp_dir.h"
@@ -192,7 +193,7 @@ TEST_F(LineFileTest, MessageTable) {
       {-7, "E/A-Fehler -7"},
   };
   for (const auto& [code, text] : rows) {
-    EXPECT_EQ(EInOutError(code).Message(), text) << code;
+    EXPECT_EQ(EInOutError(code).Message(), platform::SystemTextOf(text)) << code;
     EXPECT_EQ(EInOutError(code).IoCode, code);
   }
 }
@@ -232,7 +233,7 @@ TEST_F(LineFileTest, OpenReadOrCreateFailures) {
     file.Bind(c.path);
     const auto error = Raised([&] { OpenReadOrCreate(file); });
     EXPECT_EQ(error.IoCode, c.code) << c.name;
-    EXPECT_EQ(error.Message(), c.message) << c.name;
+    EXPECT_EQ(error.Message(), platform::SystemTextOf(c.message)) << c.name;
     EXPECT_EQ(file.GetState(), TLineFile::State::kClosed) << c.name;
   }
 }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/system_text.h"
 #include "store/io_error.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/error_text.h"
@@ -162,7 +163,7 @@ TEST_F(ProgramTest, FailedActivationIsShownAndNotRetried) {
   ASSERT_EQ(host_.error_boxes.size(), 1u);
   EXPECT_EQ(host_.error_boxes[0].caption, "dorvane");
   EXPECT_TRUE(host_.error_boxes[0].text == "Datei nicht gefunden." ||
-              host_.error_boxes[0].text == "Ungültiger Dateiname.")
+              host_.error_boxes[0].text == platform::SystemTextOf("Ungültiger Dateiname."))
       << host_.error_boxes[0].text;
   EXPECT_EQ(program.Form1().DirectoryListBox2.Directory(), start_);
   EXPECT_EQ(Current(), start_);

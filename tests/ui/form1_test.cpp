@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_text.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/project1.h"
 
@@ -174,7 +175,7 @@ TEST_F(Form1Test, AFailingHandlerIsShownOnceAndTheNextEventIsHandled) {
   Press(Form().Button4);
   ASSERT_EQ(host_.error_boxes.size(), 1u);
   EXPECT_EQ(host_.error_boxes[0].caption, "Dorvane");
-  EXPECT_EQ(host_.error_boxes[0].text, "Ungültiger Dateiname.");
+  EXPECT_EQ(host_.error_boxes[0].text, platform::SystemTextOf("Ungültiger Dateiname."));
 
   test::MakeDirectory(fa_);
   Press(Form().Button4);
@@ -188,7 +189,7 @@ TEST_F(Form1Test, AListThatCanTakeNoFurtherLineKeepsWhatItTookAndTheFailureIsSho
   EXPECT_EQ(Form().DirectoryListBox1.Directory(), Lib("desert"));
   EXPECT_EQ(Form().ListBox1.Count(), 1u);
   ASSERT_EQ(host_.error_boxes.size(), 1u);
-  EXPECT_EQ(host_.error_boxes[0].text, "Zeile kann nicht eingefügt werden.");
+  EXPECT_EQ(host_.error_boxes[0].text, platform::SystemTextOf("Zeile kann nicht eingefügt werden."));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_text.h"
 #include "ui/out_of_resources.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST(ListBoxTest, ALineBeyondTheViewsLimitRaisesAndTheEarlierLinesStay) {
     list.Add("three");
     ADD_FAILURE() << "no failure raised";
   } catch (const EOutOfResources& failure) {
-    EXPECT_EQ(failure.Message(), "Zeile kann nicht eingefügt werden");
+    EXPECT_EQ(failure.Message(), platform::SystemTextOf("Zeile kann nicht eingefügt werden"));
     EXPECT_STREQ(failure.ClassName(), "EOutOfResources");
   }
   EXPECT_EQ(LinesOf(list), (std::vector<std::string>{"one", "two"}));

@@ -13,8 +13,10 @@ constexpr UINT kActivateMainWindow = WM_APP + 1;
 
 constexpr DWORD kApplicationStyle = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX;
 
+// The program's texts are in the ANSI code page throughout: paths as the system gave them, and
+// the German texts of the messages converted into it where the message was made.
 std::wstring WideOf(const std::string& text) {
-  return platform::win32::WideFromProgramText(text, ::GetACP());
+  return platform::win32::WideFromSystemText(text, ::GetACP());
 }
 
 // The launcher's show request: the start-up information's when the launcher gave one, otherwise

@@ -2,13 +2,16 @@
 // and the keyboard would send. Needs a display (under Wine: an X server).
 #include <windows.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/executable.h"
+#include "platform/system_text.h"
 #include "store/io_error.h"
+#include "tests/cli/run_cli.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/win32/win32_test_support.h"
 #include "ui/application.h"
@@ -20,6 +23,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TSeenBox;
+
+// A text of the ANSI code page, as the system reads it.
+std::wstring AnsiWide(const std::string& ansi) {
+  std::wstring wide(ansi.size(), L'\0');
+  wide.resize(::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(),
+                                    static_cast<int>(wide.size())));
+  return wide;
+}
 
 // The controls that take the focus, in their tab order.
 std::vector<TControlId> TabOrder() {
@@ -200,11 +211,23 @@ TEST_F(MainWindowTest, TheTaskbarEntryCarriesTheProgramIcon) {
   EXPECT_TRUE(::IsWindowVisible(host_->ApplicationWindow()));
 }
 
+// At the design resolution the table's numbers; at another one (the tests run once more at 120
+// pixels per inch) the fonts scaled with the resolution and every place and size with the text
+// height that the window font measures there.
 TEST_F(MainWindowTest, ControlsStandWhereTheTableSaysWithTheirFonts) {
   Start();
   const TWindowLayout& layout = host_->MainWindow()->Layout();
   HDC screen = ::GetDC(nullptr);
-  const bool design_resolution = ::GetDeviceCaps(screen, LOGPIXELSY) == 96;
+  const int pixels_per_inch = ::GetDeviceCaps(screen, LOGPIXELSY);
+  const bool design_resolution = pixels_per_inch == kMainWindow.design_pixels_per_inch;
+  if (const char* asked = std::getenv("DORVANE_WINE_DPI")) {
+    ASSERT_EQ(pixels_per_inch, std::atoi(asked)) << "the screen does not have the resolution asked for";
+  }
+  TEXTMETRICA window_font{};
+  const HGDIOBJ earlier = ::SelectObject(
+      screen, reinterpret_cast<HFONT>(::SendMessageA(Control(TControlId::kButton2), WM_GETFONT, 0, 0)));
+  ::GetTextMetricsA(screen, &window_font);
+  ::SelectObject(screen, earlier);
   // Whether the system has the font itself, or only one in its place.
   const HGDIOBJ before = ::SelectObject(
       screen, reinterpret_cast<HFONT>(::SendMessageA(Control(TControlId::kLabel1), WM_GETFONT, 0, 0)));
@@ -215,6 +238,11 @@ TEST_F(MainWindowTest, ControlsStandWhereTheTableSaysWithTheirFonts) {
   ::ReleaseDC(nullptr, screen);
   if (design_resolution) {
     EXPECT_EQ(layout, ScaledLayout(13));
+  } else {
+    EXPECT_EQ(layout, ScaledLayout(window_font.tmHeight)) << "text height " << window_font.tmHeight;
+    if (window_font.tmHeight != kMainWindow.design_text_height) {
+      EXPECT_NE(layout.client_width, ScaledLayout(13).client_width) << "the window did not scale";
+    }
   }
 
   RECT client{};
@@ -244,7 +272,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheTableSaysWithTheirFonts) {
       case TControlKind::kLabel: {
         EXPECT_EQ(test::ClassOf(control), "Static");
         EXPECT_EQ(test::TextOf(control), row.text);
-        EXPECT_EQ(font.lfHeight, -13);
+        EXPECT_EQ(font.lfHeight, -ScaledFontHeight(kLabelFont.character_height, pixels_per_inch));
         // As large as its text.
         HDC dc = ::GetDC(control);
         const HGDIOBJ before =
@@ -280,7 +308,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheTableSaysWithTheirFonts) {
     if (row.kind != TControlKind::kLabel) {
       EXPECT_EQ(bounds.right - bounds.left, layout.controls[i].width);
       EXPECT_EQ(bounds.bottom - bounds.top, layout.controls[i].height);
-      EXPECT_EQ(font.lfHeight, -11);
+      EXPECT_EQ(font.lfHeight, -ScaledFontHeight(kWindowFont.character_height, pixels_per_inch));
     }
   }
 }
@@ -466,7 +494,7 @@ TEST_F(MainWindowTest, AListBoxThatTakesNoFurtherLineRaisesOutOfResources) {
       test::WhileBoxIsOpen(Main(), [&] { DoubleClick(TControlId::kDirectoryListBox1, "lib"); });
   ::SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(list_box_procedure));
   ASSERT_TRUE(box.shown);
-  EXPECT_EQ(box.text, test::Wide(std::string(kLineNotInserted) + "."));
+  EXPECT_EQ(box.text, AnsiWide(std::string(kLineNotInserted) + "."));
   EXPECT_EQ(test::LinesOf(list), std::vector<std::string>{Lib("a.dll")});
   EXPECT_EQ(Form().ListBox1.Count(), 1u) << "the model holds the lines the view holds";
 }
@@ -555,7 +583,8 @@ TEST_F(MainWindowTest, StartupFailureBoxHasNoOwnerAndHoldsTheWholeThread) {
   Start();
   const TSeenBox box = test::WhileBoxIsOpen(Main(), [&] {
     host_->ShowStartupFailureBox(
-        kStartupFailureCaption, "Exception EInOutError in Modul ui_win32_tests.exe bei 00401000.\nUngültig.");
+        kStartupFailureCaption,
+        platform::SystemTextOf("Exception EInOutError in Modul ui_win32_tests.exe bei 00401000.\nUngültig."));
   });
   ASSERT_TRUE(box.shown);
   EXPECT_EQ(box.caption, L"Anwendungsfehler");
@@ -564,6 +593,156 @@ TEST_F(MainWindowTest, StartupFailureBoxHasNoOwnerAndHoldsTheWholeThread) {
   EXPECT_EQ(box.owner, nullptr);
   EXPECT_TRUE(box.stop_icon);
   EXPECT_FALSE(box.watched_enabled) << "task-modal";
+}
+
+// The messages on a system of another ANSI code page (the test program is run once more with
+// each; DORVANE_TEST_CODE_PAGE names the one it must find). A path from the system and the German
+// text around it are one text of that code page: the error box and the companion's standard error
+// show both exactly, the German letters the code page lacks written as Windows writes them.
+struct TCodePageCase {
+  unsigned code_page;
+  const char* directory;  // bytes of the code page
+  const wchar_t* directory_wide;
+  const char* file;
+  const wchar_t* file_wide;
+  const wchar_t* deleted;  // "gelöscht" as the code page has it
+  const wchar_t* places;   // "Plätze"
+};
+
+const TCodePageCase kCodePageCases[] = {
+    {1252,
+     "\xdc"
+     "bung",
+     L"\u00dcbung", "gr\xfcn", L"gr\u00fcn", L"gel\u00f6scht", L"Pl\u00e4tze"},
+    // The first character's second byte is a backslash's: the path still has its place.
+    {932, "\x83\x5c\x83\x74\x83\x67", L"\u30bd\u30d5\u30c8", "\x83\x65\x83\x58\x83\x67",
+     L"\u30c6\u30b9\u30c8", L"geloscht", L"Platze"},
+    // "\xCF\xB7" also reads as UTF-8: it must not be taken for it.
+    {936, "\xd3\xce\xcf\xb7", L"\u6e38\u620f", "\xd3\xce\xcf\xb7", L"\u6e38\u620f", L"gel?scht", L"Pl?tze"},
+};
+
+std::string Utf8(const std::wstring& wide) {
+  std::string utf8(4 * wide.size(), '\0');
+  utf8.resize(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                                    static_cast<int>(utf8.size()), nullptr, nullptr));
+  return utf8;
+}
+
+// The fixtures' names are bytes of the ANSI code page, which only the system's own "A" calls read
+// as such (the C++ library takes each byte for a character, a second byte 0x5C for a separator).
+void MakeAnsiDirectory(const std::string& path) {
+  ASSERT_TRUE(::CreateDirectoryA(path.c_str(), nullptr)) << path << ": " << ::GetLastError();
+}
+
+void WriteAnsiFile(const std::string& path, const std::string& bytes) {
+  const HANDLE file =
+      ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path << ": " << ::GetLastError();
+  DWORD written = 0;
+  EXPECT_TRUE(::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+  ::CloseHandle(file);
+}
+
+std::string ReadAnsiFile(const std::string& path) {
+  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "(missing)";
+  char buffer[64];
+  DWORD got = 0;
+  ::ReadFile(file, buffer, sizeof buffer, &got, nullptr);
+  ::CloseHandle(file);
+  return std::string(buffer, got);
+}
+
+class CodePageTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    if (const char* expected = std::getenv("DORVANE_TEST_CODE_PAGE")) {
+      ASSERT_EQ(::GetACP(), std::stoul(expected)) << "the system's ANSI code page is not the one asked for";
+    }
+    for (const auto& c : kCodePageCases) {
+      if (c.code_page == ::GetACP()) case_ = &c;
+    }
+    if (case_ == nullptr) GTEST_SKIP() << "no case for code page " << ::GetACP();
+    one_file_lib_ = MakeDir("one");
+    WriteAnsiFile(one_file_lib_ + "\\" + case_->file, "new");
+  }
+
+  // An FA directory named in the code page, inside a folder of its own for each program.
+  std::string FaIn(const std::string& folder) {
+    const std::string fa = MakeDir(folder) + "\\" + case_->directory;
+    MakeAnsiDirectory(fa);
+    return fa;
+  }
+  std::wstring WideFa(const std::string& fa) const {
+    return AnsiWide(fa.substr(0, fa.size() - std::string(case_->directory).size())) + case_->directory_wide;
+  }
+  std::wstring WideFile(const std::string& fa) const { return WideFa(fa) + L"\\" + case_->file_wide; }
+
+  // A recorded file that cannot be deleted: its path stands inside the message.
+  std::string ReadOnlyRecordedFile(const std::string& folder) {
+    const std::string fa = FaIn(folder);
+    const std::string file = fa + "\\" + case_->file;
+    WriteAnsiFile(file, "installed");
+    EXPECT_TRUE(::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    WriteAnsiFile(fa + "\\dorvane.dat", file + "\r\n");
+    return fa;
+  }
+  std::wstring NotDeletedText(const std::string& fa) const {
+    return std::wstring(L"1 Datei konnte nicht ") + case_->deleted + L" werden: " + WideFile(fa) +
+           L": Dateizugriff verweigert.";
+  }
+
+  // Every slot taken: the copy is made but not recorded, and the message ends in its path.
+  std::string FullManifest(const std::string& folder) {
+    const std::string fa = FaIn(folder);
+    std::string lines;
+    for (int i = 1; i <= 1000; ++i) lines += fa + "\\f" + std::to_string(i) + "\r\n";
+    WriteAnsiFile(fa + "\\dorvane.dat", lines);
+    return fa;
+  }
+  std::wstring UnrecordedText(const std::string& fa) const {
+    return std::wstring(L"1 Datei wurde kopiert, aber nicht in dorvane.dat eingetragen, da alle 1000 ") +
+           case_->places + L" belegt sind: " + WideFile(fa) + L".";
+  }
+
+  std::wstring BoxOfClick(TControlId button) {
+    host_->FocusControl(button);
+    const TSeenBox box = test::WhileBoxIsOpen(Main(), [&] { Click(button); });
+    EXPECT_TRUE(box.shown);
+    return box.text;
+  }
+
+  const TCodePageCase* case_ = nullptr;
+  std::string one_file_lib_;
+};
+
+TEST_F(CodePageTest, AFailedDeletionNamesThePathExactlyInTheBoxAndOnStandardError) {
+  const std::string fa = ReadOnlyRecordedFile("window");
+  RememberFaDirectory(fa);
+  Start();
+  ASSERT_EQ(Form().DirectoryListBox2.Directory(), fa);
+  EXPECT_EQ(BoxOfClick(TControlId::kButton4), NotDeletedText(fa));
+
+  const std::string cli_fa = ReadOnlyRecordedFile("cli");
+  const test::Outcome outcome = test::RunCli({"uninstall", cli_fa}, PathOf("err.txt"));
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err, Utf8(NotDeletedText(cli_fa)) + "\n");
+}
+
+TEST_F(CodePageTest, AMessageEndingInThePathGetsItsFullStopInTheBoxAndOnStandardError) {
+  const std::string fa = FullManifest("window");
+  RememberFaDirectory(fa);
+  Start();
+  DoubleClick(TControlId::kDirectoryListBox1, "one");
+  EXPECT_EQ(BoxOfClick(TControlId::kButton5), UnrecordedText(fa));
+  EXPECT_EQ(ReadAnsiFile(fa + "\\" + case_->file), "new");
+
+  const std::string cli_fa = FullManifest("cli");
+  const test::Outcome outcome = test::RunCli({"add", cli_fa, one_file_lib_}, PathOf("err.txt"));
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err, Utf8(UnrecordedText(cli_fa)) + "\n");
 }
 
 }  // namespace
