@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/result.h"
@@ -26,7 +27,23 @@ Result<unsigned> AttributesOf(const std::string& path);
 // attributes and modification time. Fails with kAccessDenied when the target is read-only or a
 // directory, and with kSharingViolation while another handle holds the target, or holds the source
 // for writing.
-Status CopyFileTo(const std::string& source, const std::string& target);
+//
+// With a watch, the copy tells it between its chunks (at most 64 MiB each on POSIX systems; a clone
+// is one step; on Windows as often as CopyFileExA reports) how many bytes have arrived. When the
+// watch answers false, the copy stops there, removes what it wrote (a file that stood at the target
+// stays as it was) and fails with kCancelled.
+class CopyWatch {
+ public:
+  virtual bool Arrived(std::uint64_t bytes) = 0;
+
+ protected:
+  ~CopyWatch() = default;
+};
+Status CopyFileTo(const std::string& source, const std::string& target, CopyWatch* watch = nullptr);
+
+// The size in bytes of the file at a path, links followed. Fails with the system's code; only for
+// showing how far an operation has come, so it is no call that the fault seam counts.
+Result<std::uint64_t> FileSizeOf(const std::string& path);
 
 // Removes what a copy to `target`, or a safe write of it, leaves beside the target when it is cut
 // off by a crash or a power cut: the temporary file that stands in for the target until it is

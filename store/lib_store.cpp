@@ -75,6 +75,68 @@ void RaiseIfAny(std::vector<TFileFailure> failures) {
 ELibOperationError::ELibOperationError(std::vector<TFileFailure> failures)
     : Exception(Describe(failures)), failures_(std::move(failures)) {}
 
+ELibOperationCancelled::ELibOperationCancelled(const std::string& summary, std::vector<TFileFailure> failures)
+    : Exception(failures.empty() ? summary : summary + '\n' + Describe(failures)),
+      failures_(std::move(failures)) {}
+
+namespace {
+
+// The observer of one operation, or none. A stop, once asked for, holds for the rest of the
+// operation, and the copy's watch asks the same observer.
+class TProgress final : public platform::CopyWatch {
+ public:
+  explicit TProgress(TProgressObserver* observer) : observer_(observer) {}
+
+  bool Watching() const { return observer_ != nullptr; }
+  platform::CopyWatch* Watch() { return observer_ != nullptr ? this : nullptr; }
+
+  bool Cancelled() {
+    if (!stopped_ && observer_ != nullptr && observer_->CancelRequested()) stopped_ = true;
+    return stopped_;
+  }
+  // Whether the operation was stopped, without asking again.
+  bool Stopped() const { return stopped_; }
+
+  void Planned(TProgressObserver::Phase phase, std::size_t files, std::uint64_t bytes) {
+    if (observer_ != nullptr) observer_->Planned(phase, files, bytes);
+  }
+
+  // One file, from its beginning to its end, however its step ends.
+  class TFileStep {
+   public:
+    TFileStep(TProgressObserver* observer, const std::string& path, std::uint64_t bytes)
+        : observer_(observer) {
+      if (observer_ != nullptr) observer_->FileBegun(path, bytes);
+    }
+    TFileStep(const TFileStep&) = delete;
+    TFileStep& operator=(const TFileStep&) = delete;
+    ~TFileStep() {
+      if (observer_ != nullptr) observer_->FileDone();
+    }
+
+   private:
+    TProgressObserver* observer_;
+  };
+  TFileStep File(const std::string& path, std::uint64_t bytes) { return TFileStep(observer_, path, bytes); }
+
+  bool Arrived(std::uint64_t bytes) override {
+    observer_->FileProgress(bytes);
+    return !Cancelled();
+  }
+
+ private:
+  TProgressObserver* observer_;
+  bool stopped_ = false;
+};
+
+[[noreturn]] void RaiseCancelled(const char* summary, std::size_t done, std::size_t total,
+                                 std::vector<TFileFailure> failures) {
+  throw ELibOperationCancelled(messages::Format(summary, {std::to_string(done), std::to_string(total)}),
+                               std::move(failures));
+}
+
+}  // namespace
+
 namespace {
 
 // One copy that an install makes, decided before any file changes.
@@ -85,6 +147,7 @@ struct TPlannedCopy {
   int slot = 0;                // the slot this install gave the target; 0: recorded before, or none free
   bool unrecordable = false;   // no slot was free for it
   bool kept_original = false;  // its original was moved into the backup for it
+  std::uint64_t bytes = 0;     // its size, measured for an observer alone
 };
 
 // The originals an install has moved into the backup while the manifest does not yet record their
@@ -151,7 +214,9 @@ bool PlaceIsFree(const std::string& target) {
 // 5. only then do their originals go back.
 // A crash between 1 and 2, or between 4 and 5, leaves an original in the backup whose free place
 // nothing records; the uninstall puts such an original back as well.
-void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::string>& source_list) {
+void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::string>& source_list,
+                       TProgressObserver* observer) {
+  TProgress progress(observer);
   manifest_.ClearSlots();
   manifest_.OpenManifest(fa_directory);
   TLineFileScope open_manifest(manifest_.File());
@@ -186,6 +251,8 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   bool records_new = false;
   TMovesNotYetRecorded moved(fa_directory);
   for (std::size_t k = 0; k < source_list.size(); ++k) {
+    // Stopped before its copy, an item is left out of the plan, as if it had not been listed.
+    if (progress.Cancelled()) break;
     const std::string& source = source_list[k];
     const std::string target = TargetPath(fa_directory, source);
     // A CR would split the recorded line and a Ctrl-Z end the manifest's data there, and an
@@ -255,12 +322,28 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   // a lib file of its name cannot replace it.
   if (records_new) manifest_.File().OpenRead();
 
+  if (progress.Watching()) {
+    std::uint64_t bytes = 0;
+    for (auto& copy : copies) {
+      if (const auto size = platform::FileSizeOf(copy.source); size) copy.bytes = *size;
+      bytes += copy.bytes;
+    }
+    progress.Planned(TProgressObserver::Phase::kInstall, copies.size(), bytes);
+  }
+
   std::set<std::string> arrived;
+  std::size_t installed = 0;
   for (const auto& copy : copies) {
-    if (const auto copied = platform::CopyFileTo(copy.source, copy.target); !copied) {
+    // A stop leaves the copies not yet made as copies that failed: not recorded, originals back.
+    if (progress.Cancelled()) break;
+    const auto step = progress.File(copy.target, copy.bytes);
+    if (const auto copied = platform::CopyFileTo(copy.source, copy.target, progress.Watch()); !copied) {
+      // Cut off, the copy removed what it wrote; the stop is reported, not the copy.
+      if (progress.Stopped()) break;
       fail(copy.item, copy.target, messages::IoErrorMessage(copied.code()));
       continue;
     }
+    ++installed;
     arrived.insert(copy.target);
     // The copy is still made, but nothing will remove it; the user is told.
     if (copy.unrecordable) failed[copy.item] = TFileFailure{TFileFailure::Kind::kUnrecorded, copy.target, {}};
@@ -295,6 +378,8 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   for (auto& failure : failed) {
     if (failure) failures.push_back(std::move(*failure));
   }
+  if (progress.Stopped())
+    RaiseCancelled(messages::kInstallCancelled, installed, source_list.size(), failures);
   RaiseIfAny(std::move(failures));
 }
 
@@ -304,18 +389,34 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
 // holds no original, so that no crash can leave an original put back that the next uninstall
 // would delete. A crash between the writing and the restores leaves originals in the backup whose
 // free places nothing records, and the next uninstall puts those back too.
-void TLibStore::UninstallLibs(const std::string& fa_directory) {
+void TLibStore::UninstallLibs(const std::string& fa_directory, TProgressObserver* observer) {
+  TProgress progress(observer);
   manifest_.ClearSlots();
   manifest_.OpenManifest(fa_directory);
   TLineFileScope open_manifest(manifest_.File());
+  // Counted by a reading of its own, so that reading and deleting still alternate below.
+  if (progress.Watching()) {
+    std::size_t files = 0;
+    try {
+      files = TLibStore().InstalledFiles(fa_directory).size();
+    } catch (const Exception&) {
+      // Only the count is missing; the uninstall meets the failure itself if it is one.
+    }
+    progress.Planned(TProgressObserver::Phase::kUninstall, files, 0);
+  }
 
   std::vector<TFileFailure> failures;
   std::vector<int> deleted;
+  std::size_t recorded = 0;
   // Reading and deleting alternate: a failure while reading line i leaves the manifest as it was,
   // still naming whatever lines 1 to i - 1 named, and their originals still wait in the backup.
   for (int slot = 1; slot <= ManifestCapacity; ++slot) {
     if (!manifest_.ReadSlot(slot) || manifest_.IsFree(slot)) continue;
+    ++recorded;
+    // Once stopped, the rest is still read, so that it stays recorded when the manifest is written.
+    if (progress.Cancelled()) continue;
     const std::string& path = manifest_.Slot(slot);
+    const auto step = progress.File(path, 0);
     if (!NamesFileInside(fa_directory, path)) {
       failures.push_back({TFileFailure::Kind::kDelete, path, messages::kOutsideFaDirectory});
       continue;
@@ -366,18 +467,20 @@ void TLibStore::UninstallLibs(const std::string& fa_directory) {
   RemoveBackupFolderIfEmpty(fa_directory);
   // What could not be deleted or put back stays recorded, so that a later uninstall tries again.
   if (!written_before_restoring || recorded_again) {
-    if (failures.empty()) {
+    if (failures.empty() && !progress.Stopped()) {
       manifest_.EmptyManifest();
     } else {
       manifest_.SaveSlots();
     }
   }
+  if (progress.Stopped()) RaiseCancelled(messages::kUninstallCancelled, deleted.size(), recorded, failures);
   RaiseIfAny(std::move(failures));
 }
 
-void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vector<std::string>& source_list) {
-  UninstallLibs(fa_directory);
-  AddLib(fa_directory, source_list);
+void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vector<std::string>& source_list,
+                               TProgressObserver* observer) {
+  UninstallLibs(fa_directory, observer);
+  AddLib(fa_directory, source_list, observer);
 }
 
 std::vector<std::string> TLibStore::InstalledFiles(const std::string& fa_directory) {

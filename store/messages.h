@@ -60,6 +60,10 @@ inline constexpr const char* kOriginalLeftInBackup = "%s; das Original liegt in 
 // The listing of the backup meets something other than a folder at its place.
 inline constexpr const char* kNotAFolder = "%s ist kein Ordner";
 
+// An install or uninstall stopped at the user's request: how many files of how many it handled.
+inline constexpr const char* kInstallCancelled = "Abgebrochen: %d von %d Dateien wurden installiert";
+inline constexpr const char* kUninstallCancelled = "Abgebrochen: %d von %d Dateien wurden gelöscht";
+
 // Fills the texts above: each %d or %s takes the next argument, in order.
 std::string Format(const char* format, std::initializer_list<std::string> arguments);
 
