@@ -47,15 +47,17 @@ const TCommand kCommands[] = {
     {"add",
      {"FA_DIR", "LIB_DIR"},
      "copy every file of LIB_DIR into FA_DIR and record it",
-     [](TCompanion& c, const Directories& d) { c.Store().AddLib(d[0], SourceList(d[1])); }},
+     [](TCompanion& c, const Directories& d) { c.Store().AddLib(d[0], SourceList(d[1]), c.Progress()); }},
     {"uninstall",
      {"FA_DIR"},
      "delete every file recorded in FA_DIR and empty the record",
-     [](TCompanion& c, const Directories& d) { c.Store().UninstallLibs(d[0]); }},
+     [](TCompanion& c, const Directories& d) { c.Store().UninstallLibs(d[0], c.Progress()); }},
     {"change",
      {"FA_DIR", "LIB_DIR"},
      "uninstall, then add LIB_DIR if nothing failed",
-     [](TCompanion& c, const Directories& d) { c.Store().ChangeToNewLib(d[0], SourceList(d[1])); }},
+     [](TCompanion& c, const Directories& d) {
+       c.Store().ChangeToNewLib(d[0], SourceList(d[1]), c.Progress());
+     }},
     {"list",
      {"LIB_DIR"},
      "print the files that add would copy from LIB_DIR, one a line",
@@ -82,6 +84,9 @@ std::string Usage() {
     rows.emplace_back(std::string(kProgram) + " " + command.name + " " + Parameters(command),
                       command.summary);
   }
+  rows.emplace_back("  --progress", "draw the progress line of add, uninstall and change on standard error");
+  rows.emplace_back("  --no-progress",
+                    "never draw it (by default it is drawn when standard error is a terminal)");
   rows.emplace_back(std::string(kProgram) + " --help", "show this text");
   rows.emplace_back(std::string(kProgram) + " --version", "show the version");
   std::size_t width = 0;
@@ -94,7 +99,9 @@ std::string Usage() {
   text +=
       "\nA directory may be given relative to the current one; it is used and recorded as the full\n"
       "path that the system reports for it, as the window records it.\n"
-      "Exit codes: 0 done, 1 failed (the reason on standard error), 2 wrong usage.\n";
+      "Exit codes: 0 done, 1 failed (the reason on standard error), 2 wrong usage, 130 and 143 stopped\n"
+      "by SIGINT (Ctrl-C) and SIGTERM: the operation stops where nothing is lost, the files not yet\n"
+      "handled left as they were; a second Ctrl-C ends it at once, which the next uninstall repairs.\n";
   return text;
 }
 
@@ -114,7 +121,16 @@ std::string DirectoryValue(const std::string& argument) {
 
 }  // namespace
 
-int TCompanion::Run(const std::vector<std::string>& arguments) {
+int TCompanion::Run(const std::vector<std::string>& given) {
+  // The progress options may stand anywhere; the last one counts.
+  std::vector<std::string> arguments;
+  for (const auto& argument : given) {
+    if (argument == "--progress" || argument == "--no-progress") {
+      progress_.Draw(argument == "--progress");
+      continue;
+    }
+    arguments.push_back(argument);
+  }
   if (arguments.empty()) return WrongUsage("no command given");
   const std::string& name = arguments[0];
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
@@ -133,6 +149,11 @@ int TCompanion::Run(const std::vector<std::string>& arguments) {
   return Guarded([&] {
     Directories directories;
     for (const auto& argument : rest) directories.push_back(DirectoryValue(argument));
+    // The line goes before anything else is written, a failure's message too.
+    struct TClearAtEnd {
+      TProgressLine& line;
+      ~TClearAtEnd() { line.Clear(); }
+    } clear_at_end{progress_};
     command->run(*this, directories);
   });
 }
@@ -142,6 +163,11 @@ int TCompanion::Guarded(const std::function<void()>& work) {
     work();
     // A listing that did not reach its reader is a failure, not an empty result.
     if (!out_.flush()) throw EInOutError(platform::kIoDeviceError);
+  } catch (const ELibOperationCancelled& cancelled) {
+    err_ << ErrorBoxText(cancelled.Message()) << '\n';
+    // Stopped by a signal: the shell's code for it, as if the signal had ended the process.
+    const int signal = progress_.StopSignal();
+    return signal != 0 ? 128 + signal : kFailure;
   } catch (const Exception& failure) {
     err_ << ErrorBoxText(failure.Message()) << '\n';
     return kFailure;

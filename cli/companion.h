@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/progress_line.h"
 #include "store/lib_store.h"
 
 // The command-line companion: the store that the commands share for the whole run, and the
@@ -15,13 +16,16 @@ class TCompanion {
   static constexpr int kFailure = 1;
   static constexpr int kWrongUsage = 2;
 
-  TCompanion(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+  TCompanion(std::ostream& out, std::ostream& err, TProgressLine::TTerminal terminal = {})
+      : out_(out), err_(err), progress_(err, std::move(terminal)) {}
 
   // Runs one command line, the program's name left out, and returns the exit code.
   int Run(const std::vector<std::string>& arguments);
 
   TLibStore& Store() { return store_; }
   std::ostream& Out() { return out_; }
+  // The observer of add, uninstall and change: the progress line and the safe stop.
+  TProgressObserver* Progress() { return &progress_; }
 
  private:
   // Runs the work and turns a failure into the error box's text on the error stream.
@@ -31,4 +35,5 @@ class TCompanion {
   TLibStore store_;
   std::ostream& out_;
   std::ostream& err_;
+  TProgressLine progress_;
 };

@@ -8,6 +8,7 @@
 
 #include "cli/companion.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
 
 namespace {
 
@@ -57,7 +58,10 @@ int main(int argc, char** argv) {
   TConsoleLineBuffer err_buffer(std::cerr, platform::ConsoleText);
   std::ostream out(&out_buffer);
   std::ostream err(&err_buffer);
-  TCompanion companion(out, err);
+  platform::StopSafelyOnInterrupt();
+  TCompanion companion(out, err,
+                       TProgressLine::TTerminal{platform::StandardErrorIsTerminal(), platform::TerminalWidth,
+                                                platform::StopSignal, SteadyClock()});
   const int code = companion.Run(std::vector<std::string>(argv + 1, argv + argc));
   out.flush();
   err.flush();
