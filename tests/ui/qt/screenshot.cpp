@@ -3,13 +3,23 @@
 // in the source tree by a double-click as a user opens it. Not part of the shipped program.
 //
 //   QT_QPA_PLATFORM=offscreen build/linux/bin/dorvane_screenshot docs/linux-window.png
+//   QT_QPA_PLATFORM=offscreen build/linux/bin/dorvane_screenshot --progress docs/linux-progress.png
+//
+// With --progress the picture is of the progress window over the main window, during an install
+// that the helper plays itself (412 of 1000 files, one of them half copied), its clock set past
+// the window's delay.
 #include <QApplication>
+#include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "tests/ui/qt/qt_test_support.h"
 #include "ui/qt/directory_tree_view.h"
@@ -39,12 +49,49 @@ fs::path MakeDemo() {
 
 }  // namespace
 
+// Plays an install into `fa` until the picture is taken, and grabs the progress window over the
+// main window as the user sees the two.
+bool SaveProgressPicture(TQtHost& host, TMainWindow& window, const fs::path& fa, const QString& output) {
+  const auto start = std::chrono::steady_clock::now();
+  host.SetClock([start] { return start + std::chrono::seconds(2); });
+  bool saved = false;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    TQtOperationView* operation = host.Operation();
+    TProgressWindow* progress = operation ? operation->Window() : nullptr;
+    if (progress == nullptr || !progress->isVisible()) return;
+    look.stop();
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(progress->geometry().topLeft() - window.geometry().topLeft(), progress->grab());
+    painter.end();
+    saved = picture.save(output, "PNG");
+    progress->CancelButton().click();
+  });
+  look.start(20);
+  try {
+    host.RunOperation([&](TProgressObserver* observer) {
+      observer->Planned(TProgressObserver::Phase::kInstall, 1000, 1000ull * 4 * 1024 * 1024);
+      for (int i = 0; i < 411; ++i) {
+        observer->FileBegun((fa / "tile.tex").string(), 4 * 1024 * 1024);
+        observer->FileDone();
+      }
+      observer->FileBegun((fa / "sandstorm.wav").string(), 4 * 1024 * 1024);
+      observer->FileProgress(2 * 1024 * 1024);
+      while (!observer->CancelRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+  } catch (const std::exception&) {
+  }
+  return saved;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+  const bool progress = argc == 3 && std::string(argv[1]) == "--progress";
+  if (argc != 2 && !progress) {
+    std::fprintf(stderr, "usage: %s [--progress] OUTPUT.png\n", argv[0]);
     return 2;
   }
-  const std::string output = fs::absolute(argv[1]).string();
+  const std::string output = fs::absolute(argv[argc - 1]).string();
   int qt_argc = 1;
   QApplication application(qt_argc, argv);
 
@@ -58,11 +105,15 @@ int main(int argc, char** argv) {
 
   bool saved = false;
   const test::QtRun run =
-      test::RunDesktopProgram((demo / "dorvane").string(), [&](TQtHost&, TMainWindow& window) {
+      test::RunDesktopProgram((demo / "dorvane").string(), [&](TQtHost& host, TMainWindow& window) {
         auto& source = static_cast<TDirectoryTreeView&>(window.Widget(TControlId::kDirectoryListBox1));
         test::OpenEntry(source, "libs");
         test::OpenEntry(source, "desert");
-        saved = window.grab().save(QString::fromStdString(output), "PNG");
+        if (progress) {
+          saved = SaveProgressPicture(host, window, demo / "fa", QString::fromStdString(output));
+        } else {
+          saved = window.grab().save(QString::fromStdString(output), "PNG");
+        }
         window.close();
       });
 
