@@ -28,10 +28,10 @@ Result<unsigned> AttributesOf(const std::string& path);
 // directory, and with kSharingViolation while another handle holds the target, or holds the source
 // for writing.
 //
-// With a watch, the copy tells it between its chunks (at most 64 MiB each on POSIX systems; a clone
-// is one step; on Windows as often as CopyFileExA reports) how many bytes have arrived. When the
-// watch answers false, the copy stops there, removes what it wrote (a file that stood at the target
-// stays as it was) and fails with kCancelled.
+// With a watch, the POSIX copy tells it between its chunks (at most 64 MiB each; a clone is one
+// step) how many bytes have arrived. When the watch answers false, the copy stops there, removes
+// what it wrote (a file that stood at the target stays as it was) and fails with kCancelled. The
+// Windows copy is one step and tells a watch nothing.
 class CopyWatch {
  public:
   virtual bool Arrived(std::uint64_t bytes) = 0;

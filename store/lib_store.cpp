@@ -119,6 +119,11 @@ class TProgress final : public platform::CopyWatch {
   };
   TFileStep File(const std::string& path, std::uint64_t bytes) { return TFileStep(observer_, path, bytes); }
 
+  // A copy that arrived: whole, also where the copy told the watch nothing on its way.
+  void Whole(std::uint64_t bytes) {
+    if (observer_ != nullptr) observer_->FileProgress(bytes);
+  }
+
   bool Arrived(std::uint64_t bytes) override {
     observer_->FileProgress(bytes);
     return !Cancelled();
@@ -343,6 +348,7 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
       fail(copy.item, copy.target, messages::IoErrorMessage(copied.code()));
       continue;
     }
+    progress.Whole(copy.bytes);
     ++installed;
     arrived.insert(copy.target);
     // The copy is still made, but nothing will remove it; the user is told.

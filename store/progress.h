@@ -22,8 +22,8 @@ class TProgressObserver {
   virtual void Planned(Phase phase, std::size_t files, std::uint64_t bytes) = 0;
   // The file at `path` is taken on next; `bytes` is its size as planned.
   virtual void FileBegun(const std::string& path, std::uint64_t bytes) = 0;
-  // The bytes of the current file that have arrived so far, at most its size; a clone arrives in
-  // one step.
+  // The bytes of the current file that have arrived so far, at most its size; a clone, and any copy
+  // on Windows, arrives in one step.
   virtual void FileProgress(std::uint64_t copied) = 0;
   virtual void FileDone() = 0;
 

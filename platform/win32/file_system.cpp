@@ -32,21 +32,6 @@ bool CopyWouldBeRefused(const std::string& source, const std::string& target) {
   return (existing & ~copied & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
 }
 
-// Hands CopyFileExA's reports on to the watch; PROGRESS_CANCEL makes the copy delete what it wrote
-// and fail with ERROR_REQUEST_ABORTED.
-DWORD CALLBACK ReportToWatch(LARGE_INTEGER, LARGE_INTEGER transferred, LARGE_INTEGER, LARGE_INTEGER, DWORD,
-                             DWORD, HANDLE, HANDLE, LPVOID watch) {
-  const bool go_on =
-      static_cast<CopyWatch*>(watch)->Arrived(static_cast<std::uint64_t>(transferred.QuadPart));
-  return go_on ? PROGRESS_CONTINUE : PROGRESS_CANCEL;
-}
-
-// The copy itself: CopyFileA, or with a watch CopyFileExA, which reports as it goes.
-BOOL CopyWithWatch(const std::string& source, const std::string& target, CopyWatch* watch) {
-  if (watch == nullptr) return ::CopyFileA(source.c_str(), target.c_str(), FALSE);
-  return ::CopyFileExA(source.c_str(), target.c_str(), ReportToWatch, watch, nullptr, 0);
-}
-
 }  // namespace
 
 // The last argument false lets the copy replace a file that stands at the target.
@@ -55,7 +40,11 @@ BOOL CopyWithWatch(const std::string& source, const std::string& target, CopyWat
 // writing, half written perhaps, is refused with a sharing violation; Wine shares writing too and
 // would copy it. The source is therefore held here the way Windows holds it, for the length of
 // the copy, which also keeps writers off it until the copy is done.
-Status CopyFileTo(const std::string& source, const std::string& target, CopyWatch* watch) {
+//
+// The copy is one step: Wine's CopyFileExA never calls a progress routine, so a watch that only
+// real Windows would call could not be tested here. A watch hears nothing, and an operation is
+// stopped between files.
+Status CopyFileTo(const std::string& source, const std::string& target, CopyWatch*) {
   if (const int code = fault::Injected(fault::Call::kCopy); code != kOk) return Status::Failure(code);
   const HANDLE held = ::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -63,7 +52,7 @@ Status CopyFileTo(const std::string& source, const std::string& target, CopyWatc
   Status outcome;
   if (CopyWouldBeRefused(source, target)) {
     outcome = Status::Failure(kAccessDenied);
-  } else if (!CopyWithWatch(source, target, watch)) {
+  } else if (!::CopyFileA(source.c_str(), target.c_str(), FALSE)) {
     outcome = Status::Failure(win32::LastErrorCode());
   }
   ::CloseHandle(held);

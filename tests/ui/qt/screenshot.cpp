@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -53,7 +54,9 @@ fs::path MakeDemo() {
 // main window as the user sees the two.
 bool SaveProgressPicture(TQtHost& host, TMainWindow& window, const fs::path& fa, const QString& output) {
   const auto start = std::chrono::steady_clock::now();
-  host.SetClock([start] { return start + std::chrono::seconds(2); });
+  // The window's rule reads the clock once at the start, then always two seconds later.
+  auto calls = std::make_shared<int>(0);
+  host.SetClock([start, calls] { return start + std::chrono::seconds((*calls)++ == 0 ? 0 : 2); });
   bool saved = false;
   QTimer look;
   QObject::connect(&look, &QTimer::timeout, [&] {
@@ -63,7 +66,11 @@ bool SaveProgressPicture(TQtHost& host, TMainWindow& window, const fs::path& fa,
     look.stop();
     QPixmap picture = window.grab();
     QPainter painter(&picture);
-    painter.drawPixmap(progress->geometry().topLeft() - window.geometry().topLeft(), progress->grab());
+    const QPoint at = progress->geometry().topLeft() - window.geometry().topLeft();
+    painter.drawPixmap(at, progress->grab());
+    // The offscreen platform draws no frames; a line stands for the progress window's.
+    painter.setPen(QColor(96, 96, 96));
+    painter.drawRect(QRect(at, progress->size()).adjusted(-1, -1, 0, 0));
     painter.end();
     saved = picture.save(output, "PNG");
     progress->CancelButton().click();
