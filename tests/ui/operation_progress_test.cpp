@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 using Phase = TProgressObserver::Phase;
@@ -55,11 +57,11 @@ class FakeOperationView final : public TOperationView {
 void TellProgress(TProgressObserver& progress) {
   progress.Planned(Phase::kInstall, 10, 1000);
   for (int i = 0; i < 3; ++i) {
-    progress.FileBegun("lib/f" + std::to_string(i), 100);
+    progress.FileBegun("lib" + test::Sep() + "f" + std::to_string(i), 100);
     progress.FileProgress(100);
     progress.FileDone();
   }
-  progress.FileBegun("lib/texture.dds", 100);
+  progress.FileBegun("lib" + test::Sep() + "texture.dds", 100);
   progress.FileProgress(50);
 }
 
