@@ -35,6 +35,7 @@
 #include "store/lib_store.h"
 #include "ui/control_table.h"
 #include "ui/directory_list_box.h"
+#include "ui/operation_progress.h"
 
 extern char** environ;
 
@@ -250,6 +251,33 @@ Row AddAgainstCp(const Options& options, const std::string& name, const std::str
   const auto [files, ours, theirs] = MeasureInstallAgainstCp(options, lib, work, cp_flags);
   return TimedRow(name, "AddLib", ours, cp_label, theirs, "ratio <= 1.0", ours.wall <= theirs.wall,
                   TotalBytes(files), std::to_string(files.size()) + " files");
+}
+
+// The cost of the progress observer: the same install with the observer the window gives it (every
+// file begun, copied, done and a stop asked for between each) against one without.
+Row ObserverCost(const Options& options, const std::string& name, const std::string& lib,
+                 const std::string& work) {
+  const std::vector<std::string> files = SourceList(lib);
+  const std::string fa = work + "/fa";
+  const auto [observed, plain] = Alternate(
+      options.repeat,
+      [&](bool) {
+        Remove(fa);
+        Flush(work);
+        Fresh(fa);
+      },
+      [&] {
+        TOperationProgress progress;
+        TLibStore store;
+        const Stopwatch watch;
+        store.AddLib(fa, files, &progress);
+        return watch.Stop();
+      },
+      [&] { return TimeAddLib(fa, files); });
+  Remove(fa);
+  return TimedRow(name, "AddLib, observed", observed, "AddLib", plain, "ratio <= 1.02",
+                  observed.wall <= 1.02 * plain.wall, TotalBytes(files),
+                  std::to_string(files.size()) + " files");
 }
 
 // Item 2: the reflink gain, an install on a file system that shares blocks against a byte copy.
@@ -506,9 +534,9 @@ std::optional<Options> Parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   const auto parsed = Parse(argc, argv);
   if (!parsed) {
-    std::cerr
-        << "usage: dorvane_bench FIXTURES [--repeat N] [--csv FILE] [--cli PATH] [--only add|reflink|list|"
-           "tree|uninstall|memory]\n";
+    std::cerr << "usage: dorvane_bench FIXTURES [--repeat N] [--csv FILE] [--cli PATH] [--only "
+                 "add|observer|reflink|"
+                 "list|tree|uninstall|memory]\n";
     return 2;
   }
   const Options& options = *parsed;
@@ -525,6 +553,10 @@ int main(int argc, char** argv) {
       rows.push_back(AddAgainstCp(options, "add 1,000 x 16 KiB", f + "/small", work, cp_flags, "cp"));
       step("AddLib against cp, 8 files of 128 MiB");
       rows.push_back(AddAgainstCp(options, "add 8 x 128 MiB", f + "/large", work, cp_flags, "cp"));
+    }
+    if (wanted("observer")) {
+      step("AddLib with the progress observer against AddLib without, 1,000 files of 16 KiB");
+      rows.push_back(ObserverCost(options, "observer: add 1,000 x 16 KiB", f + "/small", work));
     }
     if (wanted("reflink")) {
       const std::string mount = f + "/reflink";

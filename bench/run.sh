@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark (preset "bench"), makes its fixtures where they are missing, mounts the
 # reflink image where the machine allows, runs every measurement and draws the plot:
-#   bench/run.sh [DIR] [dorvane_bench options: --repeat N, --only add|reflink|list|tree|uninstall|memory]
+#   bench/run.sh [DIR] [dorvane_bench options: --repeat N, --only add|observer|reflink|list|tree|uninstall|memory]
 # DIR defaults to /tmp/dorvane-bench; the figures land in DIR/results.csv and DIR/performance.svg.
 # Never part of ./build.sh test: timings belong here, not in the tests.
 set -euo pipefail

@@ -73,20 +73,23 @@ const TCommand kCommands[] = {
     {"add",
      {"FA_DIR", "LIB_DIR"},
      "copy every file of LIB_DIR into FA_DIR and record it",
-     [](TCompanion& c, const Directories& d) { c.Store().AddLib(d[0], SourceList(d[1])); }},
+     [](TCompanion& c, const Directories& d) { c.Store().AddLib(d[0], SourceList(d[1]), c.Progress()); }},
     {"uninstall",
      {"FA_DIR"},
      "delete every file recorded in FA_DIR and empty the record; keep a\n"
      "file changed since its install in dorvane.bak/changed and name it\n"
      "(--delete-changed: delete it too)",
      [](TCompanion& c, const Directories& d) {
-       c.Store().UninstallLibs(d[0], c.OptionGiven() ? TChangedFiles::kDelete : TChangedFiles::kKeep);
+       c.Store().UninstallLibs(d[0], c.OptionGiven() ? TChangedFiles::kDelete : TChangedFiles::kKeep,
+                               c.Progress());
      },
      "--delete-changed"},
     {"change",
      {"FA_DIR", "LIB_DIR"},
      "uninstall, then add LIB_DIR if nothing failed",
-     [](TCompanion& c, const Directories& d) { c.Store().ChangeToNewLib(d[0], SourceList(d[1])); }},
+     [](TCompanion& c, const Directories& d) {
+       c.Store().ChangeToNewLib(d[0], SourceList(d[1]), c.Progress());
+     }},
     {"list",
      {"LIB_DIR"},
      "print the files that add would copy from LIB_DIR, one a line",
@@ -122,6 +125,9 @@ std::string Usage() {
     rows.emplace_back(std::string(kProgram) + " " + command.name + " " + Parameters(command),
                       command.summary);
   }
+  rows.emplace_back("  --progress", "draw the progress line of add, uninstall and change on standard error");
+  rows.emplace_back("  --no-progress",
+                    "never draw it (by default it is drawn when standard error is a terminal)");
   rows.emplace_back(std::string(kProgram) + " --help", "show this text");
   rows.emplace_back(std::string(kProgram) + " --version", "show the version");
   std::size_t width = 0;
@@ -139,8 +145,10 @@ std::string Usage() {
       "\nA directory may be given relative to the current one; it is used and recorded as the full\n"
       "path that the system reports for it, as the window records it.\n"
       "Exit codes: 0 done, 1 failed (the reason on standard error) or, for verify, found\n"
-      "differences, 2 wrong usage. A command that kept changed files aside names each on\n"
-      "standard error and ends with 0.\n";
+      "differences, 2 wrong usage, 130 and 143 stopped by SIGINT (Ctrl-C) and SIGTERM: the\n"
+      "operation stops where nothing is lost, the files not yet handled left as they were; a\n"
+      "second Ctrl-C ends it at once, which the next uninstall repairs. A command that kept\n"
+      "changed files aside names each on standard error and ends with 0.\n";
   return text;
 }
 
@@ -160,7 +168,16 @@ std::string DirectoryValue(const std::string& argument) {
 
 }  // namespace
 
-int TCompanion::Run(const std::vector<std::string>& arguments) {
+int TCompanion::Run(const std::vector<std::string>& given) {
+  // The progress options may stand anywhere; the last one counts.
+  std::vector<std::string> arguments;
+  for (const auto& argument : given) {
+    if (argument == "--progress" || argument == "--no-progress") {
+      progress_.Draw(argument == "--progress");
+      continue;
+    }
+    arguments.push_back(argument);
+  }
   if (arguments.empty()) return WrongUsage("no command given");
   const std::string& name = arguments[0];
   const std::vector<std::string> after_name(arguments.begin() + 1, arguments.end());
@@ -182,6 +199,11 @@ int TCompanion::Run(const std::vector<std::string>& arguments) {
   return Guarded([&] {
     Directories directories;
     for (const auto& argument : rest) directories.push_back(DirectoryValue(argument));
+    // The line goes before anything else is written, a failure's message too.
+    struct TClearAtEnd {
+      TProgressLine& line;
+      ~TClearAtEnd() { line.Clear(); }
+    } clear_at_end{progress_};
     command->run(*this, directories);
   });
 }
@@ -195,6 +217,11 @@ int TCompanion::Guarded(const std::function<void()>& work) {
     // Done: the files are where the report says, which is no failure.
     err_ << report.Message() << '\n';
     return kSuccess;
+  } catch (const ELibOperationCancelled& cancelled) {
+    err_ << ErrorBoxText(cancelled.Message()) << '\n';
+    // Stopped by a signal: the shell's code for it, as if the signal had ended the process.
+    const int signal = progress_.StopSignal();
+    return signal != 0 ? 128 + signal : kFailure;
   } catch (const Exception& failure) {
     err_ << ErrorBoxText(failure.Message()) << '\n';
     return kFailure;

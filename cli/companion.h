@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/progress_line.h"
 #include "store/lib_store.h"
 
 // The command-line companion: the store that the commands share for the whole run, and the
@@ -15,11 +16,12 @@ class TCompanion {
   static constexpr int kFailure = 1;
   static constexpr int kWrongUsage = 2;
 
-  TCompanion(std::ostream& out, std::ostream& err) : TCompanion(out, err, out) {}
+  TCompanion(std::ostream& out, std::ostream& err, TProgressLine::TTerminal terminal = {})
+      : TCompanion(out, err, out, std::move(terminal)) {}
   // `report` takes the lines that mix the program's own text with paths (the findings of verify),
   // `out` the lines of paths alone.
-  TCompanion(std::ostream& out, std::ostream& err, std::ostream& report)
-      : out_(out), err_(err), report_(report) {}
+  TCompanion(std::ostream& out, std::ostream& err, std::ostream& report, TProgressLine::TTerminal terminal = {})
+      : out_(out), err_(err), report_(report), progress_(err, std::move(terminal)) {}
 
   // Runs one command line, the program's name left out, and returns the exit code.
   int Run(const std::vector<std::string>& arguments);
@@ -33,6 +35,8 @@ class TCompanion {
   // The command found the FA directory other than the tool left it: the run ends with kFailure
   // although nothing failed.
   void FoundDifferences() { found_differences_ = true; }
+  // The observer of add, uninstall and change: the progress line and the safe stop.
+  TProgressObserver* Progress() { return &progress_; }
 
  private:
   // Runs the work and turns a failure into the error box's text on the error stream.
@@ -45,4 +49,5 @@ class TCompanion {
   std::ostream& report_;
   bool option_given_ = false;
   bool found_differences_ = false;
+  TProgressLine progress_;
 };

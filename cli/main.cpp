@@ -8,6 +8,7 @@
 
 #include "cli/companion.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
 
 namespace {
 
@@ -60,7 +61,10 @@ int main(int argc, char** argv) {
   std::ostream out(&out_buffer);
   std::ostream report(&report_buffer);
   std::ostream err(&err_buffer);
-  TCompanion companion(out, err, report);
+  platform::StopSafelyOnInterrupt();
+  TCompanion companion(out, err, report,
+                       TProgressLine::TTerminal{platform::StandardErrorIsTerminal(), platform::TerminalWidth,
+                                                platform::StopSignal, SteadyClock()});
   const int code = companion.Run(std::vector<std::string>(argv + 1, argv + argc));
   out.flush();
   report.flush();

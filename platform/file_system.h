@@ -45,14 +45,30 @@ Result<FileStatus> StatusOf(const std::string& path);
 // attributes and modification time. Fails with kAccessDenied when the target is read-only or a
 // directory, and with kSharingViolation while another handle holds the target, or holds the source
 // for writing.
-Status CopyFileTo(const std::string& source, const std::string& target);
+//
+// With a watch, the POSIX copy tells it between its chunks (at most 64 MiB each; a clone is one
+// step) how many bytes have arrived. When the watch answers false, the copy stops there, removes
+// what it wrote (a file that stood at the target stays as it was) and fails with kCancelled. The
+// Windows copy is one step and tells a watch nothing.
+class CopyWatch {
+ public:
+  virtual bool Arrived(std::uint64_t bytes) = 0;
+
+ protected:
+  ~CopyWatch() = default;
+};
+Status CopyFileTo(const std::string& source, const std::string& target, CopyWatch* watch = nullptr);
+
+// The size in bytes of the file at a path, links followed. Fails with the system's code; only for
+// showing how far an operation has come, so it is no call that the fault seam counts.
+Result<std::uint64_t> FileSizeOf(const std::string& path);
 
 // Copies a file, as CopyFileTo does, to a target path where nothing stands, and never replaces:
 // the target is created exclusively, so that an entry that came to stand there meanwhile (another
 // program wrote it, a link was planted) stays as it is and the copy fails with kFileExists.
 //
 // Windows: CopyFileA(source, target, TRUE).
-Status CopyFileToFreePlace(const std::string& source, const std::string& target);
+Status CopyFileToFreePlace(const std::string& source, const std::string& target, CopyWatch* watch = nullptr);
 
 // Removes what a copy to `target`, or a safe write of it, leaves beside the target when it is cut
 // off by a crash or a power cut: the temporary file that stands in for the target until it is

@@ -19,6 +19,8 @@ inline constexpr int kDirectoryNotEmpty = 145;
 inline constexpr int kAlreadyExists = 183;
 inline constexpr int kNotADirectory = 267;
 inline constexpr int kIoDeviceError = 1117;
+// A copy stopped by its watch (ERROR_REQUEST_ABORTED, as CopyFileExA reports it).
+inline constexpr int kCancelled = 1235;
 
 // The outcome of a call that returns nothing but may fail.
 class [[nodiscard]] Status {

@@ -146,6 +146,73 @@ class TLibStore::TOperationScope {
   TLibStore& store_;
 };
 
+ELibOperationCancelled::ELibOperationCancelled(const std::string& summary, std::vector<TFileFailure> failures)
+    : Exception(failures.empty() ? summary : summary + '\n' + Describe(failures)),
+      failures_(std::move(failures)) {}
+
+namespace {
+
+// The observer of one operation, or none. A stop, once asked for, holds for the rest of the
+// operation, and the copy's watch asks the same observer.
+class TProgress final : public platform::CopyWatch {
+ public:
+  explicit TProgress(TProgressObserver* observer) : observer_(observer) {}
+
+  bool Watching() const { return observer_ != nullptr; }
+  platform::CopyWatch* Watch() { return observer_ != nullptr ? this : nullptr; }
+
+  bool Cancelled() {
+    if (!stopped_ && observer_ != nullptr && observer_->CancelRequested()) stopped_ = true;
+    return stopped_;
+  }
+  // Whether the operation was stopped, without asking again.
+  bool Stopped() const { return stopped_; }
+
+  void Planned(TProgressObserver::Phase phase, std::size_t files, std::uint64_t bytes) {
+    if (observer_ != nullptr) observer_->Planned(phase, files, bytes);
+  }
+
+  // One file, from its beginning to its end, however its step ends.
+  class TFileStep {
+   public:
+    TFileStep(TProgressObserver* observer, const std::string& path, std::uint64_t bytes)
+        : observer_(observer) {
+      if (observer_ != nullptr) observer_->FileBegun(path, bytes);
+    }
+    TFileStep(const TFileStep&) = delete;
+    TFileStep& operator=(const TFileStep&) = delete;
+    ~TFileStep() {
+      if (observer_ != nullptr) observer_->FileDone();
+    }
+
+   private:
+    TProgressObserver* observer_;
+  };
+  TFileStep File(const std::string& path, std::uint64_t bytes) { return TFileStep(observer_, path, bytes); }
+
+  // A copy that arrived: whole, also where the copy told the watch nothing on its way.
+  void Whole(std::uint64_t bytes) {
+    if (observer_ != nullptr) observer_->FileProgress(bytes);
+  }
+
+  bool Arrived(std::uint64_t bytes) override {
+    observer_->FileProgress(bytes);
+    return !Cancelled();
+  }
+
+ private:
+  TProgressObserver* observer_;
+  bool stopped_ = false;
+};
+
+[[noreturn]] void RaiseCancelled(messages::TMessageText summary, std::size_t done, std::size_t total,
+                                 std::vector<TFileFailure> failures) {
+  throw ELibOperationCancelled(messages::Format(summary, {std::to_string(done), std::to_string(total)}),
+                               std::move(failures));
+}
+
+}  // namespace
+
 namespace {
 
 // One copy that an install makes, decided before any file changes.
@@ -159,6 +226,7 @@ struct TPlannedCopy {
   // The originals in other spellings of its name that were moved into the backup for it.
   std::vector<std::string> kept_in_other_spellings;
   bool free_place = false;     // nothing stood at the target when planned, or its original was moved away
+  std::uint64_t bytes = 0;     // its size, measured for an observer alone
 };
 
 // The originals an install has moved into the backup while the manifest does not yet record their
@@ -278,7 +346,9 @@ TClearedPlace ClearPlace(const std::string& fa_directory, const std::string& pat
 // 5. only then do their originals go back.
 // A crash between 1 and 2, or between 4 and 5, leaves an original in the backup whose free place
 // nothing records; the uninstall puts such an original back as well.
-void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::string>& source_list) {
+void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::string>& source_list,
+                       TProgressObserver* observer) {
+  TProgress progress(observer);
   const TOperationScope operation(*this, fa_directory);
   manifest_.ClearSlots();
   manifest_.OpenManifest(fa_directory);
@@ -351,6 +421,8 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   bool records_new = false;
   TMovesNotYetRecorded moved(fa_directory);
   for (std::size_t k = 0; k < source_list.size(); ++k) {
+    // Stopped before its copy, an item is left out of the plan, as if it had not been listed.
+    if (progress.Cancelled()) break;
     const std::string& source = source_list[k];
     const std::string target = TargetPath(fa_directory, source);
     // A CR would split the recorded line and a Ctrl-Z end the manifest's data there, and an
@@ -438,26 +510,44 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   // a lib file of its name cannot replace it.
   if (records_new) manifest_.File().OpenRead();
 
+  if (progress.Watching()) {
+    std::uint64_t bytes = 0;
+    for (auto& copy : copies) {
+      if (const auto size = platform::FileSizeOf(copy.source); size) copy.bytes = *size;
+      bytes += copy.bytes;
+    }
+    progress.Planned(TProgressObserver::Phase::kInstall, copies.size(), bytes);
+  }
+
   std::set<std::string> arrived;
   // A place planned free is taken only while it is free: a file that another program wrote there
   // since (a game that re-creates its settings at once) is kept, and nothing replaces it.
   std::set<std::string> written_meanwhile;
+  std::size_t installed = 0;
   for (const auto& copy : copies) {
+    // A stop leaves the copies not yet made as copies that failed: not recorded, originals back.
+    if (progress.Cancelled()) break;
     if (written_meanwhile.count(copy.target) != 0) {
       fail(copy.item, copy.target, messages::kWrittenMeanwhile);
       continue;
     }
-    const auto copied = copy.free_place ? platform::CopyFileToFreePlace(copy.source, copy.target)
-                                        : platform::CopyFileTo(copy.source, copy.target);
+    const auto step = progress.File(copy.target, copy.bytes);
+    const auto copied = copy.free_place
+                            ? platform::CopyFileToFreePlace(copy.source, copy.target, progress.Watch())
+                            : platform::CopyFileTo(copy.source, copy.target, progress.Watch());
     if (!copied && copy.free_place && copied.code() == platform::kFileExists) {
       fail(copy.item, copy.target, messages::kWrittenMeanwhile);
       written_meanwhile.insert(copy.target);
       continue;
     }
     if (!copied) {
+      // Cut off, the copy removed what it wrote; the stop is reported, not the copy.
+      if (progress.Stopped()) break;
       fail(copy.item, copy.target, messages::IoErrorMessage(copied.code()));
       continue;
     }
+    progress.Whole(copy.bytes);
+    ++installed;
     arrived.insert(copy.target);
     // The copy is still made, but nothing will remove it; the user is told.
     if (copy.unrecordable) failed[copy.item] = TFileFailure{TFileFailure::Kind::kUnrecorded, copy.target, {}};
@@ -535,6 +625,8 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   for (auto& failure : failed) {
     if (failure) failures.push_back(std::move(*failure));
   }
+  if (progress.Stopped())
+    RaiseCancelled(messages::kInstallCancelled, installed, source_list.size(), failures);
   RaiseIfAny(std::move(failures), std::move(kept));
 }
 
@@ -544,8 +636,10 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
 // holds no original, so that no crash can leave an original put back that the next uninstall
 // would delete. A crash between the writing and the restores leaves originals in the backup whose
 // free places nothing records, and the next uninstall puts those back too.
-void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles changed_files) {
+void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles changed_files,
+                              TProgressObserver* observer) {
   const TOperationScope operation(*this, fa_directory);
+  TProgress progress(observer);
   manifest_.ClearSlots();
   manifest_.OpenManifest(fa_directory);
   TLineFileScope open_manifest(manifest_.File());
@@ -556,15 +650,30 @@ void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles cha
   if (changed_files == TChangedFiles::kKeep) {
     for (const auto& file : fingerprints.Entries()) noted.emplace(spelling.Key(file.path), file.fingerprint);
   }
+  // Counted by a reading of its own, so that reading and deleting still alternate below.
+  if (progress.Watching()) {
+    std::size_t files = 0;
+    try {
+      files = TLibStore().InstalledFiles(fa_directory).size();
+    } catch (const Exception&) {
+      // Only the count is missing; the uninstall meets the failure itself if it is one.
+    }
+    progress.Planned(TProgressObserver::Phase::kUninstall, files, 0);
+  }
 
   std::vector<TFileFailure> failures;
   std::vector<TKeptChange> kept;
   std::vector<int> deleted;
+  std::size_t recorded = 0;
   // Reading and deleting alternate: a failure while reading line i leaves the manifest as it was,
   // still naming whatever lines 1 to i - 1 named, and their originals still wait in the backup.
   for (int slot = 1; slot <= ManifestCapacity; ++slot) {
     if (!manifest_.ReadSlot(slot) || manifest_.IsFree(slot)) continue;
+    ++recorded;
+    // Once stopped, the rest is still read, so that it stays recorded when the manifest is written.
+    if (progress.Cancelled()) continue;
     const std::string& path = manifest_.Slot(slot);
+    const auto step = progress.File(path, 0);
     if (!NamesFileInside(fa_directory, path)) {
       failures.push_back({TFileFailure::Kind::kDelete, path, messages::kOutsideFaDirectory});
       continue;
@@ -641,28 +750,31 @@ void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles cha
   }
   // What could not be deleted stays recorded, so that a later uninstall tries again.
   if (!written_before_restoring) {
-    if (failures.empty()) {
+    if (failures.empty() && !progress.Stopped()) {
       manifest_.EmptyManifest();
     } else {
       manifest_.SaveSlots();
     }
   }
+  if (progress.Stopped()) RaiseCancelled(messages::kUninstallCancelled, deleted.size(), recorded, failures);
   RaiseIfAny(std::move(failures), std::move(kept));
 }
 
 // The changed files kept by the uninstall step are reported with those of the install step, at the
-// end; a failure of the uninstall step still ends the change before the install.
-void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vector<std::string>& source_list) {
+// end; a failure of the uninstall step still ends the change before the install, and so does a
+// stop.
+void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vector<std::string>& source_list,
+                               TProgressObserver* observer) {
   // One lock for both halves: no other operation comes in between.
   const TOperationScope operation(*this, fa_directory);
   std::vector<TKeptChange> kept;
   try {
-    UninstallLibs(fa_directory);
+    UninstallLibs(fa_directory, TChangedFiles::kKeep, observer);
   } catch (const EChangedFilesKept& report) {
     kept = report.Kept();
   }
   try {
-    AddLib(fa_directory, source_list);
+    AddLib(fa_directory, source_list, observer);
   } catch (const EChangedFilesKept& report) {
     kept.insert(kept.end(), report.Kept().begin(), report.Kept().end());
   } catch (const ELibOperationError& failure) {

@@ -6,6 +6,7 @@
 #include "platform/directory_lock.h"
 #include "store/exception.h"
 #include "store/manifest.h"
+#include "store/progress.h"
 
 // The part of a source path behind its last separator, or the whole path when it has none.
 std::string BareName(const std::string& source_path);
@@ -72,6 +73,20 @@ enum class TChangedFiles {
   kDelete,  // deleted like any lib file, as before fingerprints existed
 };
 
+// Raised by an install or uninstall that its observer asked to stop, once the store's promise holds
+// again: the message says how many files of how many were handled, then, on the next lines, the
+// failures met before the stop as ELibOperationError names them.
+class ELibOperationCancelled : public Exception {
+ public:
+  ELibOperationCancelled(const std::string& summary, std::vector<TFileFailure> failures);
+
+  const char* ClassName() const override { return "ELibOperationCancelled"; }
+  const std::vector<TFileFailure>& Failures() const { return failures_; }
+
+ private:
+  std::vector<TFileFailure> failures_;
+};
+
 // Install, uninstall and change, on the one manifest object that the program keeps for its run.
 // Each of the three holds the FA directory's lock from its start to its end, so that no other
 // operation, of this process or another, works in the directory meanwhile. One that finds the lock
@@ -84,7 +99,11 @@ class TLibStore {
   // file unrecorded. A recorded file that changed since its install is moved into
   // dorvane.bak\changed before the copy replaces it (reported by EChangedFilesKept), and every
   // copy that arrived is noted in dorvane.sum.
-  void AddLib(const std::string& fa_directory, const std::vector<std::string>& source_list);
+  //
+  // An observer hears of each copy and can stop the install between copies and within one: the
+  // copies not made are not recorded and their originals go back, a copy cut off is removed.
+  void AddLib(const std::string& fa_directory, const std::vector<std::string>& source_list,
+              TProgressObserver* observer = nullptr);
 
   // Deletes every file the manifest records and puts back the originals that wait in the backup,
   // also one whose free place nothing records (what a crash during an install or an uninstall
@@ -92,10 +111,16 @@ class TLibStore {
   // whose original could not be put back. A recorded file that no longer matches its fingerprint
   // is kept in dorvane.bak\changed instead (reported by EChangedFilesKept), unless told to delete
   // it; so is one that an install is about to overwrite.
-  void UninstallLibs(const std::string& fa_directory, TChangedFiles changed_files = TChangedFiles::kKeep);
+  //
+  // An observer hears of each deletion and can stop the uninstall between two: the files not yet
+  // deleted stay recorded, the originals of those deleted go back.
+  void UninstallLibs(const std::string& fa_directory, TChangedFiles changed_files = TChangedFiles::kKeep,
+                     TProgressObserver* observer = nullptr);
 
   // Uninstalls, then installs the source list, only when the uninstall ended without a failure.
-  void ChangeToNewLib(const std::string& fa_directory, const std::vector<std::string>& source_list);
+  // A change stopped while it uninstalls installs nothing.
+  void ChangeToNewLib(const std::string& fa_directory, const std::vector<std::string>& source_list,
+                      TProgressObserver* observer = nullptr);
 
   // The paths the FA directory's manifest records, as an uninstall would meet them: the first 1000
   // lines in their order, empty ones passed over. Creates and changes nothing; a missing manifest

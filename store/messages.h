@@ -125,6 +125,10 @@ inline constexpr TMessageText kFindingOriginalUnclaimed =
 inline constexpr TMessageText kFindingKeptVersion = "%s: nach der Installation veränderte Fassung, aufbewahrt";
 inline constexpr TMessageText kFindingLeftover = "%s: übrig gebliebene temporäre Datei";
 
+// An install or uninstall stopped at the user's request: how many files of how many it handled.
+inline constexpr TMessageText kInstallCancelled = "Abgebrochen: %d von %d Dateien wurden installiert";
+inline constexpr TMessageText kUninstallCancelled = "Abgebrochen: %d von %d Dateien wurden gelöscht";
+
 // Fills the texts above: each %d or %s takes the next argument, in order. The arguments (paths,
 // numbers, texts already made) go in as they are.
 std::string Format(TMessageText format, std::initializer_list<std::string> arguments);

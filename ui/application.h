@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/code_page.h"
+#include "store/progress.h"
 #include "ui/directory_paths.h"
 
 // The program title: the executable's file name, cut at its first full stop, every character
@@ -48,6 +49,12 @@ class TApplicationView {
   // Posts the quit request to the program's own queue and returns at once. The message loop ends
   // when it takes it, after every message posted before it.
   virtual void RequestQuit() = 0;
+
+  // Runs an install, uninstall or change and returns when it has ended, raising its failure. A
+  // program's window runs it apart from its own thread (RunOperationApart): the window keeps
+  // painting, takes no input, and shows the progress window past the delay. Without a window it
+  // runs here, unobserved.
+  virtual void RunOperation(const std::function<void(TProgressObserver*)>& work) { work(nullptr); }
 };
 
 // The application object: the program title and the guard around every window event.
@@ -69,6 +76,7 @@ class TApplication {
 
   void ProcessPendingMessages() { view_.ProcessPendingMessages(); }
   void RequestQuit() { view_.RequestQuit(); }
+  void RunOperation(const std::function<void(TProgressObserver*)>& work) { view_.RunOperation(work); }
 
  private:
   TApplicationView& view_;

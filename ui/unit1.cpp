@@ -41,8 +41,13 @@ void TForm1::Button3Click(TObject*) {
   application_.RequestQuit();
 }
 
+// The operations read the controls here, on the window's thread; the store is the operation's
+// alone until it has ended.
 void TForm1::Button5Click(TObject*) {
-  state_.lib_store.AddLib(DirectoryListBox2.Directory(), SourceList());
+  const std::string fa_directory = DirectoryListBox2.Directory();
+  const std::vector<std::string> source_list = SourceList();
+  application_.RunOperation(
+      [&](TProgressObserver* progress) { state_.lib_store.AddLib(fa_directory, source_list, progress); });
 }
 
 void TForm1::DirectoryListBox1Change(TObject*) {
@@ -50,11 +55,17 @@ void TForm1::DirectoryListBox1Change(TObject*) {
 }
 
 void TForm1::Button4Click(TObject*) {
-  state_.lib_store.UninstallLibs(DirectoryListBox2.Directory());
+  const std::string fa_directory = DirectoryListBox2.Directory();
+  application_.RunOperation(
+      [&](TProgressObserver* progress) { state_.lib_store.UninstallLibs(fa_directory, TChangedFiles::kKeep, progress); });
 }
 
 void TForm1::Button2Click(TObject*) {
-  state_.lib_store.ChangeToNewLib(DirectoryListBox2.Directory(), SourceList());
+  const std::string fa_directory = DirectoryListBox2.Directory();
+  const std::vector<std::string> source_list = SourceList();
+  application_.RunOperation([&](TProgressObserver* progress) {
+    state_.lib_store.ChangeToNewLib(fa_directory, source_list, progress);
+  });
 }
 
 void TForm1::FormActivate(TObject*) {

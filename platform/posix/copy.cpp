@@ -32,6 +32,9 @@ using posix::MapErrno;
 // kernel moves whole pages.
 constexpr std::size_t kBufferSize = 256 * 1024;
 constexpr std::size_t kPageSize = 4096;
+// The most that one call of the kernel's copy moves, so that a watch hears of a large file while
+// it is copied and can stop it.
+constexpr std::size_t kLargestChunk = 64 * 1024 * 1024;
 
 // The errors by which a way of copying says it is not available for this pair of files: another
 // file system, a file system or kernel without it, a sandbox that filters the call. The next,
@@ -70,14 +73,15 @@ void RememberCannotClone(dev_t device) {
 // Copies the content of an open regular file of a known size into a new, empty file.
 class ContentCopy {
  public:
-  ContentCopy(int from, int to, const struct stat& source, const std::string& target)
+  ContentCopy(int from, int to, const struct stat& source, const std::string& target, CopyWatch* watch)
       : from_(from),
         to_(to),
         size_(source.st_size),
         target_(target),
         // A file that occupies fewer blocks than its size has holes, which are worth finding.
         may_have_holes_(source.st_blocks * 512 < source.st_size),
-        source_device_(source.st_dev) {}
+        source_device_(source.st_dev),
+        watch_(watch) {}
 
   int Run() {
     if (size_ == 0) return kOk;
@@ -104,7 +108,7 @@ class ContentCopy {
     if (::fstat(to_, &copied) != 0) return MapErrno(errno);
     if (copied.st_size == size_) {
       cloned = true;
-      return kOk;
+      return Reported(size_) ? kOk : kCancelled;
     }
     // The source changed since it was measured: its bytes are copied instead, which finds out.
     return ::ftruncate(to_, 0) == 0 ? kOk : MapErrno(errno);
@@ -139,9 +143,11 @@ class ContentCopy {
     while (kernel_copy_ && at < end) {
       loff_t in = at;
       loff_t out = at;
-      const ssize_t copied = ::copy_file_range(from_, &in, to_, &out, static_cast<std::size_t>(end - at), 0);
+      const std::size_t wanted = std::min(kLargestChunk, static_cast<std::size_t>(end - at));
+      const ssize_t copied = ::copy_file_range(from_, &in, to_, &out, wanted, 0);
       if (copied > 0) {
         at += copied;
+        if (!Reported(at)) return kCancelled;
         continue;
       }
       if (copied < 0 && errno == EINTR) continue;
@@ -174,9 +180,13 @@ class ContentCopy {
           code != kOk)
         return code;
       at += got;
+      if (!Reported(at)) return kCancelled;
     }
     return kOk;
   }
+
+  // Tells the watch how far the copy has come; false when it is to stop.
+  bool Reported(off_t at) { return watch_ == nullptr || watch_->Arrived(static_cast<std::uint64_t>(at)); }
 
   struct AlignedDelete {
     void operator()(char* p) const { ::operator delete[](p, std::align_val_t(kPageSize)); }
@@ -188,6 +198,7 @@ class ContentCopy {
   const std::string& target_;
   const bool may_have_holes_;
   const dev_t source_device_;
+  CopyWatch* const watch_;
   bool kernel_copy_ = true;
   std::unique_ptr<char[], AlignedDelete> buffer_;
   std::size_t buffer_size_ = 0;
@@ -200,7 +211,7 @@ class ContentCopy {
 // is removed again. Like the Windows copy, it is not flushed to the disk: an install of thousands of
 // files would wait on the disk for each. Without `replace`, only the copy in place is made, and
 // whatever stands at the target refuses it.
-Status Copy(const std::string& source, const std::string& target, bool replace) {
+Status Copy(const std::string& source, const std::string& target, bool replace, CopyWatch* watch) {
   posix::Descriptors fds;
   const int from = fds.Keep(posix::OpenFd(source, O_RDONLY));
   if (from < 0) return Status::Failure(MapErrno(errno, source));
@@ -245,7 +256,7 @@ Status Copy(const std::string& source, const std::string& target, bool replace) 
     return Status::Failure(code);
   };
 
-  if (const int code = ContentCopy(from, to, info, target).Run(); code != kOk) return fail(code);
+  if (const int code = ContentCopy(from, to, info, target, watch).Run(); code != kOk) return fail(code);
   // The time comes last: every write before it would move it.
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
   if (::fchmod(to, info.st_mode & 07777) != 0 || ::futimens(to, times) != 0) return fail(MapErrno(errno));
@@ -259,14 +270,14 @@ Status Copy(const std::string& source, const std::string& target, bool replace) 
 
 }  // namespace
 
-Status CopyFileTo(const std::string& source, const std::string& target) {
+Status CopyFileTo(const std::string& source, const std::string& target, CopyWatch* watch) {
   if (const int code = fault::Injected(fault::Call::kCopy); code != kOk) return Status::Failure(code);
-  return Copy(source, target, /*replace=*/true);
+  return Copy(source, target, /*replace=*/true, watch);
 }
 
-Status CopyFileToFreePlace(const std::string& source, const std::string& target) {
+Status CopyFileToFreePlace(const std::string& source, const std::string& target, CopyWatch* watch) {
   if (const int code = fault::Injected(fault::Call::kCopy); code != kOk) return Status::Failure(code);
-  return Copy(source, target, /*replace=*/false);
+  return Copy(source, target, /*replace=*/false, watch);
 }
 
 }  // namespace platform

@@ -40,7 +40,11 @@ bool CopyWouldBeRefused(const std::string& source, const std::string& target) {
 // writing, half written perhaps, is refused with a sharing violation; Wine shares writing too and
 // would copy it. The source is therefore held here the way Windows holds it, for the length of
 // the copy, which also keeps writers off it until the copy is done.
-Status CopyFileTo(const std::string& source, const std::string& target) {
+//
+// The copy is one step: Wine's CopyFileExA never calls a progress routine, so a watch that only
+// real Windows would call could not be tested here. A watch hears nothing, and an operation is
+// stopped between files.
+Status CopyFileTo(const std::string& source, const std::string& target, CopyWatch*) {
   if (const int code = fault::Injected(fault::Call::kCopy); code != kOk) return Status::Failure(code);
   const HANDLE held = ::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -57,7 +61,7 @@ Status CopyFileTo(const std::string& source, const std::string& target) {
 
 // With the last argument true the copy creates the target anew and fails with ERROR_FILE_EXISTS
 // where any entry stands, so neither the attribute rules above nor a replacement can apply.
-Status CopyFileToFreePlace(const std::string& source, const std::string& target) {
+Status CopyFileToFreePlace(const std::string& source, const std::string& target, CopyWatch*) {
   if (const int code = fault::Injected(fault::Call::kCopy); code != kOk) return Status::Failure(code);
   const HANDLE held = ::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -88,4 +88,53 @@ TEST_F(CopyContractTest, ACopyOntoItsOwnSourceChangesNothing) {
   EXPECT_EQ(EntriesIn(Dir()), 1u);
 }
 
+// A watch that says "go on" until its nth report, and keeps what it heard.
+class CountingWatch final : public platform::CopyWatch {
+ public:
+  explicit CountingWatch(int stop_at) : stop_at_(stop_at) {}
+  bool Arrived(std::uint64_t bytes) override {
+    if (bytes < last) decreasing = true;
+    last = bytes;
+    return ++reports != stop_at_;
+  }
+  int reports = 0;
+  std::uint64_t last = 0;
+  bool decreasing = false;
+
+ private:
+  const int stop_at_;
+};
+
+TEST_F(CopyContractTest, AWatchHearsEveryByteArrive) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows copy is one step and tells a watch nothing";
+#endif
+  const std::string bytes = Patterned(3 * 256 * 1024 + 17);
+  const std::string source = Write("source.bin", bytes);
+  CountingWatch watch(0);
+  ASSERT_TRUE(platform::CopyFileTo(source, PathOf("copy.bin"), &watch).ok());
+  EXPECT_EQ(test::ReadBytes(PathOf("copy.bin")), bytes);
+  EXPECT_GE(watch.reports, 1);
+  EXPECT_EQ(watch.last, bytes.size());
+  EXPECT_FALSE(watch.decreasing);
+}
+
+TEST_F(CopyContractTest, AStoppedCopyLeavesNothingNewAndTheEarlierFileWhole) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows copy is one step and tells a watch nothing";
+#endif
+  const std::string bytes = Patterned(3 * 256 * 1024 + 17);
+  const std::string source = Write("source.bin", bytes);
+  const std::string earlier_bytes = "an earlier file";
+  const std::string earlier = Write("earlier.bin", earlier_bytes);
+
+  CountingWatch into_new(1);
+  EXPECT_EQ(platform::CopyFileTo(source, PathOf("fresh.bin"), &into_new).code(), platform::kCancelled);
+  EXPECT_FALSE(test::Exists(PathOf("fresh.bin")));
+  CountingWatch over_earlier(1);
+  EXPECT_EQ(platform::CopyFileTo(source, earlier, &over_earlier).code(), platform::kCancelled);
+  EXPECT_EQ(test::ReadBytes(earlier), earlier_bytes);
+  EXPECT_EQ(EntriesIn(Dir()), 2u) << "a part or a temporary file was left behind";
+}
+
 }  // namespace

@@ -70,7 +70,22 @@ void TQtHost::RequestQuit() {
       Qt::QueuedConnection);
 }
 
+void TQtHost::RunOperation(const std::function<void(TProgressObserver*)>& work) {
+  if (!window_) {
+    work(nullptr);
+    return;
+  }
+  TQtOperationView view(*window_, QString::fromStdString(title_));
+  operation_ = &view;
+  struct TForget {
+    TQtOperationView*& operation;
+    ~TForget() { operation = nullptr; }
+  } forget{operation_};
+  RunOperationApart(view, work, clock_);
+}
+
 void TQtHost::CreateMainWindow(TProgram& program) {
+  title_ = program.Application().Title();
   window_ = std::make_unique<TMainWindow>(program, PixelsPerInch());
 }
 

@@ -3,8 +3,10 @@
 #include <QObject>
 #include <memory>
 
+#include "ui/operation_progress.h"
 #include "ui/project1.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/operation_view.h"
 
 // The program's host on Qt: the error boxes, the event loop and the main window. Needs the
 // QApplication, which must outlive it.
@@ -18,6 +20,7 @@ class TQtHost final : public TProgramHost {
   void ShowErrorBox(const std::string& caption, const std::string& text) override;
   void ProcessPendingMessages() override;
   void RequestQuit() override;
+  void RunOperation(const std::function<void(TProgressObserver*)>& work) override;
   void CreateMainWindow(TProgram& program) override;
   void ShowMainWindow() override;
   void RunMessageLoop() override;
@@ -29,10 +32,17 @@ class TQtHost final : public TProgramHost {
   TMainWindow* MainWindow() const { return window_.get(); }
   // Whether the quit request was taken from the queue, which ends the message loop.
   bool QuitTaken() const { return quit_taken_; }
+  // While an operation runs.
+  TQtOperationView* Operation() const { return operation_; }
+  // The clock by which the progress window waits for its delay; a test moves its own.
+  void SetClock(TClock clock) { clock_ = std::move(clock); }
 
  private:
   std::unique_ptr<TMainWindow> window_;
   // Receives the quit request, so that a request still queued never outlives the host.
   QObject queue_;
   bool quit_taken_ = false;
+  TQtOperationView* operation_ = nullptr;
+  TClock clock_ = SteadyClock();
+  std::string title_;
 };

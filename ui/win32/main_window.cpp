@@ -365,6 +365,10 @@ LRESULT TMainWindow::Message(UINT message, WPARAM wparam, LPARAM lparam) {
       return OnMeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lparam));
     case WM_DRAWITEM:
       return OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+    case WM_SETCURSOR:
+      if (!busy_) return ::DefWindowProcA(window_, message, wparam, lparam);
+      ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
+      return TRUE;
     default:
       return ::DefWindowProcA(window_, message, wparam, lparam);
   }
@@ -388,6 +392,9 @@ LRESULT TMainWindow::OnClose() {
 }
 
 LRESULT TMainWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
+  // An action that reaches a control while an operation runs is not the user's: the window takes
+  // no input meanwhile.
+  if (busy_) return 0;
   const int id = LOWORD(wparam);
   const int code = HIWORD(wparam);
   // The dialog manager's Enter (OK) and Escape (Cancel) when no control took the key.

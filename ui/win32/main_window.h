@@ -45,6 +45,11 @@ class TMainWindow {
 
   void Focus(TControlId id) { ::SetFocus(ControlHandle(id)); }
 
+  // The font of the controls, which the progress window shares.
+  HFONT WindowFont() const { return window_font_; }
+  // While an operation runs: the busy cursor, and no control's action is forwarded.
+  void SetBusy(bool busy) { busy_ = busy; }
+
  private:
   friend LRESULT CALLBACK MainWindowProcedure(HWND, UINT, WPARAM, LPARAM);
   friend LRESULT CALLBACK PushButtonProcedure(HWND, UINT, WPARAM, LPARAM);
@@ -90,4 +95,5 @@ class TMainWindow {
   WNDPROC push_button_procedure_ = nullptr;
   HWND saved_focus_ = nullptr;  // the control that had the focus when the window was last active
   bool shown_ = false;
+  bool busy_ = false;
 };

@@ -124,6 +124,25 @@ void TWin32Host::ProcessPendingMessages() {
   }
 }
 
+void TWin32Host::RunOperation(const std::function<void(TProgressObserver*)>& work) {
+  if (main_window_ == nullptr || program_ == nullptr) {
+    work(nullptr);
+    return;
+  }
+  TWin32OperationView view(instance_, main_window_->Handle(), application_window_, main_window_->WindowFont(),
+                           program_->Application().Title());
+  operation_ = &view;
+  main_window_->SetBusy(true);
+  struct TDone {
+    TWin32Host& host;
+    ~TDone() {
+      host.operation_ = nullptr;
+      if (host.main_window_ != nullptr) host.main_window_->SetBusy(false);
+    }
+  } done{*this};
+  RunOperationApart(view, work, clock_);
+}
+
 void TWin32Host::RequestQuit() {
   ::PostQuitMessage(0);
 }

@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "ui/operation_progress.h"
 #include "ui/project1.h"
 #include "ui/win32/main_window.h"
+#include "ui/win32/operation_window.h"
 
 // The Win32 side of the program: the application window (the program's taskbar entry, owner of
 // the main window and of every error box), the main window, the message loop and the boxes.
@@ -24,6 +26,7 @@ class TWin32Host : public TProgramHost {
   void ShowErrorBox(const std::string& caption, const std::string& text) override;
   void ProcessPendingMessages() override;
   void RequestQuit() override;
+  void RunOperation(const std::function<void(TProgressObserver*)>& work) override;
 
   // TProgramHost
   void CreateMainWindow(TProgram& program) override;
@@ -38,6 +41,10 @@ class TWin32Host : public TProgramHost {
   const TMainWindow* MainWindow() const { return main_window_.get(); }
   // True once the quit request, or the end of the session, was taken from the queue.
   bool QuitTaken() const { return quit_; }
+  // While an operation runs.
+  const TWin32OperationView* Operation() const { return operation_; }
+  // The clock by which the progress window waits for its delay; a test moves its own.
+  void SetClock(TClock clock) { clock_ = std::move(clock); }
 
   // The guard at the edge of every window procedure: a failure of the program's own is shown, as
   // the guard around a handler shows it; anything else is kept and raised again by the message
@@ -68,6 +75,8 @@ class TWin32Host : public TProgramHost {
   std::unique_ptr<TMainWindow> main_window_;
   bool quit_ = false;
   std::exception_ptr kept_failure_;
+  TWin32OperationView* operation_ = nullptr;
+  TClock clock_ = SteadyClock();
 };
 
 template <class Body>

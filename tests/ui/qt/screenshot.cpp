@@ -7,13 +7,24 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/linux/bin/dorvane_screenshot docs/linux-window.png
 //   QT_QPA_PLATFORM=offscreen build/linux/bin/dorvane_screenshot --wine-prefix docs/linux-wine-prefix.png
+//   QT_QPA_PLATFORM=offscreen build/linux/bin/dorvane_screenshot --progress docs/linux-progress.png
+//
+// With --progress the picture is of the progress window over the main window, during an install
+// that the helper plays itself (412 of 1000 files, one of them half copied), its clock set past
+// the window's delay.
 #include <QApplication>
+#include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "tests/ui/qt/qt_test_support.h"
 #include "ui/qt/directory_tree_view.h"
@@ -49,10 +60,54 @@ fs::path MakeDemo(bool wine_prefix) {
 
 }  // namespace
 
+// Plays an install into `fa` until the picture is taken, and grabs the progress window over the
+// main window as the user sees the two.
+bool SaveProgressPicture(TQtHost& host, TMainWindow& window, const fs::path& fa, const QString& output) {
+  const auto start = std::chrono::steady_clock::now();
+  // The window's rule reads the clock once at the start, then always two seconds later.
+  auto calls = std::make_shared<int>(0);
+  host.SetClock([start, calls] { return start + std::chrono::seconds((*calls)++ == 0 ? 0 : 2); });
+  bool saved = false;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    TQtOperationView* operation = host.Operation();
+    TProgressWindow* progress = operation ? operation->Window() : nullptr;
+    if (progress == nullptr || !progress->isVisible()) return;
+    look.stop();
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    const QPoint at = progress->geometry().topLeft() - window.geometry().topLeft();
+    painter.drawPixmap(at, progress->grab());
+    // The offscreen platform draws no frames; a line stands for the progress window's.
+    painter.setPen(QColor(96, 96, 96));
+    painter.drawRect(QRect(at, progress->size()).adjusted(-1, -1, 0, 0));
+    painter.end();
+    saved = picture.save(output, "PNG");
+    progress->CancelButton().click();
+  });
+  look.start(20);
+  try {
+    host.RunOperation([&](TProgressObserver* observer) {
+      observer->Planned(TProgressObserver::Phase::kInstall, 1000, 1000ull * 4 * 1024 * 1024);
+      for (int i = 0; i < 411; ++i) {
+        observer->FileBegun((fa / "tile.tex").string(), 4 * 1024 * 1024);
+        observer->FileDone();
+      }
+      observer->FileBegun((fa / "sandstorm.wav").string(), 4 * 1024 * 1024);
+      observer->FileProgress(2 * 1024 * 1024);
+      while (!observer->CancelRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+  } catch (const std::exception&) {
+  }
+  return saved;
+}
+
 int main(int argc, char** argv) {
-  const bool wine_prefix = argc == 3 && std::string(argv[1]) == "--wine-prefix";
-  if (argc != 2 && !wine_prefix) {
-    std::fprintf(stderr, "usage: %s [--wine-prefix] OUTPUT.png\n", argv[0]);
+  const std::string option = argc == 3 ? std::string(argv[1]) : std::string();
+  const bool wine_prefix = option == "--wine-prefix";
+  const bool progress = option == "--progress";
+  if (argc != 2 && !wine_prefix && !progress) {
+    std::fprintf(stderr, "usage: %s [--wine-prefix | --progress] OUTPUT.png\n", argv[0]);
     return 2;
   }
   const std::string output = fs::absolute(argv[argc - 1]).string();
@@ -69,7 +124,7 @@ int main(int argc, char** argv) {
 
   bool saved = false;
   const test::QtRun run =
-      test::RunDesktopProgram((demo / "dorvane").string(), [&](TQtHost&, TMainWindow& window) {
+      test::RunDesktopProgram((demo / "dorvane").string(), [&](TQtHost& host, TMainWindow& window) {
         auto& source = static_cast<TDirectoryTreeView&>(window.Widget(TControlId::kDirectoryListBox1));
         if (wine_prefix) {
           // The source tree stays in the home directory, whose dot folders now show.
@@ -78,7 +133,11 @@ int main(int argc, char** argv) {
           test::OpenEntry(source, "libs");
           test::OpenEntry(source, "desert");
         }
-        saved = window.grab().save(QString::fromStdString(output), "PNG");
+        if (progress) {
+          saved = SaveProgressPicture(host, window, demo / "fa", QString::fromStdString(output));
+        } else {
+          saved = window.grab().save(QString::fromStdString(output), "PNG");
+        }
         window.close();
       });
 

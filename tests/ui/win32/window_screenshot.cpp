@@ -2,13 +2,21 @@
 // (DORVANE_TEST_DRIVE, which wine-run gives it) with an FA directory and a lib opened, captured
 // from the screen into a 24-bit BMP. Run by scripts/windows-screenshot.sh; no test.
 //   window_screenshot PICTURE.bmp
+//   window_screenshot --progress PICTURE.bmp
+// With --progress the picture is of the progress window over the main window, during an install
+// that the helper plays itself (412 of 1000 files, one of them half copied), its clock set past the
+// window's delay.
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/executable.h"
@@ -70,12 +78,58 @@ bool WriteBmp(const std::string& path, HWND window) {
   return copied && out.good();
 }
 
+std::function<void()>* look_step = nullptr;
+
+void CALLBACK Look(HWND, UINT, UINT_PTR, DWORD) {
+  if (look_step != nullptr) (*look_step)();
+}
+
+// Plays an install until the picture is taken; the picture holds what the screen shows of the
+// main window, the progress window over it.
+bool SaveProgressPicture(TWin32Host& host, const fs::path& fa, const std::string& path) {
+  const auto start = std::chrono::steady_clock::now();
+  // The window's rule reads the clock once at the start, then always two seconds later.
+  auto calls = std::make_shared<int>(0);
+  host.SetClock([start, calls] { return start + std::chrono::seconds((*calls)++ == 0 ? 0 : 2); });
+  bool saved = false;
+  int looks_while_open = 0;
+  std::function<void()> step = [&] {
+    const TWin32OperationView* operation = host.Operation();
+    const TProgressWindow* progress = operation ? operation->Window() : nullptr;
+    if (progress == nullptr || !::IsWindowVisible(progress->Handle())) return;
+    // A few looks later, once both windows are painted.
+    if (++looks_while_open < 10) return;
+    look_step = nullptr;
+    saved = WriteBmp(path, host.MainWindow()->Handle());
+    ::PostMessageA(progress->Handle(), WM_CLOSE, 0, 0);
+  };
+  look_step = &step;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, Look);
+  try {
+    host.RunOperation([&](TProgressObserver* observer) {
+      observer->Planned(TProgressObserver::Phase::kInstall, 1000, 1000ull * 4 * 1024 * 1024);
+      for (int i = 0; i < 411; ++i) {
+        observer->FileBegun((fa / "tile.pcx").string(), 4 * 1024 * 1024);
+        observer->FileDone();
+      }
+      observer->FileBegun((fa / "sand.wav").string(), 4 * 1024 * 1024);
+      observer->FileProgress(2 * 1024 * 1024);
+      while (!observer->CancelRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+  } catch (const std::exception&) {
+  }
+  ::KillTimer(nullptr, timer);
+  look_step = nullptr;
+  return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* drive = std::getenv("DORVANE_TEST_DRIVE");
-  if (argc != 2 || drive == nullptr) {
-    std::fprintf(stderr, "usage: window_screenshot PICTURE.bmp, run by wine-run\n");
+  const bool progress = argc == 3 && std::string(argv[1]) == "--progress";
+  if ((argc != 2 && !progress) || drive == nullptr) {
+    std::fprintf(stderr, "usage: window_screenshot [--progress] PICTURE.bmp, run by wine-run\n");
     return 2;
   }
   const fs::path root = std::string(drive) + "\\";
@@ -104,7 +158,11 @@ int main(int argc, char** argv) {
     const HWND window = host.MainWindow()->Handle();
     ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     Pump(host);
-    status = WriteBmp(argv[1], window) ? 0 : 1;
+    if (progress) {
+      status = SaveProgressPicture(host, root / "Games\\FA", argv[argc - 1]) ? 0 : 1;
+    } else {
+      status = WriteBmp(argv[argc - 1], window) ? 0 : 1;
+    }
     host.DestroyMainWindow();
   }
   return status;

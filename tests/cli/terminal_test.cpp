@@ -1,0 +1,276 @@
+// dorvane-cli on a terminal: `add` draws its progress line on a pseudo-terminal and clears it,
+// draws nothing into a file unless asked to, and a Ctrl-C or SIGTERM during the run stops it where
+// the store's promise holds, with the cancel message and the shell's exit code for the signal. A
+// second SIGINT ends it at once, leaving what a kill leaves.
+//
+// The moment is made certain with the terminal's own flow control: the terminal's output is
+// suspended (tcflow) before the program starts, so that it waits in its first write, the progress line
+// drawn once the install has planned its copies, and the signal comes while it waits there.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "store/lib_store.h"
+#include "tests/cli/run_cli.h"
+#include "tests/support/fa_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kInterruptKey = '\x03';  // Ctrl-C
+
+struct Ended {
+  int exit_code = -1;  // -1 when a signal ended it
+  int signal = 0;
+  std::string terminal;  // everything the program wrote to the terminal
+};
+
+// dorvane-cli started on the slave side of a new pseudo-terminal, as its controlling terminal.
+class TerminalRun {
+ public:
+  explicit TerminalRun(const std::vector<std::string>& arguments) {
+    struct winsize size {};
+    size.ws_col = 60;
+    size.ws_row = 24;
+    std::string program = test::SupportProgram("dorvane-cli");
+    std::vector<std::string> all = {program};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& argument : all) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    child_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (child_ == 0) {
+      // Output stops at the program's first write until the test lets it go on; only tcflow
+      // lets it go on again, not a key.
+      ::tcflow(STDOUT_FILENO, TCOOFF);
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+    if (child_ > 0) slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+  }
+  TerminalRun(const TerminalRun&) = delete;
+  TerminalRun& operator=(const TerminalRun&) = delete;
+  ~TerminalRun() {
+    if (child_ > 0 && !reaped_) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+    }
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+
+  bool Started() const { return child_ > 0; }
+  pid_t Child() const { return child_; }
+
+  // Waits until the program sits in a write to its terminal, which is stopped. False after 20 s.
+  bool WaitUntilWriting() const {
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    const std::string path = "/proc/" + std::to_string(child_) + "/syscall";
+    while (Clock::now() < deadline) {
+      std::ifstream file(path);
+      long number = -1;
+      if (file >> number && number == SYS_write) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+
+  // Whether a signal waits to be taken by the program.
+  bool SignalPending() const {
+    std::ifstream file("/proc/" + std::to_string(child_) + "/status");
+    bool pending = false;
+    for (std::string line; std::getline(file, line);) {
+      if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
+          line.find_first_not_of("0", line.find_first_not_of(" \t", 7)) != std::string::npos)
+        pending = true;
+    }
+    return pending;
+  }
+
+  // Waits until the signal just sent has been taken by the program's handler. A signal that the
+  // terminal sends for a key arrives a moment later: it is looked for first, for up to a second,
+  // by which time it has arrived and been taken even where it was never seen pending.
+  void WaitUntilTaken(bool sent_by_the_terminal) const {
+    if (sent_by_the_terminal) {
+      const auto until = Clock::now() + std::chrono::seconds(1);
+      while (Clock::now() < until && !SignalPending()) {
+      }
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline && SignalPending())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  void Type(char key) const { (void)!::write(master_, &key, 1); }
+  // Lets the terminal's output go on.
+  void Resume() const { ::tcflow(slave_, TCOON); }
+
+  // Reads the terminal until the program has ended, and reaps it.
+  Ended Finish() {
+    // The test's own end of the slave side would keep the terminal open after the program's end.
+    if (slave_ >= 0) ::close(slave_);
+    slave_ = -1;
+    Ended ended;
+    char buffer[4096];
+    for (;;) {
+      struct pollfd ready {
+        master_, POLLIN, 0
+      };
+      if (::poll(&ready, 1, 20000) <= 0) break;
+      const ssize_t got = ::read(master_, buffer, sizeof buffer);
+      if (got <= 0) break;  // EIO once the slave side is closed
+      ended.terminal.append(buffer, static_cast<std::size_t>(got));
+    }
+    int status = 0;
+    ::waitpid(child_, &status, 0);
+    reaped_ = true;
+    if (WIFEXITED(status)) ended.exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
+    return ended;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t child_ = -1;
+  bool reaped_ = false;
+};
+
+enum class Stop { kNone, kCtrlC, kTerminate, kInterruptTwice };
+
+struct StopCase {
+  const char* name;
+  Stop stop;
+  int exit_code;  // -1: ended by the signal below
+  int signal;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TerminalTest : public test::TempDirTest, public ::testing::WithParamInterface<StopCase> {
+ protected:
+  void SetUp() override {
+    test::PreferTemporaryDirectoriesInMemory();
+    test::TempDirTest::SetUp();
+    fixture_.emplace(Dir(), test::FixtureSize{.originals = 40, .new_files = 30, .file_bytes = 3000});
+    if (!std::ifstream("/proc/self/syscall")) GTEST_SKIP() << "no /proc/PID/syscall to see the program wait";
+  }
+
+  std::size_t LibFiles() const { return fixture_->LibA().size(); }
+
+  std::optional<test::LibFixture> fixture_;
+};
+
+TEST_P(TerminalTest, AddDrawsItsLineAndStopsSafely) {
+  const StopCase& c = GetParam();
+  TerminalRun run({"add", fixture_->Fa(), fixture_->LibADirectory()});
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitUntilWriting()) << "the program never wrote to its terminal";
+  switch (c.stop) {
+    case Stop::kNone:
+      break;
+    case Stop::kCtrlC:
+      // The terminal itself sends SIGINT to the program.
+      run.Type(kInterruptKey);
+      run.WaitUntilTaken(true);
+      break;
+    case Stop::kTerminate:
+      ::kill(run.Child(), SIGTERM);
+      run.WaitUntilTaken(false);
+      break;
+    case Stop::kInterruptTwice:
+      ::kill(run.Child(), SIGINT);
+      run.WaitUntilTaken(false);
+      ::kill(run.Child(), SIGINT);
+      break;
+  }
+  run.Resume();
+  const Ended ended = run.Finish();
+  EXPECT_EQ(ended.exit_code, c.exit_code) << ended.terminal;
+  EXPECT_EQ(ended.signal, c.signal) << ended.terminal;
+
+  const std::string files = std::to_string(LibFiles());
+  // The first line, drawn before any copy: the count, the bytes, the plan's total. The width is
+  // that of the terminal.
+  // (A program killed by its second SIGINT dies in that first write.)
+  const std::string first = "\rInstalling 0/" + files + " files, 0 B of ";
+  if (c.signal == 0) {
+    EXPECT_NE(ended.terminal.find(first), std::string::npos) << ended.terminal;
+  }
+  std::istringstream lines(ended.terminal);
+  for (std::string line; std::getline(lines, line, '\r');) EXPECT_LT(line.size(), 60u) << line;
+  if (c.stop == Stop::kNone || c.exit_code >= 0) {
+    // Cleared before the program ends: the last line drawn is overwritten by spaces.
+    const std::size_t last_draw = ended.terminal.rfind("\rInstalling");
+    ASSERT_NE(last_draw, std::string::npos);
+    const std::size_t clear = ended.terminal.find('\r', last_draw + 1);
+    ASSERT_NE(clear, std::string::npos) << "the line was not cleared";
+    const std::size_t back = ended.terminal.find('\r', clear + 1);
+    ASSERT_NE(back, std::string::npos);
+    EXPECT_EQ(ended.terminal.find_first_not_of(' ', clear + 1), back) << "the line was not cleared";
+  }
+  if (c.exit_code > 1) {
+    const std::string message = "Abgebrochen: 0 von " + files + " Dateien wurden installiert.";
+    EXPECT_NE(ended.terminal.find(message), std::string::npos) << ended.terminal;
+  }
+  if (c.stop == Stop::kNone) {
+    for (const auto& source : fixture_->LibA()) {
+      EXPECT_EQ(test::ReadBytes(fixture_->Fa() + test::Sep() + BareName(source)), test::ReadBytes(source));
+    }
+  }
+
+  EXPECT_EQ(fixture_->Violations(), "");
+  try {
+    TLibStore().UninstallLibs(fixture_->Fa());
+  } catch (const Exception& failure) {
+    ADD_FAILURE() << "the uninstall afterwards failed: " << failure.Message();
+  }
+  EXPECT_EQ(fixture_->DifferencesAfterCleanUninstall(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, TerminalTest,
+                         ::testing::Values(StopCase{"RunsThrough", Stop::kNone, 0, 0},
+                                           StopCase{"CtrlC", Stop::kCtrlC, 130, 0},
+                                           StopCase{"Terminate", Stop::kTerminate, 143, 0},
+                                           StopCase{"InterruptTwice", Stop::kInterruptTwice, -1, SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Into a file the line is drawn only when asked for.
+class ProgressOptionTest : public test::TempDirTest {};
+
+TEST_F(ProgressOptionTest, AFileGetsTheLineOnlyWithTheOption) {
+  const test::LibFixture fixture(Dir(), test::FixtureSize{});
+  struct Case {
+    std::vector<std::string> options;
+    bool drawn;
+  };
+  const Case cases[] = {{{}, false}, {{"--progress"}, true}, {{"--progress", "--no-progress"}, false}};
+  for (const auto& option_case : cases) {
+    fixture.Reset();
+    test::Arguments arguments = {"add", fixture.Fa(), fixture.LibADirectory()};
+    arguments.insert(arguments.begin() + 1, option_case.options.begin(), option_case.options.end());
+    const test::Outcome outcome = test::RunCli(arguments, PathOf("err.txt"));
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    EXPECT_EQ(outcome.err.find("\rInstalling 0/") != std::string::npos, option_case.drawn)
+        << ::testing::PrintToString(option_case.options) << ": " << outcome.err;
+  }
+}
+
+}  // namespace
