@@ -43,7 +43,7 @@ std::vector<std::string> LeftoversIn(const std::string& directory) {
 std::vector<TFinding> VerifyFaDirectory(TLibStore& store, const std::string& fa_directory) {
   using Kind = TFinding::Kind;
   std::vector<TFinding> findings;
-  auto found = [&](Kind kind, const char* format, std::initializer_list<std::string> arguments) {
+  auto found = [&](Kind kind, messages::TMessageText format, std::initializer_list<std::string> arguments) {
     findings.push_back({kind, messages::Format(format, arguments)});
   };
 

@@ -110,10 +110,13 @@ class ConcurrencyTest : public test::TempDirTest {
     if (pair.lib_a_installed) RunAlone(Command::kAddA);
   }
 
-  // The FA directory, the manifest's time left out: it is written anew by every run.
+  // The FA directory, the times of the manifest and the fingerprints left out: they are written
+  // anew by every run.
   test::Tree State() const {
     test::Tree tree = test::Snapshot(fixture_->Fa());
-    if (const auto manifest = tree.find("dorvane.dat"); manifest != tree.end()) manifest->second.time = {};
+    for (const char* written : {"dorvane.dat", "dorvane.sum"}) {
+      if (const auto file = tree.find(written); file != tree.end()) file->second.time = {};
+    }
     return tree;
   }
   test::Tree StateAfter(const PairCase& pair, const std::vector<Command>& commands) {

@@ -97,7 +97,7 @@ class CancelTest : public test::TempDirTest, public ::testing::WithParamInterfac
           store_.AddLib(f.Fa(), f.LibA(), &observer);
           break;
         case Operation::kUninstall:
-          store_.UninstallLibs(f.Fa(), &observer);
+          store_.UninstallLibs(f.Fa(), TChangedFiles::kKeep, &observer);
           break;
         case Operation::kChange:
           store_.ChangeToNewLib(f.Fa(), f.LibB(), &observer);

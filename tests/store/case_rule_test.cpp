@@ -59,12 +59,12 @@ class CaseRuleTest : public test::TempDirTest {
     return list;
   }
 
-  // The FA directory's entries, the manifest and the backup folder left out.
+  // The FA directory's entries, the manifest, the fingerprints and the backup folder left out.
   Snapshot Look() const {
     Snapshot snapshot;
     for (const auto& entry : fs::directory_iterator(fa_)) {
       const std::string name = entry.path().filename().string();
-      if (name == "dorvane.dat" || name == "dorvane.bak") continue;
+      if (name == "dorvane.dat" || name == "dorvane.sum" || name == "dorvane.bak") continue;
       snapshot[name] = {test::ReadBytes(entry.path().string()), fs::last_write_time(entry.path())};
     }
     return snapshot;

@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "store/backup.h"
 #include "store/io_error.h"
+#include "store/fingerprints.h"
 #include "store/lib_store.h"
 #include "store/messages.h"
 #include "tests/support/temp_dir.h"
@@ -54,6 +55,8 @@ class OneOperationTest : public test::TempDirTest {
       const std::string name = fs::relative(entry.path(), fa_).generic_string();
       // The Windows lock's own file, while a lock is held.
       if (name == platform::kDirectoryLockName) continue;
+      // The fingerprints, which an uninstall leaves empty.
+      if (name == kFingerprintFileName && test::ReadBytes(entry.path().string()).empty()) continue;
       tree[name] = entry.is_directory() ? "<dir>" : test::ReadBytes(entry.path().string());
     }
     return tree;
