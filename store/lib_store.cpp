@@ -1,7 +1,9 @@
 #include "store/lib_store.h"
 
-#include <optional>
-#include <set>
+#include <limits>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/collation.h"
@@ -44,7 +46,6 @@ std::string Describe(const std::vector<TFileFailure>& failures) {
       {TFileFailure::Kind::kCopy, messages::kCopyFailedOne, messages::kCopyFailedMany},
       {TFileFailure::Kind::kDelete, messages::kDeleteFailedOne, messages::kDeleteFailedMany},
       {TFileFailure::Kind::kRestore, messages::kRestoreFailedOne, messages::kRestoreFailedMany},
-      {TFileFailure::Kind::kUnrecorded, messages::kUnrecordedOne, messages::kUnrecordedMany},
   };
   std::string text;
   for (const auto& texts : kTexts) {
@@ -77,14 +78,14 @@ ELibOperationError::ELibOperationError(std::vector<TFileFailure> failures)
 
 namespace {
 
-// One copy that an install makes, decided before any file changes.
+// One copy that an install makes, decided before any file changes. Its source and target are
+// formed again from the source list where they are needed, so that a lib of many files is not held
+// three times.
 struct TPlannedCopy {
-  std::size_t item;  // its position in the source list
-  std::string source;
-  std::string target;
-  int slot = 0;                // the slot this install gave the target; 0: recorded before, or none free
-  bool unrecordable = false;   // no slot was free for it
+  std::size_t item;            // its position in the source list
+  int slot = 0;                // the slot this install gave the target; 0: recorded before
   bool kept_original = false;  // its original was moved into the backup for it
+  bool arrived = false;        // a copy to its target arrived, its own or a later item's
 };
 
 // The originals an install has moved into the backup while the manifest does not yet record their
@@ -125,6 +126,7 @@ class TSpelling {
   std::string Key(const std::string& path) const {
     return ignore_case_ ? platform::LowerCaseText(path) : path;
   }
+  bool IgnoresCase() const { return ignore_case_; }
 
  private:
   bool ignore_case_ = false;
@@ -160,7 +162,7 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   const std::string manifest_path = ManifestPath(fa_directory);
 
   // At most one failure for each item of the source list, reported in list order.
-  std::vector<std::optional<TFileFailure>> failed(source_list.size());
+  std::map<std::size_t, TFileFailure> failed;
   auto fail = [&](std::size_t k, const std::string& target, std::string reason) {
     failed[k] = TFileFailure{TFileFailure::Kind::kCopy, target, std::move(reason)};
   };
@@ -168,17 +170,19 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   const TSpelling spelling(fa_directory);
   const std::string manifest_key = spelling.Key(manifest_path);
   const std::string backup_folder_key = spelling.Key(kBackupFolderName);
-  std::set<std::string> recorded;
-  for (int slot = 1; slot <= ManifestCapacity; ++slot) {
-    if (!manifest_.IsFree(slot)) recorded.insert(spelling.Key(manifest_.Slot(slot)));
+  // The recorded paths by their spelling keys, where letter case does not count; where it does,
+  // the key is the path and the manifest's own index answers.
+  std::unordered_set<std::string> recorded;
+  if (spelling.IgnoresCase()) {
+    manifest_.ForEachFilled(
+        [&](int, std::string_view path) { recorded.insert(spelling.Key(std::string(path))); });
   }
-  // Each item has the slot of its position behind the first free one; when that slot is taken or
-  // lies past the end, the lowest free slot serves instead. 0: none is free.
+  // Each item has the slot of its position behind the first free one; when that slot is taken,
+  // the lowest free slot serves instead.
   auto slot_for = [&](std::size_t k) {
     const std::size_t placed = static_cast<std::size_t>(first_free) + k;
-    const int own = first_free != 0 && placed <= static_cast<std::size_t>(ManifestCapacity)
-                        ? static_cast<int>(placed)
-                        : 0;
+    const int own =
+        placed < static_cast<std::size_t>(std::numeric_limits<int>::max()) ? static_cast<int>(placed) : 0;
     return own != 0 && manifest_.IsFree(own) ? own : manifest_.LowestFreeSlot();
   };
 
@@ -200,7 +204,7 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
       fail(k, target, messages::kBackupFolderNameReserved);
       continue;
     }
-    TPlannedCopy copy{k, source, target};
+    TPlannedCopy copy{k};
     // A recorded file is a lib's own and is simply overwritten, and so is a place that an earlier
     // item of this list takes. The open manifest is never moved away or recorded; its copy fails
     // as the copy onto any held file does.
@@ -211,7 +215,7 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
     }
     // Recorded in another letter case: the file there is a lib's own all the same. Its path is
     // recorded once more as it is spelled now.
-    const bool lib_file_there = recorded.count(key) != 0;
+    const bool lib_file_there = spelling.IgnoresCase() && recorded.count(key) != 0;
     const int slot = slot_for(k);
     // Whatever else stands at the place is an original, of FA or of the user (a link too, which is
     // moved as it is): it is moved into the backup before it is replaced. A folder is refused as
@@ -224,10 +228,6 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
         continue;
       }
       if (!lib_file_there) {
-        if (slot == 0) {
-          fail(k, target, messages::kNoSlotForOriginal);
-          continue;
-        }
         if (const auto kept = KeepOriginal(fa_directory, target); !kept.ok()) {
           fail(k, target, kept.Reason());
           continue;
@@ -239,14 +239,10 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
       fail(k, target, messages::IoErrorMessage(standing.code()));
       continue;
     }
-    if (slot == 0) {
-      copy.unrecordable = true;
-    } else {
-      manifest_.PutSlot(slot, target);
-      recorded.insert(key);
-      copy.slot = slot;
-      records_new = true;
-    }
+    manifest_.PutSlot(slot, target);
+    if (spelling.IgnoresCase()) recorded.insert(key);
+    copy.slot = slot;
+    records_new = true;
     copies.push_back(std::move(copy));
   }
   if (records_new) manifest_.SaveSlots();
@@ -255,15 +251,21 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   // a lib file of its name cannot replace it.
   if (records_new) manifest_.File().OpenRead();
 
-  std::set<std::string> arrived;
-  for (const auto& copy : copies) {
-    if (const auto copied = platform::CopyFileTo(copy.source, copy.target); !copied) {
-      fail(copy.item, copy.target, messages::IoErrorMessage(copied.code()));
+  // The copies that were given a slot and failed, by target: a later item of the same bare name
+  // may still bring a file to the place.
+  std::unordered_map<std::string, TPlannedCopy*> failed_with_slot;
+  for (auto& copy : copies) {
+    const std::string& source = source_list[copy.item];
+    const std::string target = TargetPath(fa_directory, source);
+    if (const auto copied = platform::CopyFileTo(source, target); !copied) {
+      fail(copy.item, target, messages::IoErrorMessage(copied.code()));
+      if (copy.slot != 0) failed_with_slot.emplace(target, &copy);
       continue;
     }
-    arrived.insert(copy.target);
-    // The copy is still made, but nothing will remove it; the user is told.
-    if (copy.unrecordable) failed[copy.item] = TFileFailure{TFileFailure::Kind::kUnrecorded, copy.target, {}};
+    copy.arrived = true;
+    if (failed_with_slot.empty()) continue;
+    if (const auto owner = failed_with_slot.find(target); owner != failed_with_slot.end())
+      owner->second->arrived = true;
   }
   // Only a copy that arrived stays recorded, so that an uninstall never deletes a file this tool
   // did not put there. A copy that failed normally leaves its place free, and the original goes
@@ -272,11 +274,11 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   // original back.
   std::vector<const TPlannedCopy*> put_back;
   for (const auto& copy : copies) {
-    if (arrived.count(copy.target) != 0 || copy.slot == 0) continue;
-    if (!PlaceIsFree(copy.target)) {
+    if (copy.arrived || copy.slot == 0) continue;
+    if (!PlaceIsFree(TargetPath(fa_directory, source_list[copy.item]))) {
       if (copy.kept_original) {
         auto& failure = failed[copy.item];
-        failure->reason = messages::Format(messages::kOriginalLeftInBackup, {failure->reason});
+        failure.reason = messages::Format(messages::kOriginalLeftInBackup, {failure.reason});
       }
       continue;
     }
@@ -285,16 +287,15 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   }
   manifest_.SaveSlots();
   for (const TPlannedCopy* copy : put_back) {
-    if (PutOriginalBack(fa_directory, copy->target).ok()) continue;
+    if (PutOriginalBack(fa_directory, TargetPath(fa_directory, source_list[copy->item])).ok()) continue;
     auto& failure = failed[copy->item];
-    failure->reason = messages::Format(messages::kOriginalLeftInBackup, {failure->reason});
+    failure.reason = messages::Format(messages::kOriginalLeftInBackup, {failure.reason});
   }
   RemoveBackupFolderIfEmpty(fa_directory);
 
   std::vector<TFileFailure> failures;
-  for (auto& failure : failed) {
-    if (failure) failures.push_back(std::move(*failure));
-  }
+  failures.reserve(failed.size());
+  for (auto& [item, failure] : failed) failures.push_back(std::move(failure));
   RaiseIfAny(std::move(failures));
 }
 
@@ -313,9 +314,9 @@ void TLibStore::UninstallLibs(const std::string& fa_directory) {
   std::vector<int> deleted;
   // Reading and deleting alternate: a failure while reading line i leaves the manifest as it was,
   // still naming whatever lines 1 to i - 1 named, and their originals still wait in the backup.
-  for (int slot = 1; slot <= ManifestCapacity; ++slot) {
-    if (!manifest_.ReadSlot(slot) || manifest_.IsFree(slot)) continue;
-    const std::string& path = manifest_.Slot(slot);
+  for (int slot = 1; manifest_.ReadSlot(slot); ++slot) {
+    if (manifest_.IsFree(slot)) continue;
+    const std::string path(manifest_.Slot(slot));
     if (!NamesFileInside(fa_directory, path)) {
       failures.push_back({TFileFailure::Kind::kDelete, path, messages::kOutsideFaDirectory});
       continue;
@@ -339,7 +340,8 @@ void TLibStore::UninstallLibs(const std::string& fa_directory) {
   // Slot 0 marks an original whose place nothing records.
   std::vector<std::pair<int, std::string>> waiting;
   for (const int slot : deleted) {
-    if (OriginalMayWait(fa_directory, manifest_.Slot(slot))) waiting.emplace_back(slot, manifest_.Slot(slot));
+    std::string path(manifest_.Slot(slot));
+    if (OriginalMayWait(fa_directory, path)) waiting.emplace_back(slot, std::move(path));
   }
   TUnclaimedOriginals unclaimed = UnclaimedOriginals(fa_directory, manifest_);
   if (!unclaimed.failure.empty()) {
@@ -358,9 +360,7 @@ void TLibStore::UninstallLibs(const std::string& fa_directory) {
     const auto restored = PutOriginalBack(fa_directory, path);
     if (restored.ok()) continue;
     failures.push_back({TFileFailure::Kind::kRestore, path, restored.Reason()});
-    const int place = slot != 0 ? slot : manifest_.LowestFreeSlot();
-    if (place == 0) continue;
-    manifest_.PutSlot(place, std::move(path));
+    manifest_.PutSlot(slot != 0 ? slot : manifest_.LowestFreeSlot(), path);
     recorded_again = true;
   }
   RemoveBackupFolderIfEmpty(fa_directory);
@@ -381,18 +381,21 @@ void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vecto
 }
 
 std::vector<std::string> TLibStore::InstalledFiles(const std::string& fa_directory) {
+  std::vector<std::string> paths;
+  ForEachInstalledFile(fa_directory, [&](std::string_view path) { paths.emplace_back(path); });
+  return paths;
+}
+
+void TLibStore::ForEachInstalledFile(const std::string& fa_directory,
+                                     const std::function<void(std::string_view path)>& visit) {
   manifest_.ClearSlots();
   const std::string path = ManifestPath(fa_directory);
-  if (!platform::FileExists(path)) return {};
+  if (!platform::FileExists(path)) return;
   TLineFile& file = manifest_.File();
   file.Bind(path);
   TLineFileScope open_manifest(file);
   file.OpenRead();
   manifest_.LoadSlots();
   file.CloseFile();
-  std::vector<std::string> paths;
-  for (int slot = 1; slot <= ManifestCapacity; ++slot) {
-    if (!manifest_.IsFree(slot)) paths.push_back(manifest_.Slot(slot));
-  }
-  return paths;
+  manifest_.ForEachFilled([&](int, std::string_view filled) { visit(filled); });
 }

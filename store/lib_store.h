@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/exception.h"
@@ -20,10 +22,10 @@ bool NamesFileInside(const std::string& fa_directory, const std::string& path);
 // One file that an install or uninstall could not handle.
 struct TFileFailure {
   // kRestore: the lib's file was deleted, but its original could not be put back from the backup.
-  enum class Kind { kCopy, kDelete, kRestore, kUnrecorded };
+  enum class Kind { kCopy, kDelete, kRestore };
   Kind kind;
   std::string path;    // the target path, or the recorded path
-  std::string reason;  // the file's own error text; empty for kUnrecorded
+  std::string reason;  // the file's own error text
 };
 
 // Raised at the end of an install or uninstall that ran through every file but could not handle
@@ -57,10 +59,14 @@ class TLibStore {
   // Uninstalls, then installs the source list, only when the uninstall ended without a failure.
   void ChangeToNewLib(const std::string& fa_directory, const std::vector<std::string>& source_list);
 
-  // The paths the FA directory's manifest records, as an uninstall would meet them: the first 1000
-  // lines in their order, empty ones passed over. Creates and changes nothing; a missing manifest
+  // The paths the FA directory's manifest records, as an uninstall would meet them: every line in
+  // its order, empty ones passed over. Creates and changes nothing; a missing manifest
   // (or a directory in its place, which the existence test counts as missing) records nothing.
   std::vector<std::string> InstalledFiles(const std::string& fa_directory);
+  // The same paths handed to `visit` one after the other, so that a listing of a long manifest
+  // holds its paths only once.
+  void ForEachInstalledFile(const std::string& fa_directory,
+                            const std::function<void(std::string_view path)>& visit);
 
   const TManifest& Manifest() const { return manifest_; }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 // The system's own texts for its failures. They are UTF-8 here; the Windows program converts them
 // to the ANSI code page where they enter the Win32 side.
@@ -25,11 +27,6 @@ inline constexpr const char* kCopyFailedOne = "1 Datei konnte nicht kopiert werd
 inline constexpr const char* kCopyFailedMany = "%d Dateien konnten nicht kopiert werden, zuerst %s: %s";
 inline constexpr const char* kDeleteFailedOne = "1 Datei konnte nicht gelöscht werden: %s: %s";
 inline constexpr const char* kDeleteFailedMany = "%d Dateien konnten nicht gelöscht werden, zuerst %s: %s";
-inline constexpr const char* kUnrecordedOne =
-    "1 Datei wurde kopiert, aber nicht in dorvane.dat eingetragen, da alle 1000 Plätze belegt sind: %s";
-inline constexpr const char* kUnrecordedMany =
-    "%d Dateien wurden kopiert, aber nicht in dorvane.dat eingetragen, da alle 1000 Plätze belegt sind, "
-    "zuerst %s";
 // An uninstall that deleted a lib's file but could not put the original from the backup back in
 // its place; the path stays recorded and the original stays in the backup.
 inline constexpr const char* kRestoreFailedOne =
@@ -50,17 +47,20 @@ inline constexpr const char* kBackupFolderIsALink = "dorvane.bak ist eine Verkn�
 inline constexpr const char* kBackupAlreadyTaken =
     "in dorvane.bak liegt schon ein anderes Original dieses Namens";
 inline constexpr const char* kBackupIsAFolder = "in dorvane.bak steht ein Ordner dieses Namens";
-// With every slot of the manifest taken, an original would wait in the backup with nothing to
-// record that it waits: it is not replaced.
-inline constexpr const char* kNoSlotForOriginal =
-    "alle 1000 Plätze in dorvane.dat sind belegt, das Original bleibt an seinem Platz";
 // A copy failed after its original had been moved away, and the original could not go back: the
 // error text of the copy, then where the original waits.
 inline constexpr const char* kOriginalLeftInBackup = "%s; das Original liegt in dorvane.bak";
 // The listing of the backup meets something other than a folder at its place.
 inline constexpr const char* kNotAFolder = "%s ist kein Ordner";
 
-// Fills the texts above: each %d or %s takes the next argument, in order.
+// Fills the texts above: each %d or %s takes the next argument, in order. An argument longer than
+// kLongestArgument bytes (a path from a hostile manifest may run to megabytes) is cut by
+// ShortenedForMessage, so that no message outgrows a box; the operations keep the whole path.
 std::string Format(const char* format, std::initializer_list<std::string> arguments);
+
+inline constexpr std::size_t kLongestArgument = 260;
+// The text whole when it has at most kLongestArgument bytes; otherwise its start and its end with
+// "…" between them, kLongestArgument bytes in all, never cutting a UTF-8 sequence apart.
+std::string ShortenedForMessage(std::string_view text);
 
 }  // namespace messages
