@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/path_style.h"
 #include "store/backup.h"
 #include "store/lib_store.h"
 #include "tests/support/fa_fixture.h"
@@ -37,6 +38,10 @@ class LargeLibTest : public test::TempDirTest, public ::testing::WithParamInterf
 
 TEST_P(LargeLibTest, EveryFileIsRecordedAndTheUninstallRestoresTheFaDirectory) {
   const SizeCase& c = GetParam();
+  // Under Wine a file costs some 50 ms: the larger lib would take a quarter of an hour of the
+  // Windows tests, and the store's code is the same on both systems.
+  if (c.lib_a_files > 1001 && platform::NativePathStyle() == platform::PathStyle::kWindows)
+    GTEST_SKIP() << "the 1,001 files cover the Windows build";
   const test::LibFixture fixture(Dir(), c.size);
   ASSERT_EQ(fixture.LibA().size(), c.lib_a_files);
   const std::string& fa = fixture.Fa();
