@@ -6,7 +6,7 @@
 // which moves far less with the load of other programs. Prints a table and writes the figures
 // as CSV for the plot.
 //
-//   dorvane_bench FIXTURES [--repeat N] [--csv FILE] [--cli PATH] [--only NAME]
+//   dorvane_bench FIXTURES [--repeat N] [--repeat-large N] [--csv FILE] [--cli PATH] [--only NAME]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -47,6 +47,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
   std::string fixtures;
   int repeat = 5;
+  int repeat_large = 3;  // for the libs of 100,000 files
   std::string csv;
   std::string cli;
   std::string only;
@@ -369,6 +370,67 @@ Row UninstallAgainstRm(const Options& options, const std::string& lib, const std
                   ours.wall <= 1.5 * theirs.wall, 0, std::to_string(files.size()) + " files");
 }
 
+std::string Count(std::size_t files) {
+  std::string digits = std::to_string(files);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), ",");
+  return digits;
+}
+
+// The growth with the number of files: an install of a lib of small files against cp of its
+// folder, and the uninstall of it against rm of the copied folder, each into a fresh directory.
+// cp and rm take the folder, not the files one by one: 100,000 paths do not fit one command line.
+void Scaling(const Options& options, const std::string& lib, const std::string& work,
+             std::vector<Row>& rows) {
+  const auto files = SourceList(lib);
+  const int repeat = files.size() >= 100000 ? std::min(options.repeat, options.repeat_large) : options.repeat;
+  const std::string fa = work + "/fa";
+  const std::string copy = work + "/cp";
+  const std::string note = std::to_string(files.size()) + " files, " + std::to_string(repeat) + " runs";
+  const auto [add_ours, add_theirs] = Alternate(
+      repeat,
+      [&](bool) {
+        Remove(fa);
+        Remove(copy);
+        Flush(work);
+        Fresh(fa);
+      },
+      [&] { return TimeAddLib(fa, files); },
+      [&] {
+        return RunChild({"cp", "-r", "--preserve=mode,timestamps", lib, copy}).time;
+      });
+  rows.push_back(TimedRow("scale: add " + Count(files.size()) + " files", "AddLib", add_ours, "cp -r",
+                          add_theirs, "ratio <= 1.0", add_ours.wall <= add_theirs.wall, TotalBytes(files),
+                          note));
+  const auto [uninstall_ours, uninstall_theirs] = Alternate(
+      repeat,
+      [&](bool ours) {
+        Remove(fa);
+        Remove(copy);
+        if (ours) {
+          Fresh(fa);
+          TLibStore().AddLib(fa, files);
+        } else {
+          RunChild({"cp", "-r", "--preserve=mode,timestamps", lib, copy});
+        }
+        Flush(work);
+      },
+      [&] {
+        TLibStore store;
+        const Stopwatch watch;
+        store.UninstallLibs(fa);
+        return watch.Stop();
+      },
+      [&] {
+        return RunChild({"rm", "-rf", copy}).time;
+      });
+  Remove(fa);
+  Remove(copy);
+  rows.push_back(TimedRow("scale: uninstall " + Count(files.size()) + " files", "UninstallLibs",
+                          uninstall_ours, "rm -rf", uninstall_theirs, "ratio <= 1.5",
+                          uninstall_ours.wall <= 1.5 * uninstall_theirs.wall, 0, note));
+}
+
 // The peak resident memory of a program run, in MiB. The measurement goes through /usr/bin/time,
 // whose own small process starts the program: the kernel adds the memory a process had before its
 // exec to the figure it reports, and a child started from here would carry the benchmark's own.
@@ -387,23 +449,22 @@ double PeakMemory(const std::vector<std::string>& arguments, const std::string& 
   return static_cast<double>(kib) / 1024;
 }
 
-// Item 6: the peak memory of the command line's install of 10,000 files.
+// Item 6: the peak memory of the command line's install of a lib.
 Row CliPeakMemory(const Options& options, const std::string& lib, const std::string& empty,
-                  const std::string& work) {
+                  const std::string& work, double limit_mib) {
   const std::string fa = work + "/fa";
   const std::string report = work + "/time.txt";
+  const std::size_t files = SourceList(lib).size();
+  const std::string name = "dorvane-cli add, " + Count(files) + " files";
+  char goal[32];
+  std::snprintf(goal, sizeof goal, "peak < %.0f MiB", limit_mib);
   if (::access("/usr/bin/time", X_OK) != 0) {
     std::cerr << "... /usr/bin/time is missing (apt-get install time): the peak memory is not measured\n";
-    return {"dorvane-cli add, 10,000 files",
-            "peak memory",
-            0,
-            "same, 0 files",
-            0,
-            "MiB",
-            "peak < 16 MiB",
-            false,
-            0,
-            "not measured: /usr/bin/time missing"};
+    return {name, "peak memory",
+            0,    "same, 0 files",
+            0,    "MiB",
+            goal, false,
+            0,    "not measured: /usr/bin/time missing"};
   }
   std::vector<double> peaks;
   std::vector<double> baselines;
@@ -419,18 +480,71 @@ Row CliPeakMemory(const Options& options, const std::string& lib, const std::str
   Remove(report);
   Flush(work);
   const double peak = *std::max_element(peaks.begin(), peaks.end());
-  Row row{"dorvane-cli add, 10,000 files",
+  Row row{name,
           "peak memory",
           peak,
           "same, 0 files",
           Median(baselines),
           "MiB",
-          "peak < 16 MiB",
-          peak < 16,
+          goal,
+          peak < limit_mib && exit_code == 0,
           0,
           {}};
-  row.note = "exit code " + std::to_string(exit_code) + " (1 expected: 9,000 files unrecorded)";
+  row.note = "exit code " + std::to_string(exit_code);
   return row;
+}
+
+// The memory a manifest of m bytes takes: dorvane-cli installed reads it whole and prints it, once
+// of one line of 30 MB (a hand-edited hostile one), once of 30 MB of ordinary paths. The figure is
+// the peak beyond that of the same command on an empty manifest; the goal is 3 m.
+std::vector<Row> ManifestMemory(const Options& options, const std::string& work) {
+  const std::string fa = work + "/fa";
+  const std::string report = work + "/time.txt";
+  constexpr std::size_t kBytes = 30 << 20;
+  std::vector<Row> rows;
+  if (::access("/usr/bin/time", X_OK) != 0) return rows;
+  struct Kind {
+    const char* name;
+    bool one_line;
+  };
+  for (const Kind kind : {Kind{"one line", true}, Kind{"ordinary paths", false}}) {
+    Fresh(fa);
+    std::string bytes;
+    if (kind.one_line) {
+      bytes.assign(kBytes - 2, 'x');
+      bytes += "\r\n";
+    } else {
+      for (std::size_t i = 0; bytes.size() < kBytes; ++i)
+        bytes += fa + "/textures-of-a-big-lib-" + std::to_string(i) + ".dds\r\n";
+    }
+    std::ofstream(fa + "/dorvane.dat", std::ios::binary) << bytes;
+    int exit_code = -1;
+    std::vector<double> peaks;
+    for (int run = 0; run < std::max(1, options.repeat / 2); ++run)
+      peaks.push_back(PeakMemory({options.cli, "installed", fa}, report, exit_code));
+    std::ofstream(fa + "/dorvane.dat", std::ios::binary | std::ios::trunc);
+    int empty_exit_code = -1;
+    const double baseline = PeakMemory({options.cli, "installed", fa}, report, empty_exit_code);
+    const double peak = *std::max_element(peaks.begin(), peaks.end());
+    const double mib = static_cast<double>(bytes.size()) / (1 << 20);
+    char goal[48];
+    std::snprintf(goal, sizeof goal, "peak - empty <= 3 x %.0f MiB", mib);
+    Row row{std::string("dorvane-cli installed, 30 MB manifest of ") + kind.name,
+            "peak memory",
+            peak,
+            "same, empty manifest",
+            baseline,
+            "MiB",
+            goal,
+            exit_code == 0 && peak - baseline <= 3 * mib,
+            0,
+            {}};
+    row.note = "exit code " + std::to_string(exit_code);
+    rows.push_back(row);
+  }
+  Remove(fa);
+  Remove(report);
+  return rows;
 }
 
 // Item 4: the rebuild of a directory tree's entries when it enters a folder of 10,000
@@ -512,6 +626,8 @@ std::optional<Options> Parse(int argc, char** argv) {
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
     if (argument == "--repeat") {
       options.repeat = std::max(1, std::atoi(value().c_str()));
+    } else if (argument == "--repeat-large") {
+      options.repeat_large = std::max(1, std::atoi(value().c_str()));
     } else if (argument == "--csv") {
       options.csv = value();
     } else if (argument == "--cli") {
@@ -534,9 +650,9 @@ std::optional<Options> Parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   const auto parsed = Parse(argc, argv);
   if (!parsed) {
-    std::cerr << "usage: dorvane_bench FIXTURES [--repeat N] [--csv FILE] [--cli PATH] [--only "
-                 "add|observer|reflink|"
-                 "list|tree|uninstall|memory]\n";
+    std::cerr
+        << "usage: dorvane_bench FIXTURES [--repeat N] [--repeat-large N] [--csv FILE] [--cli PATH] [--only "
+           "add|observer|reflink|list|tree|uninstall|scale|memory]\n";
     return 2;
   }
   const Options& options = *parsed;
@@ -592,9 +708,18 @@ int main(int argc, char** argv) {
       step("UninstallLibs against rm, 1,000 files");
       rows.push_back(UninstallAgainstRm(options, f + "/small", work));
     }
+    if (wanted("scale")) {
+      for (const char* lib : {"/scale-1k", "/lib-10k", "/scale-100k"}) {
+        step((std::string("AddLib against cp and UninstallLibs against rm, ") + (f + lib)).c_str());
+        Scaling(options, f + lib, work, rows);
+      }
+    }
     if (wanted("memory")) {
-      step("peak memory of dorvane-cli add, 10,000 files");
-      rows.push_back(CliPeakMemory(options, f + "/lib-10k", f + "/empty", work));
+      step("peak memory of dorvane-cli add, 10,000 and 100,000 files");
+      rows.push_back(CliPeakMemory(options, f + "/lib-10k", f + "/empty", work, 16));
+      rows.push_back(CliPeakMemory(options, f + "/scale-100k", f + "/empty", work, 64));
+      step("peak memory of dorvane-cli installed, 30 MB manifests");
+      for (auto& row : ManifestMemory(options, work)) rows.push_back(row);
     }
   } catch (const Exception& failure) {
     std::cerr << "the benchmark failed: " << failure.Message() << "\n";

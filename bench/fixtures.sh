@@ -2,16 +2,18 @@
 # Makes the benchmark's fixtures under one directory, never inside the repository:
 #   bench/fixtures.sh [DIR]      (default /tmp/dorvane-bench)
 #
-#   DIR/small     1,000 files of 16 KiB (the manifest's capacity)
+#   DIR/small     1,000 files of 16 KiB
 #   DIR/large     8 files of 128 MiB
 #   DIR/many      100,000 empty files, for the listing
 #   DIR/tree      10,000 subdirectories, for the directory tree's rebuild
-#   DIR/lib-10k   10,000 files of 4 KiB, for the command line's peak memory
+#   DIR/scale-1k, DIR/lib-10k, DIR/scale-100k
+#                 1,000, 10,000 and 100,000 files of 4 KiB, for the growth with the number of
+#                 files and the command line's peak memory
 #   DIR/empty     an empty lib
 #   DIR/reflink.img  a btrfs (or XFS) image holding small/ and large/, where mkfs and a loop
 #                    mount are allowed; bench/run.sh mounts it at DIR/reflink
 # The file contents are random, so that no file system can compress or deduplicate them.
-# About 1.2 GiB on the disk, and as much again in the image.
+# About 1.6 GiB on the disk, and 1.1 GiB in the image.
 set -euo pipefail
 
 dir=${1:-/tmp/dorvane-bench}
@@ -42,7 +44,9 @@ many_entries() {
 
 echo "fixtures in $dir"
 random_files "$dir/small" 1000 16384 tex- .dds
+random_files "$dir/scale-1k" 1000 4096 file- .dat
 random_files "$dir/lib-10k" 10000 4096 file- .dat
+random_files "$dir/scale-100k" 100000 4096 file- .dat
 if [ ! -f "$dir/large/.complete" ]; then
   rm -rf "$dir/large" && mkdir -p "$dir/large"
   for i in 1 2 3 4 5 6 7 8; do head -c $((128 * 1024 * 1024)) /dev/urandom >"$dir/large/pack-$i.pak"; done

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the install throughput of a benchmark run, ours against the other tool's, as a small SVG.
+"""Draws the plots of a benchmark run as small SVGs: the install throughput, ours against the other
+tool's, and, where the run measured it, the time of install and uninstall against the number of
+files on log axes, ours against cp and rm.
 
-    python3 bench/plot.py RESULTS.csv OUT.svg
+    python3 bench/plot.py RESULTS.csv OUT.svg [SCALING.svg]
 
 Only the standard library: the machines this runs on have no plotting package.
 """
@@ -93,7 +95,91 @@ def main(source, target):
         f.write("\n".join(out) + "\n")
 
 
+def scaling_series(path):
+    """{label: [(files, ms)]} from the rows "scale: add N files" and "scale: uninstall N files"."""
+    series = {}
+    with open(path, newline="") as f:
+        for row in csv.DictReader(f):
+            if not row["case"].startswith("scale: ") or row["unit"] != "ms":
+                continue
+            files = int(row["note"].split(" ")[0])
+            for label, value in ((row["ours_label"], row["ours"]), (row["theirs_label"], row["theirs"])):
+                series.setdefault(label, []).append((files, float(value)))
+    return {label: sorted(points) for label, points in series.items()}
+
+
+SERIES_STYLE = {
+    "AddLib": ("#2b6cb0", ""),
+    "cp -r": ("#2b6cb0", "5,4"),
+    "UninstallLibs": ("#c05621", ""),
+    "rm -rf": ("#c05621", "5,4"),
+}
+
+
+def scaling_plot(source, target):
+    series = scaling_series(source)
+    if not series:
+        print("plot.py: no scaling rows in", source)
+        return
+    xs = [x for points in series.values() for x, _ in points]
+    ys = [y for points in series.values() for _, y in points]
+    x_lo, x_hi = 10 ** math.floor(math.log10(min(xs))), 10 ** math.ceil(math.log10(max(xs)))
+    y_lo, y_hi = 10 ** math.floor(math.log10(min(ys))), 10 ** math.ceil(math.log10(max(ys)))
+    left, right, top, bottom = 70, 150, 40, 50
+    plot_w, plot_h = WIDTH - left - right, HEIGHT - top - bottom
+
+    def px(v):
+        return left + plot_w * (math.log10(v) - math.log10(x_lo)) / (math.log10(x_hi) - math.log10(x_lo))
+
+    def py(v):
+        return top + plot_h * (1 - (math.log10(v) - math.log10(y_lo)) / (math.log10(y_hi) - math.log10(y_lo)))
+
+    out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{WIDTH}" height="{HEIGHT}" '
+           f'font-family="sans-serif" font-size="11">',
+           f'<rect width="{WIDTH}" height="{HEIGHT}" fill="white"/>',
+           f'<text x="{(left + WIDTH - right) / 2}" y="18" text-anchor="middle" font-size="13">'
+           f'Time against the number of files (log axes): ours against cp and rm</text>']
+    for e in range(int(math.log10(y_lo)), int(math.log10(y_hi)) + 1):
+        y = py(10 ** e)
+        out.append(f'<line x1="{left}" x2="{left + plot_w}" y1="{y:.1f}" y2="{y:.1f}" stroke="#eeeeee"/>')
+        out.append(f'<text x="{left - 6}" y="{y + 4:.1f}" text-anchor="end">{10 ** e:,} ms</text>')
+    for e in range(int(math.log10(x_lo)), int(math.log10(x_hi)) + 1):
+        x = px(10 ** e)
+        out.append(f'<line x1="{x:.1f}" x2="{x:.1f}" y1="{top}" y2="{top + plot_h}" stroke="#eeeeee"/>')
+        out.append(f'<text x="{x:.1f}" y="{top + plot_h + 16}" text-anchor="middle">{10 ** e:,}</text>')
+    out.append(f'<text x="{left + plot_w / 2}" y="{HEIGHT - 12}" text-anchor="middle">files</text>')
+    out.append(f'<rect x="{left}" y="{top}" width="{plot_w}" height="{plot_h}" fill="none" stroke="black"/>')
+    for i, (label, points) in enumerate(sorted(series.items(), key=lambda item: list(SERIES_STYLE).index(item[0])
+                                               if item[0] in SERIES_STYLE else 99)):
+        colour, dash = SERIES_STYLE.get(label, ("#555555", ""))
+        dashed = f' stroke-dasharray="{dash}"' if dash else ""
+        path = " ".join(f"{px(x):.1f},{py(y):.1f}" for x, y in points)
+        out.append(f'<polyline points="{path}" fill="none" stroke="{colour}" stroke-width="2"'
+                   f'{dashed}/>')
+        for x, y in points:
+            out.append(f'<circle cx="{px(x):.1f}" cy="{py(y):.1f}" r="3" fill="{colour}">'
+                       f'<title>{escape(label)}: {x:,} files, {y:.0f} ms</title></circle>')
+        ly = top + 14 + 18 * i
+        lx = left + plot_w + 12
+        out.append(f'<line x1="{lx}" x2="{lx + 24}" y1="{ly - 4}" y2="{ly - 4}" stroke="{colour}" stroke-width="2"'
+                   f'{dashed}/>')
+        out.append(f'<text x="{lx + 30}" y="{ly}">{escape(label)}</text>')
+    # A line of slope one: what linear growth looks like on these axes.
+    x0 = min(xs)
+    y0 = min(ys)
+    x1 = min(max(xs), x0 * y_hi / y0)
+    out.append(f'<line x1="{px(x0):.1f}" y1="{py(y0):.1f}" x2="{px(x1):.1f}" y2="{py(y0 * x1 / x0):.1f}" '
+               f'stroke="#999999" stroke-dasharray="1,3"/>')
+    out.append(f'<text x="{left + plot_w + 12}" y="{top + 14 + 18 * len(series)}" fill="#666666">'
+               f'.... linear</text>')
+    out.append("</svg>")
+    with open(target, "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit("usage: plot.py RESULTS.csv OUT.svg")
+    if len(sys.argv) not in (3, 4):
+        sys.exit("usage: plot.py RESULTS.csv OUT.svg [SCALING.svg]")
     main(sys.argv[1], sys.argv[2])
+    if len(sys.argv) == 4:
+        scaling_plot(sys.argv[1], sys.argv[3])

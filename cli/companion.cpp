@@ -4,6 +4,7 @@
 #include <exception>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,7 +38,7 @@ struct TCommand {
 std::vector<std::string> SourceList(const std::string& lib_directory) {
   TStringVector list;
   ListSourceFiles(lib_directory, list);
-  return list.Lines();
+  return list.TakeLines();
 }
 
 void PrintLines(TCompanion& companion, const std::vector<std::string>& lines) {
@@ -97,7 +98,9 @@ const TCommand kCommands[] = {
     {"installed",
      {"FA_DIR"},
      "print the files recorded in FA_DIR, one a line; changes nothing",
-     [](TCompanion& c, const Directories& d) { PrintLines(c, c.Store().InstalledFiles(d[0])); }},
+     [](TCompanion& c, const Directories& d) {
+       c.Store().ForEachInstalledFile(d[0], [&](std::string_view path) { c.Out() << path << '\n'; });
+     }},
     {"backups",
      {"FA_DIR"},
      "print where each original kept in FA_DIR's backup goes back, one\n"

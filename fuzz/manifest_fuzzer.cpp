@@ -1,6 +1,6 @@
-// The manifest of any bytes: it loads the first 1000 lines into the slots, notes the first free
-// slot, and saves exactly the lines that are not empty, each with CR LF; what it saved loads again
-// into the same paths, and an uninstall's view of it (InstalledFiles) is the same list.
+// The manifest of any bytes: it loads every line into the slots, notes the first free slot, and saves exactly
+// the lines that are not empty, each with CR LF; what it saved loads again into the same paths, and an
+// uninstall's view of it (InstalledFiles) is the same list.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,8 +14,8 @@ namespace {
 
 std::vector<std::string> Filled(const TManifest& manifest) {
   std::vector<std::string> paths;
-  for (int slot = 1; slot <= ManifestCapacity; ++slot) {
-    if (!manifest.IsFree(slot)) paths.push_back(manifest.Slot(slot));
+  for (int slot = 1; slot <= manifest.LastSlot(); ++slot) {
+    if (!manifest.IsFree(slot)) paths.emplace_back(manifest.Slot(slot));
   }
   return paths;
 }
@@ -33,13 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& fa = fuzz::ScratchDirectory();
   fuzz::WriteFile(ManifestPath(fa), bytes);
 
-  std::vector<std::string> lines = fuzz::ReferenceLines(bytes);
-  if (lines.size() > static_cast<std::size_t>(ManifestCapacity)) lines.resize(ManifestCapacity);
+  const std::vector<std::string> lines = fuzz::ReferenceLines(bytes);
   std::vector<std::string> expected;
   std::string expected_bytes;
   int first_free = 0;
-  for (std::size_t i = 0; i < static_cast<std::size_t>(ManifestCapacity); ++i) {
-    if (i >= lines.size() || lines[i].empty()) {
+  for (std::size_t i = 0; i <= lines.size(); ++i) {
+    if (i == lines.size() || lines[i].empty()) {
       if (first_free == 0) first_free = static_cast<int>(i) + 1;
       continue;
     }
@@ -54,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Load(manifest, fa);
   fuzz::Require(manifest.FirstFreeSlot() == first_free,
                 "the first free slot is the first empty or missing line");
-  fuzz::Require(Filled(manifest) == expected, "the slots hold the first 1000 lines");
+  fuzz::Require(Filled(manifest) == expected, "the slots hold every line");
   if (!expected.empty()) {
     fuzz::Require(manifest.ContainsPath(expected.front()) && manifest.ContainsPath(expected.back()),
                   "a loaded path is found");

@@ -18,6 +18,7 @@ void ListSourceFiles(const std::string& source_directory, TStrings& target) {
   // file to install, read-only and archive ones included.
   constexpr unsigned kSkipped = platform::attributes::kHidden | platform::attributes::kSystem |
                                 platform::attributes::kVolumeLabel | platform::attributes::kDirectory;
+  const TStringsUpdate update(target);
   target.Clear();
   auto search = platform::DirectorySearch::Begin(JoinPath(source_directory, "*.*"),
                                                  platform::DirectorySearch::Detail::kKind);

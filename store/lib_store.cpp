@@ -1,8 +1,10 @@
 #include "store/lib_store.h"
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/collation.h"
@@ -48,7 +50,6 @@ std::string Describe(const std::vector<TFileFailure>& failures) {
       {TFileFailure::Kind::kCopy, messages::kCopyFailedOne, messages::kCopyFailedMany},
       {TFileFailure::Kind::kDelete, messages::kDeleteFailedOne, messages::kDeleteFailedMany},
       {TFileFailure::Kind::kRestore, messages::kRestoreFailedOne, messages::kRestoreFailedMany},
-      {TFileFailure::Kind::kUnrecorded, messages::kUnrecordedOne, messages::kUnrecordedMany},
       {TFileFailure::Kind::kWaiting, messages::kWaitingOne, messages::kWaitingMany},
       {TFileFailure::Kind::kFingerprint, messages::kFingerprintFailedOne, messages::kFingerprintFailedMany},
   };
@@ -69,10 +70,12 @@ std::string Describe(const std::vector<TFileFailure>& failures) {
       for (const auto& failure : failures) {
         if (failure.kind != texts.kind) continue;
         if (!paths.empty()) paths += '\n';
-        paths += failure.path;
+        paths += messages::ShortenedForMessage(failure.path);
       }
-      text += count == 1 ? messages::Format(texts.one, {paths})
-                         : messages::Format(texts.many, {std::to_string(count), paths});
+      // The list follows the text's last "%s" as it is: each path is cut on its own, not the list.
+      text += count == 1 ? messages::Format(texts.one, {std::string()})
+                         : messages::Format(texts.many, {std::to_string(count), std::string()});
+      text += paths;
       continue;
     }
     if (count == 1) {
@@ -220,8 +223,7 @@ struct TPlannedCopy {
   std::size_t item;  // its position in the source list
   std::string source;
   std::string target;
-  int slot = 0;                // the slot this install gave the target; 0: recorded before, or none free
-  bool unrecordable = false;   // no slot was free for it
+  int slot = 0;                // the slot this install gave the target; 0: recorded before
   bool kept_original = false;  // its original was moved into the backup for it
   // The originals in other spellings of its name that were moved into the backup for it.
   std::vector<std::string> kept_in_other_spellings;
@@ -290,8 +292,8 @@ std::optional<std::string> KeepOriginalsInOtherSpellings(const TWindowsCaseRule&
   const auto originals = case_rule.OriginalsInOtherSpellings(
       copy.target, [&](const std::string& path) { return manifest.ContainsPath(path); });
   if (originals.empty()) return std::nullopt;
-  auto kept = slot == 0 ? TWindowsCaseRule::TKept{TBackupStep::Failed(messages::kNoSlotForOriginal), {}}
-                        : case_rule.KeepAll(originals);
+  (void)slot;
+  auto kept = case_rule.KeepAll(originals);
   if (kept.step.ok()) {
     copy.kept_in_other_spellings = std::move(kept.moved);
     return std::nullopt;
@@ -368,9 +370,12 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   const std::string manifest_key = spelling.Key(manifest_path);
   const std::string backup_folder_key = spelling.Key(kBackupFolderName);
   const std::string fingerprints_key = spelling.Key(kFingerprintFileName);
-  std::set<std::string> recorded;
-  for (int slot = 1; slot <= ManifestCapacity; ++slot) {
-    if (!manifest_.IsFree(slot)) recorded.insert(spelling.Key(manifest_.Slot(slot)));
+  // The recorded paths by their spelling keys, where letter case does not count; where it does,
+  // the key is the path and the manifest's own index answers.
+  std::unordered_set<std::string> recorded;
+  if (spelling.IgnoresCase()) {
+    manifest_.ForEachFilled(
+        [&](int, std::string_view path) { recorded.insert(spelling.Key(std::string(path))); });
   }
 
   // What the earlier installs left at their places. Every place this install may fill loses its
@@ -407,13 +412,12 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
     kept.push_back({target, std::move(version.path)});
     return true;
   };
-  // Each item has the slot of its position behind the first free one; when that slot is taken or
-  // lies past the end, the lowest free slot serves instead. 0: none is free.
+  // Each item has the slot of its position behind the first free one; when that slot is taken,
+  // the lowest free slot serves instead.
   auto slot_for = [&](std::size_t k) {
     const std::size_t placed = static_cast<std::size_t>(first_free) + k;
-    const int own = first_free != 0 && placed <= static_cast<std::size_t>(ManifestCapacity)
-                        ? static_cast<int>(placed)
-                        : 0;
+    const int own =
+        placed < static_cast<std::size_t>(std::numeric_limits<int>::max()) ? static_cast<int>(placed) : 0;
     return own != 0 && manifest_.IsFree(own) ? own : manifest_.LowestFreeSlot();
   };
 
@@ -453,7 +457,8 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
     const std::string key = spelling.Key(target);
     // Recorded in another letter case: the file there is a lib's own all the same. Its path is
     // recorded once more as it is spelled now.
-    const bool lib_file_there = recorded.count(key) != 0;
+    const bool lib_file_there =
+        spelling.IgnoresCase() ? recorded.count(key) != 0 : manifest_.ContainsPath(target);
     if (key != manifest_key && lib_file_there && !keep_if_changed(k, target, key)) continue;
     if (key == manifest_key || manifest_.ContainsPath(target)) {
       copies.push_back(std::move(copy));
@@ -471,10 +476,6 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
         continue;
       }
       if (!lib_file_there) {
-        if (slot == 0) {
-          fail(k, target, messages::kNoSlotForOriginal);
-          continue;
-        }
         if (const auto kept = KeepOriginal(fa_directory, target); !kept.ok()) {
           fail(k, target, kept.Reason());
           continue;
@@ -494,14 +495,10 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
       continue;
     }
     for (const auto& place : copy.kept_in_other_spellings) moved.Add(place);
-    if (slot == 0) {
-      copy.unrecordable = true;
-    } else {
-      manifest_.PutSlot(slot, target);
-      recorded.insert(key);
-      copy.slot = slot;
-      records_new = true;
-    }
+    manifest_.PutSlot(slot, target);
+    if (spelling.IgnoresCase()) recorded.insert(key);
+    copy.slot = slot;
+    records_new = true;
     copies.push_back(std::move(copy));
   }
   if (records_new) manifest_.SaveSlots();
@@ -549,8 +546,6 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
     progress.Whole(copy.bytes);
     ++installed;
     arrived.insert(copy.target);
-    // The copy is still made, but nothing will remove it; the user is told.
-    if (copy.unrecordable) failed[copy.item] = TFileFailure{TFileFailure::Kind::kUnrecorded, copy.target, {}};
   }
   // Only a copy that arrived stays recorded, so that an uninstall never deletes a file this tool
   // did not put there. A copy that failed normally leaves its place free, and the original goes
@@ -597,7 +592,7 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   bool noted_new = false;
   for (const auto& copy : copies) {
     const std::string key = spelling.Key(copy.target);
-    if (copy.unrecordable || key == manifest_key) continue;
+    if (key == manifest_key) continue;
     const bool came = arrived.count(copy.target) != 0;
     const auto before = noted_before.find(key);
     if (!came && before == noted_before.end()) continue;
@@ -667,12 +662,12 @@ void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles cha
   std::size_t recorded = 0;
   // Reading and deleting alternate: a failure while reading line i leaves the manifest as it was,
   // still naming whatever lines 1 to i - 1 named, and their originals still wait in the backup.
-  for (int slot = 1; slot <= ManifestCapacity; ++slot) {
-    if (!manifest_.ReadSlot(slot) || manifest_.IsFree(slot)) continue;
+  for (int slot = 1; manifest_.ReadSlot(slot); ++slot) {
+    if (manifest_.IsFree(slot)) continue;
     ++recorded;
     // Once stopped, the rest is still read, so that it stays recorded when the manifest is written.
     if (progress.Cancelled()) continue;
-    const std::string& path = manifest_.Slot(slot);
+    const std::string path(manifest_.Slot(slot));
     const auto step = progress.File(path, 0);
     if (!NamesFileInside(fa_directory, path)) {
       failures.push_back({TFileFailure::Kind::kDelete, path, messages::kOutsideFaDirectory});
@@ -698,7 +693,8 @@ void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles cha
   // Slot 0 marks an original whose place nothing records.
   std::vector<std::pair<int, std::string>> waiting;
   for (const int slot : deleted) {
-    if (OriginalMayWait(fa_directory, manifest_.Slot(slot))) waiting.emplace_back(slot, manifest_.Slot(slot));
+    std::string path(manifest_.Slot(slot));
+    if (OriginalMayWait(fa_directory, path)) waiting.emplace_back(slot, std::move(path));
   }
   TUnclaimedOriginals unclaimed = UnclaimedOriginals(fa_directory, manifest_);
   if (!unclaimed.failure.empty()) {
@@ -708,7 +704,7 @@ void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles cha
   for (auto& target : unclaimed.targets) waiting.emplace_back(0, std::move(target));
   // The places just cleared lose their fingerprints before anything goes back into them.
   std::set<std::string> cleared;
-  for (const int slot : deleted) cleared.insert(spelling.Key(manifest_.Slot(slot)));
+  for (const int slot : deleted) cleared.insert(spelling.Key(std::string(manifest_.Slot(slot))));
   if (fingerprints.RemoveIf(
           [&](const std::string& path) { return cleared.count(spelling.Key(path)) != 0; })) {
     fingerprints.Save(fa_directory);
@@ -785,18 +781,21 @@ void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vecto
 }
 
 std::vector<std::string> TLibStore::InstalledFiles(const std::string& fa_directory) {
+  std::vector<std::string> paths;
+  ForEachInstalledFile(fa_directory, [&](std::string_view path) { paths.emplace_back(path); });
+  return paths;
+}
+
+void TLibStore::ForEachInstalledFile(const std::string& fa_directory,
+                                     const std::function<void(std::string_view path)>& visit) {
   manifest_.ClearSlots();
   const std::string path = ManifestPath(fa_directory);
-  if (!platform::FileExists(path)) return {};
+  if (!platform::FileExists(path)) return;
   TLineFile& file = manifest_.File();
   file.Bind(path);
   TLineFileScope open_manifest(file);
   file.OpenRead();
   manifest_.LoadSlots();
   file.CloseFile();
-  std::vector<std::string> paths;
-  for (int slot = 1; slot <= ManifestCapacity; ++slot) {
-    if (!manifest_.IsFree(slot)) paths.push_back(manifest_.Slot(slot));
-  }
-  return paths;
+  manifest_.ForEachFilled([&](int, std::string_view filled) { visit(filled); });
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/directory_lock.h"
@@ -24,10 +26,10 @@ struct TFileFailure {
   // kRestore: the lib's file was deleted, but its original could not be put back from the backup.
   // kWaiting: an original stays in the backup after an uninstall, since another file stands at
   // its place. kFingerprint: the copy arrived, but what it left could not be noted in dorvane.sum.
-  enum class Kind { kCopy, kDelete, kRestore, kUnrecorded, kWaiting, kFingerprint };
+  enum class Kind { kCopy, kDelete, kRestore, kWaiting, kFingerprint };
   Kind kind;
   std::string path;    // the target path, or the recorded path
-  std::string reason;  // the file's own error text; empty for kUnrecorded
+  std::string reason;  // the file's own error text
 };
 
 // A recorded file that changed after its install (the user's edit, the game's patch, another
@@ -122,10 +124,14 @@ class TLibStore {
   void ChangeToNewLib(const std::string& fa_directory, const std::vector<std::string>& source_list,
                       TProgressObserver* observer = nullptr);
 
-  // The paths the FA directory's manifest records, as an uninstall would meet them: the first 1000
-  // lines in their order, empty ones passed over. Creates and changes nothing; a missing manifest
+  // The paths the FA directory's manifest records, as an uninstall would meet them: every line in
+  // its order, empty ones passed over. Creates and changes nothing; a missing manifest
   // (or a directory in its place, which the existence test counts as missing) records nothing.
   std::vector<std::string> InstalledFiles(const std::string& fa_directory);
+  // The same paths handed to `visit` one after the other, so that a listing of a long manifest
+  // holds its paths only once.
+  void ForEachInstalledFile(const std::string& fa_directory,
+                            const std::function<void(std::string_view path)>& visit);
 
   const TManifest& Manifest() const { return manifest_; }
 

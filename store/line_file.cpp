@@ -79,8 +79,14 @@ bool TLineFile::AtEnd() {
 }
 
 std::string TLineFile::ReadLine() {
-  if (state_ != State::kReading) throw EInOutError(kNotOpenForReading);
   std::string line;
+  AppendLine(line);
+  return line;
+}
+
+std::size_t TLineFile::AppendLine(std::string& line) {
+  if (state_ != State::kReading) throw EInOutError(kNotOpenForReading);
+  const std::size_t start = line.size();
   while (FillInput()) {
     const char* begin = input_.data() + input_pos_;
     const char* end = input_.data() + input_end_;
@@ -89,12 +95,12 @@ std::string TLineFile::ReadLine() {
     input_pos_ += static_cast<std::size_t>(stop - begin);
     if (stop == end) continue;
     // A Ctrl-Z is never consumed: from here on the file is at its end.
-    if (*stop == kCtrlZ) return line;
+    if (*stop == kCtrlZ) break;
     ++input_pos_;
     if (FillInput() && input_[input_pos_] == kLf) ++input_pos_;
-    return line;
+    break;
   }
-  return line;
+  return line.size() - start;
 }
 
 void TLineFile::WriteOut(std::size_t size) {

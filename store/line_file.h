@@ -37,6 +37,9 @@ class TLineFile {
 
   bool AtEnd();
   std::string ReadLine();
+  // Reads the next line like ReadLine, appending it to `text`; returns the length it added. Lets
+  // a caller keep many lines in one buffer, with no string of its own for each.
+  std::size_t AppendLine(std::string& text);
   void WriteLine(std::string_view text);
   void CloseFile();
 

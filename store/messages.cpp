@@ -37,13 +37,26 @@ std::string Format(TMessageText format, std::initializer_list<std::string> argum
   auto next = arguments.begin();
   for (const char* p = pattern.c_str(); *p != '\0'; ++p) {
     if (p[0] == '%' && (p[1] == 'd' || p[1] == 's') && next != arguments.end()) {
-      text += *next++;
+      text += ShortenedForMessage(*next++);
       ++p;
       continue;
     }
     text += *p;
   }
   return text;
+}
+
+std::string ShortenedForMessage(std::string_view text) {
+  if (text.size() <= kLongestArgument) return std::string(text);
+  // In the system's characters: on Windows the message is in the ANSI code page throughout.
+  const std::string kEllipsis = TMessageText("\xE2\x80\xA6");  // "…"
+  const auto continues = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+  std::size_t head = (kLongestArgument - kEllipsis.size()) / 2;
+  std::size_t tail = text.size() - (kLongestArgument - kEllipsis.size() - head);
+  // Neither piece may begin or end inside a character of several bytes.
+  while (head > 0 && continues(text[head])) --head;
+  while (tail < text.size() && continues(text[tail])) ++tail;
+  return std::string(text.substr(0, head)).append(kEllipsis).append(text.substr(tail));
 }
 
 }  // namespace messages

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 // The system's own texts for its failures.
 namespace messages {
@@ -36,11 +38,6 @@ inline constexpr TMessageText kCopyFailedOne = "1 Datei konnte nicht kopiert wer
 inline constexpr TMessageText kCopyFailedMany = "%d Dateien konnten nicht kopiert werden, zuerst %s: %s";
 inline constexpr TMessageText kDeleteFailedOne = "1 Datei konnte nicht gelöscht werden: %s: %s";
 inline constexpr TMessageText kDeleteFailedMany = "%d Dateien konnten nicht gelöscht werden, zuerst %s: %s";
-inline constexpr TMessageText kUnrecordedOne =
-    "1 Datei wurde kopiert, aber nicht in dorvane.dat eingetragen, da alle 1000 Plätze belegt sind: %s";
-inline constexpr TMessageText kUnrecordedMany =
-    "%d Dateien wurden kopiert, aber nicht in dorvane.dat eingetragen, da alle 1000 Plätze belegt sind, "
-    "zuerst %s";
 // A copy that arrived, but whose fingerprint could not be taken: an uninstall deletes it as it
 // always did, without looking whether it changed.
 inline constexpr TMessageText kFingerprintFailedOne =
@@ -67,10 +64,6 @@ inline constexpr TMessageText kBackupFolderIsALink = "dorvane.bak ist eine Verkn
 inline constexpr TMessageText kBackupAlreadyTaken =
     "in dorvane.bak liegt schon ein anderes Original dieses Namens";
 inline constexpr TMessageText kBackupIsAFolder = "in dorvane.bak steht ein Ordner dieses Namens";
-// With every slot of the manifest taken, an original would wait in the backup with nothing to
-// record that it waits: it is not replaced.
-inline constexpr TMessageText kNoSlotForOriginal =
-    "alle 1000 Plätze in dorvane.dat sind belegt, das Original bleibt an seinem Platz";
 // A copy failed after its original had been moved away, and the original could not go back: the
 // error text of the copy, then where the original waits.
 inline constexpr TMessageText kOriginalLeftInBackup = "%s; das Original liegt in dorvane.bak";
@@ -129,8 +122,14 @@ inline constexpr TMessageText kFindingLeftover = "%s: übrig gebliebene temporä
 inline constexpr TMessageText kInstallCancelled = "Abgebrochen: %d von %d Dateien wurden installiert";
 inline constexpr TMessageText kUninstallCancelled = "Abgebrochen: %d von %d Dateien wurden gelöscht";
 
-// Fills the texts above: each %d or %s takes the next argument, in order. The arguments (paths,
-// numbers, texts already made) go in as they are.
+// Fills the texts above: each %d or %s takes the next argument, in order. An argument longer than
+// kLongestArgument bytes (a path from a hostile manifest may run to megabytes) is cut by
+// ShortenedForMessage, so that no message outgrows a box; the operations keep the whole path.
 std::string Format(TMessageText format, std::initializer_list<std::string> arguments);
+
+inline constexpr std::size_t kLongestArgument = 260;
+// The text whole when it has at most kLongestArgument bytes; otherwise its start and its end with
+// "…" between them, kLongestArgument bytes in all, never cutting a UTF-8 sequence apart.
+std::string ShortenedForMessage(std::string_view text);
 
 }  // namespace messages

@@ -21,6 +21,15 @@ void TListBox::Add(const std::string& line) {
   }
 }
 
+void TListBox::BeginUpdate() {
+  if (update_depth_++ == 0 && OnUpdateBegun) OnUpdateBegun();
+}
+
+void TListBox::EndUpdate() noexcept {
+  if (update_depth_ == 0 || --update_depth_ != 0) return;
+  if (OnUpdateEnded) OnUpdateEnded();
+}
+
 void TListBox::Select(std::size_t index) {
   if (index >= lines_.size() || selected_ == index) return;
   selected_ = index;

@@ -23,6 +23,11 @@ class TListBox : public TControl, public TStrings {
   // finds out only while taking the line raises from OnLineAdded, and the line goes again.
   void Add(const std::string& line) override;
 
+  // A run of lines that the view draws once, when it ends (nested runs count as one).
+  void BeginUpdate() override;
+  void EndUpdate() noexcept override;
+  bool Updating() const { return update_depth_ > 0; }
+
   std::size_t Count() const { return lines_.size(); }
   // The line at a position counted from 0. Raises std::out_of_range past the end.
   const std::string& Line(std::size_t index) const { return lines_.at(index); }
@@ -39,9 +44,13 @@ class TListBox : public TControl, public TStrings {
   std::function<void()> OnLinesCleared;
   std::function<void(std::size_t index)> OnLineAdded;
   std::function<void()> OnSelectionChanged;
+  // The outermost BeginUpdate and EndUpdate. The end only redraws and raises nothing.
+  std::function<void()> OnUpdateBegun;
+  std::function<void()> OnUpdateEnded;
 
  private:
   std::vector<std::string> lines_;
   std::optional<std::size_t> selected_;
   std::size_t line_limit_ = std::numeric_limits<std::size_t>::max();
+  int update_depth_ = 0;
 };

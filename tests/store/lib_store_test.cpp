@@ -200,41 +200,39 @@ TEST_F(LibStoreTest, AFailedCopyOfARecordedPathKeepsItsRecord) {
   EXPECT_EQ(ManifestBytes(), Lines({Fa("a.dll")}));
 }
 
-TEST_F(LibStoreTest, NoFreeSlotIsReportedAfterEveryFileWasCopied) {
+// The slot table grows past the thousandth slot: every item keeps the slot of its position.
+TEST_F(LibStoreTest, PathsPastTheThousandthSlotAreRecordedInTheirPlaces) {
   Paths full;
   for (int i = 1; i <= 999; ++i) full.push_back(Fa("f" + std::to_string(i)));
-  full.push_back("");  // a hand-edited empty line: slot 1000 is the one free slot
+  full.push_back("");  // a hand-edited empty line: slot 1000 is the first free one
   SetManifest(full);
-  const auto error = Reported([&] {
-    store_.AddLib(fa_, {Lib("new1", "1"), Lib("new2", "2"), Lib("new3", "3")});
-  });
-  EXPECT_EQ(test::ReadBytes(Fa("new3")), "3") << "every file is copied";
+  store_.AddLib(fa_, {Lib("new1", "1"), Lib("new2", "2"), Lib("new3", "3")});
   EXPECT_EQ(store_.Manifest().Slot(1000), Fa("new1"));
-  EXPECT_EQ(error.Message(),
-            platform::SystemTextOf("2 Dateien wurden kopiert, aber nicht in dorvane.dat eingetragen, da alle "
-                                   "1000 Plätze belegt sind, zuerst ") +
-                Fa("new2"));
+  EXPECT_EQ(store_.Manifest().Slot(1002), Fa("new3"));
+  full.back() = Fa("new1");
+  full.push_back(Fa("new2"));
+  full.push_back(Fa("new3"));
+  EXPECT_EQ(ManifestBytes(), Lines(full));
 }
 
-// An original replaced without a slot for its place would wait in the backup with nothing to say
-// so, and no uninstall would ever put it back: it is not replaced at all.
-TEST_F(LibStoreTest, WithNoFreeSlotAnOriginalIsNotReplaced) {
+// With the first thousand slots taken, an original is kept in the backup like any other: its place
+// is recorded in slot 1001, and the uninstall puts it back.
+TEST_F(LibStoreTest, WithAThousandSlotsTakenAnOriginalIsStillKeptAndPutBack) {
   Paths full;
   for (int i = 1; i <= 1000; ++i) full.push_back(Fa("f" + std::to_string(i)));
   SetManifest(full);
   test::WriteBytes(Fa("game.exe"), "original");
-  const auto error = Reported([&] {
-    store_.AddLib(fa_, {Lib("game.exe", "replacement"), Lib("new.dll", "n")});
-  });
-  EXPECT_EQ(error.Message(), "1 Datei konnte nicht kopiert werden: " + Fa("game.exe") +
-                                 platform::SystemTextOf(
-                                     ": alle 1000 Plätze in dorvane.dat sind belegt, das Original bleibt an "
-                                     "seinem Platz\n1 Datei wurde kopiert, aber nicht in dorvane.dat "
-                                     "eingetragen, da alle 1000 Plätze belegt sind: ") +
-                                 Fa("new.dll"));
-  EXPECT_EQ(test::ReadBytes(Fa("game.exe")), "original");
-  EXPECT_FALSE(test::Exists(Fa("dorvane.bak")));
+  store_.AddLib(fa_, {Lib("game.exe", "replacement"), Lib("new.dll", "n")});
+  EXPECT_EQ(test::ReadBytes(Fa("game.exe")), "replacement");
+  EXPECT_EQ(test::ReadBytes(Fa("dorvane.bak") + test::Sep() + "game.exe"), "original");
+  full.push_back(Fa("game.exe"));
+  full.push_back(Fa("new.dll"));
   EXPECT_EQ(ManifestBytes(), Lines(full));
+  store_.UninstallLibs(fa_);
+  EXPECT_EQ(test::ReadBytes(Fa("game.exe")), "original");
+  EXPECT_FALSE(test::Exists(Fa("new.dll")));
+  EXPECT_FALSE(test::Exists(Fa("dorvane.bak")));
+  EXPECT_EQ(ManifestBytes(), "");
 }
 
 TEST_F(LibStoreTest, AFilledSlotAtTheItemsPositionIsNeverReplaced) {
@@ -310,17 +308,23 @@ TEST_F(LibStoreTest, UninstallPassesSilentlyOverFilesAlreadyGone) {
   EXPECT_EQ(ManifestBytes(), "");
 }
 
-TEST_F(LibStoreTest, UninstallReadsOnlyTheFirst1000Lines) {
+// A manifest written by hand, of more lines than the thousand the table once held: every line is
+// read, and every file it names is deleted.
+TEST_F(LibStoreTest, UninstallReadsEveryLine) {
   Paths lines;
   for (int i = 1; i <= 1005; ++i) {
     lines.push_back(Fa("f" + std::to_string(i)));
     test::WriteBytes(lines.back(), "");
   }
+  lines.insert(lines.begin() + 1002, "");  // an empty line past the thousandth names nothing
   SetManifest(lines);
+  test::WriteBytes(Fa("game.exe"), "not recorded");
   store_.UninstallLibs(fa_);
-  EXPECT_FALSE(test::Exists(Fa("f1000")));
-  EXPECT_TRUE(test::Exists(Fa("f1001")));
-  EXPECT_TRUE(test::Exists(Fa("f1005")));
+  for (const auto& line : lines) {
+    if (line.empty()) continue;
+    EXPECT_FALSE(test::Exists(line)) << line;
+  }
+  EXPECT_EQ(test::ReadBytes(Fa("game.exe")), "not recorded");
   EXPECT_EQ(ManifestBytes(), "");
 }
 
@@ -380,6 +384,18 @@ TEST_F(LibStoreTest, AnyManifestBytesLoadWithoutHarm) {
   EXPECT_FALSE(test::Exists(Fa("a")));
 }
 
+// A line of megabytes names nothing the uninstall may delete: the message names it cut short, the
+// failure and the manifest keep it whole.
+TEST_F(LibStoreTest, AHugeLineIsCutInTheMessageOnly) {
+  const std::string huge = fa_ + test::Sep() + std::string(4 << 20, 'h') + test::Sep() + "x";
+  SetManifest({huge});
+  const auto error = Reported([&] { store_.UninstallLibs(fa_); });
+  EXPECT_LT(error.Message().size(), 400u);
+  ASSERT_EQ(error.Failures().size(), 1u);
+  EXPECT_EQ(error.Failures()[0].path, huge);
+  EXPECT_EQ(ManifestBytes(), Lines({huge}));
+}
+
 TEST_F(LibStoreTest, ANameThatWouldBreakItsManifestLineIsNeitherCopiedNorRecorded) {
   if (platform::NativePathStyle() == platform::PathStyle::kWindows)
     GTEST_SKIP() << "Windows names hold no CR or Ctrl-Z";
@@ -409,10 +425,11 @@ TEST_F(LibStoreTest, InstalledFilesListsWhatAnUninstallWouldMeetAndChangesNothin
   test::WriteBytes(Fa("dorvane.dat"), before);
 
   const Paths installed = store_.InstalledFiles(fa_);
-  ASSERT_EQ(installed.size(), 999u);
+  ASSERT_EQ(installed.size(), 1000u);
   EXPECT_EQ(installed[0], Fa("a"));
   EXPECT_EQ(installed[1], Fa("b"));
-  EXPECT_EQ(installed.back(), Fa("f1000"));
+  EXPECT_EQ(installed[998], Fa("f1000"));
+  EXPECT_EQ(installed.back(), Fa("past-the-end"));
   EXPECT_EQ(ManifestBytes(), before);
 }
 

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/system_text.h"
@@ -70,6 +71,37 @@ TEST(ListBoxTest, ALineTheViewRefusesIsNotKept) {
   EXPECT_THROW(list.Add("two"), EOutOfResources);
   EXPECT_EQ(LinesOf(list), std::vector<std::string>{"one"});
   EXPECT_EQ(shown, std::vector<std::size_t>{0});
+}
+
+// A fill is drawn once: the view hears of its outermost start and end only, and of the end also
+// when a line is refused on the way.
+TEST(ListBoxTest, AnUpdateIsAnnouncedOnceAndEndsAlsoWhenALineIsRefused) {
+  TListBox list(ListRow());
+  std::vector<std::string> heard;
+  list.OnUpdateBegun = [&] { heard.push_back("begun"); };
+  list.OnUpdateEnded = [&] { heard.push_back(list.Updating() ? "ended while updating" : "ended"); };
+  bool refuse = true;
+  list.OnLineAdded = [&](std::size_t index) {
+    if (index == 2 && std::exchange(refuse, false)) throw EOutOfResources(kLineNotInserted);
+    heard.push_back(list.Updating() ? "line while updating" : "line");
+  };
+  try {
+    const TStringsUpdate outer(list);
+    {
+      const TStringsUpdate inner(list);
+      list.Add("one");
+    }
+    list.Add("two");
+    list.Add("three");
+    ADD_FAILURE() << "no failure raised";
+  } catch (const EOutOfResources&) {
+  }
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"begun", "line while updating", "line while updating", "ended"}));
+  EXPECT_EQ(LinesOf(list), (std::vector<std::string>{"one", "two"}));
+  list.Add("three?");
+  list.EndUpdate();  // one too many changes nothing
+  EXPECT_EQ(heard.back(), "line");
 }
 
 }  // namespace

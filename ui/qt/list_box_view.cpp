@@ -14,7 +14,11 @@ TListBoxView::TListBoxView(TProgram& program, TListBox& model, int row_height, Q
   // The scroll bar counts rows in an int.
   model_.SetLineLimit(INT_MAX);
   model_.OnLinesCleared = [this] { RowsReset(); };
-  model_.OnLineAdded = [this](std::size_t index) { RowAdded(index); };
+  // A fill of many lines is drawn once, at its end.
+  model_.OnLineAdded = [this](std::size_t index) {
+    if (!model_.Updating()) RowAdded(index);
+  };
+  model_.OnUpdateEnded = [this] { RowsAdded(); };
   model_.OnSelectionChanged = [this] { SelectionMoved(); };
   RowsReset();
 }
@@ -22,6 +26,7 @@ TListBoxView::TListBoxView(TProgram& program, TListBox& model, int row_height, Q
 TListBoxView::~TListBoxView() {
   model_.OnLinesCleared = nullptr;
   model_.OnLineAdded = nullptr;
+  model_.OnUpdateEnded = nullptr;
   model_.OnSelectionChanged = nullptr;
 }
 

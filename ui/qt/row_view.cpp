@@ -83,6 +83,11 @@ void TRowView::RowAdded(std::size_t row) {
   if (rect.intersects(viewport()->rect())) viewport()->update(rect);
 }
 
+void TRowView::RowsAdded() {
+  UpdateScrollRange();
+  viewport()->update();
+}
+
 void TRowView::SelectionMoved() {
   if (const auto selected = SelectedRow()) {
     const std::size_t first = FirstVisibleRow();

@@ -49,6 +49,8 @@ class TRowView : public QAbstractScrollArea {
   // What the model tells.
   void RowsReset();
   void RowAdded(std::size_t row);
+  // Rows were added, many at once: the scroll bar follows and the rows are drawn again.
+  void RowsAdded();
   void SelectionMoved();
 
   void paintEvent(QPaintEvent* event) override;

@@ -272,6 +272,8 @@ void TMainWindow::ConnectModels() {
   };
   form_.ListBox1.OnLineAdded = [this](std::size_t index) { AddLine(index); };
   form_.ListBox1.OnSelectionChanged = [this] { SelectLine(); };
+  form_.ListBox1.OnUpdateBegun = [this] { BeginLines(); };
+  form_.ListBox1.OnUpdateEnded = [this] { EndLines(); };
 }
 
 void TMainWindow::DisconnectModels() {
@@ -283,6 +285,8 @@ void TMainWindow::DisconnectModels() {
   form_.ListBox1.OnLinesCleared = nullptr;
   form_.ListBox1.OnLineAdded = nullptr;
   form_.ListBox1.OnSelectionChanged = nullptr;
+  form_.ListBox1.OnUpdateBegun = nullptr;
+  form_.ListBox1.OnUpdateEnded = nullptr;
 }
 
 TDirectoryListBox* TMainWindow::TreeOf(TControlId id) {
@@ -319,10 +323,31 @@ void TMainWindow::SelectInTree(TControlId id) {
   ::SendMessageA(ControlHandle(id), LB_SETCURSEL, TreeOf(id)->Selected(), 0);
 }
 
+// A fill of many lines neither redraws the box for each line nor lets it grow its storage line by
+// line: it is drawn once at the end, and its storage is reserved in steps that double.
+void TMainWindow::BeginLines() {
+  const HWND box = ControlHandle(TControlId::kListBox1);
+  ::SendMessageA(box, WM_SETREDRAW, FALSE, 0);
+  lines_reserved_ = 0;
+}
+
+void TMainWindow::EndLines() {
+  const HWND box = ControlHandle(TControlId::kListBox1);
+  ::SendMessageA(box, WM_SETREDRAW, TRUE, 0);
+  ::InvalidateRect(box, nullptr, TRUE);
+}
+
 void TMainWindow::AddLine(std::size_t index) {
   const std::string& line = form_.ListBox1.Line(index);
-  const LRESULT added = ::SendMessageA(ControlHandle(TControlId::kListBox1), LB_ADDSTRING, 0,
-                                       reinterpret_cast<LPARAM>(line.c_str()));
+  const HWND box = ControlHandle(TControlId::kListBox1);
+  if (form_.ListBox1.Updating() && index >= lines_reserved_) {
+    // Only a hint: a box that cannot reserve still tries each line, and refuses it below.
+    const std::size_t more = std::max<std::size_t>(256, index);
+    ::SendMessageA(box, LB_INITSTORAGE, static_cast<WPARAM>(more),
+                   static_cast<LPARAM>(more * (line.size() + 1)));
+    lines_reserved_ = index + more;
+  }
+  const LRESULT added = ::SendMessageA(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
   // The model takes the line back.
   if (added == LB_ERR || added == LB_ERRSPACE) throw EOutOfResources(kLineNotInserted);
 }

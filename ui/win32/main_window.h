@@ -67,6 +67,8 @@ class TMainWindow {
   void FillTree(TControlId id);
   void SelectInTree(TControlId id);
   void AddLine(std::size_t index);
+  void BeginLines();
+  void EndLines();
   void SelectLine();
 
   LRESULT Message(UINT message, WPARAM wparam, LPARAM lparam);
@@ -96,4 +98,6 @@ class TMainWindow {
   HWND saved_focus_ = nullptr;  // the control that had the focus when the window was last active
   bool shown_ = false;
   bool busy_ = false;
+  // The lines the list box has storage for, during a fill.
+  std::size_t lines_reserved_ = 0;
 };

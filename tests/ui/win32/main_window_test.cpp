@@ -497,6 +497,48 @@ TEST_F(MainWindowTest, AListBoxThatTakesNoFurtherLineRaisesOutOfResources) {
   EXPECT_EQ(box.text, AnsiWide(std::string(kLineNotInserted) + "."));
   EXPECT_EQ(test::LinesOf(list), std::vector<std::string>{Lib("a.dll")});
   EXPECT_EQ(Form().ListBox1.Count(), 1u) << "the model holds the lines the view holds";
+  EXPECT_TRUE(::IsWindowVisible(list)) << "the box draws itself again after the refused line";
+}
+
+// What a list box is sent while the lines of a folder fill it.
+thread_local int redraw_off = 0;
+thread_local int redraw_on = 0;
+thread_local int reservations = 0;
+thread_local int lines_while_not_drawing = 0;
+thread_local bool drawing = true;
+LRESULT CALLBACK CountsFillMessages(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_SETREDRAW) {
+    drawing = wparam != FALSE;
+    ++(drawing ? redraw_on : redraw_off);
+  }
+  if (message == LB_INITSTORAGE) ++reservations;
+  if (message == LB_ADDSTRING && !drawing) ++lines_while_not_drawing;
+  return ::CallWindowProcA(list_box_procedure, window, message, wparam, lparam);
+}
+
+// A folder of thousands of files fills the box with its drawing switched off and its storage
+// reserved in a few steps; afterwards it draws again and holds every line.
+TEST_F(MainWindowTest, ALargeFolderFillsTheListBoxWithoutDrawingEachLine) {
+  const std::string big = MakeDir("lib" + test::Sep() + "big");
+  constexpr int kFiles = 3000;
+  for (int i = 0; i < kFiles; ++i) test::WriteBytes(big + test::Sep() + "f" + std::to_string(i), "");
+  Start();
+  DoubleClick(TControlId::kDirectoryListBox1, "lib");
+  const HWND list = Control(TControlId::kListBox1);
+  redraw_off = redraw_on = reservations = lines_while_not_drawing = 0;
+  drawing = true;
+  list_box_procedure = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountsFillMessages)));
+  DoubleClick(TControlId::kDirectoryListBox1, "big");
+  ::SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(list_box_procedure));
+  ASSERT_EQ(Form().DirectoryListBox1.Directory(), big);
+  EXPECT_EQ(::SendMessageA(list, LB_GETCOUNT, 0, 0), kFiles);
+  EXPECT_EQ(lines_while_not_drawing, kFiles);
+  EXPECT_EQ(redraw_off, 1);
+  EXPECT_EQ(redraw_on, 1);
+  EXPECT_GE(reservations, 1);
+  EXPECT_LE(reservations, 5);
+  EXPECT_TRUE(::IsWindowVisible(list));
 }
 
 TEST_F(MainWindowTest, TheCloseBoxQuitsWithoutSaving) {
