@@ -450,7 +450,7 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
       fail(k, target, std::move(*same));
       continue;
     }
-    TPlannedCopy copy{k, source, target, 0, false, false, {}};
+    TPlannedCopy copy{k, source, target, 0, false, {}};
     // A recorded file is a lib's own and is simply overwritten, and so is a place that an earlier
     // item of this list takes. The open manifest is never moved away or recorded; its copy fails
     // as the copy onto any held file does.
