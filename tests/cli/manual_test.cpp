@@ -33,14 +33,17 @@ void AddEntry(Entries& entries, const std::string& synopsis) {
   entries[words.front()] = Words(words.begin() + 1, words.end());
 }
 
-// The rows of the usage: "  dorvane-cli <synopsis>  <what it does>", the synopsis ending where
-// two spaces begin the column of summaries.
+// The rows of the usage: "  dorvane-cli <synopsis>  <what it does>", and the options of several
+// commands, "    --<option>  <what it does>"; the synopsis ends where two spaces begin the column
+// of summaries.
 Entries HelpEntries(const std::string& help) {
   Entries entries;
   static const std::regex row(R"(^  dorvane-cli (.*?)(  .*)?$)");
+  static const std::regex option(R"(^    (--[^ ]+(?: [^ ]+)*?)(  .*)?$)");
   std::istringstream in(help);
   for (std::string line; std::getline(in, line);) {
-    if (std::smatch match; std::regex_match(line, match, row)) AddEntry(entries, match[1]);
+    if (std::smatch match; std::regex_match(line, match, row) || std::regex_match(line, match, option))
+      AddEntry(entries, match[1]);
   }
   return entries;
 }
