@@ -648,19 +648,18 @@ struct TCodePageCase {
   const char* file;
   const wchar_t* file_wide;
   const wchar_t* deleted;  // "gelöscht" as the code page has it
-  const wchar_t* places;   // "Plätze"
 };
 
 const TCodePageCase kCodePageCases[] = {
     {1252,
      "\xdc"
      "bung",
-     L"\u00dcbung", "gr\xfcn", L"gr\u00fcn", L"gel\u00f6scht", L"Pl\u00e4tze"},
+     L"\u00dcbung", "gr\xfcn", L"gr\u00fcn", L"gel\u00f6scht"},
     // The first character's second byte is a backslash's: the path still has its place.
     {932, "\x83\x5c\x83\x74\x83\x67", L"\u30bd\u30d5\u30c8", "\x83\x65\x83\x58\x83\x67",
-     L"\u30c6\u30b9\u30c8", L"geloscht", L"Platze"},
+     L"\u30c6\u30b9\u30c8", L"geloscht"},
     // "\xCF\xB7" also reads as UTF-8: it must not be taken for it.
-    {936, "\xd3\xce\xcf\xb7", L"\u6e38\u620f", "\xd3\xce\xcf\xb7", L"\u6e38\u620f", L"gel?scht", L"Pl?tze"},
+    {936, "\xd3\xce\xcf\xb7", L"\u6e38\u620f", "\xd3\xce\xcf\xb7", L"\u6e38\u620f", L"gel?scht"},
 };
 
 std::string Utf8(const std::wstring& wide) {
@@ -736,17 +735,18 @@ class CodePageTest : public MainWindowTest {
            L": Dateizugriff verweigert.";
   }
 
-  // Every slot taken: the copy is made but not recorded, and the message ends in its path.
-  std::string FullManifest(const std::string& folder) {
+  // An original waiting in dorvane.bak whose place another file has taken: the uninstall leaves it
+  // there and names it last in its message, which then ends in the path.
+  std::string WaitingOriginal(const std::string& folder) {
     const std::string fa = FaIn(folder);
-    std::string lines;
-    for (int i = 1; i <= 1000; ++i) lines += fa + "\\f" + std::to_string(i) + "\r\n";
-    WriteAnsiFile(fa + "\\dorvane.dat", lines);
+    MakeAnsiDirectory(fa + "\\dorvane.bak");
+    WriteAnsiFile(fa + "\\dorvane.bak\\" + case_->file, "original");
+    WriteAnsiFile(fa + "\\" + case_->file, "another");
     return fa;
   }
-  std::wstring UnrecordedText(const std::string& fa) const {
-    return std::wstring(L"1 Datei wurde kopiert, aber nicht in dorvane.dat eingetragen, da alle 1000 ") +
-           case_->places + L" belegt sind: " + WideFile(fa) + L".";
+  std::wstring WaitingText(const std::string& fa) const {
+    return std::wstring(L"1 Original bleibt in dorvane.bak, da an seinem Platz eine andere Datei steht:\n") +
+           WideFile(fa) + L".";
   }
 
   std::wstring BoxOfClick(TControlId button) {
@@ -774,17 +774,17 @@ TEST_F(CodePageTest, AFailedDeletionNamesThePathExactlyInTheBoxAndOnStandardErro
 }
 
 TEST_F(CodePageTest, AMessageEndingInThePathGetsItsFullStopInTheBoxAndOnStandardError) {
-  const std::string fa = FullManifest("window");
+  const std::string fa = WaitingOriginal("window");
   RememberFaDirectory(fa);
   Start();
-  DoubleClick(TControlId::kDirectoryListBox1, "one");
-  EXPECT_EQ(BoxOfClick(TControlId::kButton5), UnrecordedText(fa));
-  EXPECT_EQ(ReadAnsiFile(fa + "\\" + case_->file), "new");
+  ASSERT_EQ(Form().DirectoryListBox2.Directory(), fa);
+  EXPECT_EQ(BoxOfClick(TControlId::kButton4), WaitingText(fa));
+  EXPECT_EQ(ReadAnsiFile(fa + "\\" + case_->file), "another");
 
-  const std::string cli_fa = FullManifest("cli");
-  const test::Outcome outcome = test::RunCli({"add", cli_fa, one_file_lib_}, PathOf("err.txt"));
+  const std::string cli_fa = WaitingOriginal("cli");
+  const test::Outcome outcome = test::RunCli({"uninstall", cli_fa}, PathOf("err.txt"));
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.err, Utf8(UnrecordedText(cli_fa)) + "\n");
+  EXPECT_EQ(outcome.err, Utf8(WaitingText(cli_fa)) + "\n");
 }
 
 }  // namespace
