@@ -20,7 +20,8 @@ class TCompanion {
       : TCompanion(out, err, out, std::move(terminal)) {}
   // `report` takes the lines that mix the program's own text with paths (the findings of verify),
   // `out` the lines of paths alone.
-  TCompanion(std::ostream& out, std::ostream& err, std::ostream& report, TProgressLine::TTerminal terminal = {})
+  TCompanion(std::ostream& out, std::ostream& err, std::ostream& report,
+             TProgressLine::TTerminal terminal = {})
       : out_(out), err_(err), report_(report), progress_(err, std::move(terminal)) {}
 
   // Runs one command line, the program's name left out, and returns the exit code.

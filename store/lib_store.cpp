@@ -14,8 +14,8 @@
 #include "platform/volume.h"
 #include "store/backup.h"
 #include "store/case_rule.h"
-#include "store/io_error.h"
 #include "store/fingerprints.h"
+#include "store/io_error.h"
 #include "store/messages.h"
 
 std::string BareName(const std::string& source_path) {
@@ -227,8 +227,8 @@ struct TPlannedCopy {
   bool kept_original = false;  // its original was moved into the backup for it
   // The originals in other spellings of its name that were moved into the backup for it.
   std::vector<std::string> kept_in_other_spellings;
-  bool free_place = false;     // nothing stood at the target when planned, or its original was moved away
-  std::uint64_t bytes = 0;     // its size, measured for an observer alone
+  bool free_place = false;  // nothing stood at the target when planned, or its original was moved away
+  std::uint64_t bytes = 0;  // its size, measured for an observer alone
 };
 
 // The originals an install has moved into the backup while the manifest does not yet record their

@@ -115,7 +115,8 @@ inline constexpr TMessageText kFindingOriginalWaiting =
 inline constexpr TMessageText kFindingOriginalUnclaimed =
     "%s: das Original liegt in %s, aber dorvane.dat verzeichnet den Platz nicht (Abbruch einer Installation "
     "oder Deinstallation)";
-inline constexpr TMessageText kFindingKeptVersion = "%s: nach der Installation veränderte Fassung, aufbewahrt";
+inline constexpr TMessageText kFindingKeptVersion =
+    "%s: nach der Installation veränderte Fassung, aufbewahrt";
 inline constexpr TMessageText kFindingLeftover = "%s: übrig gebliebene temporäre Datei";
 
 // An install or uninstall stopped at the user's request: how many files of how many it handled.

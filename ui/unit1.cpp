@@ -56,8 +56,9 @@ void TForm1::DirectoryListBox1Change(TObject*) {
 
 void TForm1::Button4Click(TObject*) {
   const std::string fa_directory = DirectoryListBox2.Directory();
-  application_.RunOperation(
-      [&](TProgressObserver* progress) { state_.lib_store.UninstallLibs(fa_directory, TChangedFiles::kKeep, progress); });
+  application_.RunOperation([&](TProgressObserver* progress) {
+    state_.lib_store.UninstallLibs(fa_directory, TChangedFiles::kKeep, progress);
+  });
 }
 
 void TForm1::Button2Click(TObject*) {

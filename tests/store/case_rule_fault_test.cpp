@@ -91,7 +91,8 @@ class CaseRuleFaultTest : public test::TempDirTest, public ::testing::WithParamI
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(directory, error)) {
       const std::string name = entry.path().filename().string();
-      if (name == "dorvane.dat" || name == "dorvane.bak" || !entry.is_regular_file()) continue;
+      if (name == "dorvane.dat" || name == "dorvane.sum" || name == "dorvane.bak" || !entry.is_regular_file())
+        continue;
       snapshot[name] = {test::ReadBytes(entry.path().string()), fs::last_write_time(entry.path())};
     }
     return snapshot;

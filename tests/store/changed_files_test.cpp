@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/system_text.h"
 #include "store/backup.h"
 #include "store/fingerprints.h"
 #include "store/lib_store.h"
@@ -195,7 +196,9 @@ TEST_P(ChangedFilesTest, TheChangedVersionIsKeptAsItIsAndNamed) {
 
   const std::string report = Run(operation);
   EXPECT_EQ(report,
-            Fa(name) + " wurde nach der Installation verändert; diese Fassung liegt in " + Kept(name));
+            Fa(name) +
+                platform::SystemTextOf(" wurde nach der Installation verändert; diese Fassung liegt in ") +
+                Kept(name));
   EXPECT_EQ(LookAt(Kept(name)), changed);
   // The lib's copy took the place again, or the next lib's.
   const std::string file = name;
@@ -266,7 +269,8 @@ TEST_P(UnnotedFileTest, IsHandledAsTheLibsOwn) {
   std::vector<std::string> findings;
   for (const auto& finding : VerifyFaDirectory(store_, fa_)) findings.push_back(finding.text);
   const std::string unnoted_finding =
-      Fa("mod.dll") + ": ohne Fingerabdruck in dorvane.sum, eine Veränderung ist nicht erkennbar";
+      Fa("mod.dll") +
+      platform::SystemTextOf(": ohne Fingerabdruck in dorvane.sum, eine Veränderung ist nicht erkennbar");
   EXPECT_NE(std::find(findings.begin(), findings.end(), unnoted_finding), findings.end()) << unnoted_finding;
 
   EXPECT_EQ(Run(operation), "");
@@ -304,8 +308,10 @@ TEST_F(ChangedFilesCasesTest, EveryKeptFileIsNamedOnALineOfItsOwnAfterTheFailure
   test::WriteBytes(Fa("mod.dll"), "edited");
   test::WriteBytes(Fa("game.cfg"), "edited too");
   const std::string kept_lines =
-      Fa("game.cfg") + " wurde nach der Installation verändert; diese Fassung liegt in " + Kept("game.cfg") +
-      "\n" + Fa("mod.dll") + " wurde nach der Installation verändert; diese Fassung liegt in " +
+      Fa("game.cfg") +
+      platform::SystemTextOf(" wurde nach der Installation verändert; diese Fassung liegt in ") +
+      Kept("game.cfg") + "\n" + Fa("mod.dll") +
+      platform::SystemTextOf(" wurde nach der Installation verändert; diese Fassung liegt in ") +
       Kept("mod.dll");
   // A line that names a file outside stays recorded and is reported first.
   const std::string outside = Dir() + test::Sep() + "outside.txt";
@@ -314,7 +320,7 @@ TEST_F(ChangedFilesCasesTest, EveryKeptFileIsNamedOnALineOfItsOwnAfterTheFailure
     store_.UninstallLibs(fa_);
     ADD_FAILURE() << "nothing reported";
   } catch (const ELibOperationError& failure) {
-    EXPECT_EQ(failure.Message(), "1 Datei konnte nicht gelöscht werden: " + outside +
+    EXPECT_EQ(failure.Message(), platform::SystemTextOf("1 Datei konnte nicht gelöscht werden: ") + outside +
                                      ": liegt nicht direkt im FA-Verzeichnis\n" + kept_lines);
     EXPECT_EQ(failure.Kept().size(), 2u);
   }

@@ -1,11 +1,14 @@
 #include <string>
 
+#include "platform/system_text.h"
 #include "store/messages.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-const std::string kEllipsis = "\xE2\x80\xA6";
+// "…" in the characters of the system's messages: three bytes of UTF-8 on Linux, one of the ANSI
+// code page on Windows.
+const std::string kEllipsis = platform::SystemTextOf("\xE2\x80\xA6");
 
 TEST(ShortenedForMessageTest, KeepsShortTextsAndCutsTheMiddleOfLongOnes) {
   struct Case {
@@ -13,9 +16,10 @@ TEST(ShortenedForMessageTest, KeepsShortTextsAndCutsTheMiddleOfLongOnes) {
     std::string text;
     std::string shortened;
   };
-  // 260 bytes: the first 128, the three of "…", the last 129.
-  const std::string head(128, 'a');
-  const std::string tail(129, 'z');
+  // 260 bytes: the first half of what "…" leaves, "…", the rest (on Linux 128, 3 and 129).
+  const std::size_t head_size = (messages::kLongestArgument - kEllipsis.size()) / 2;
+  const std::string head(head_size, 'a');
+  const std::string tail(messages::kLongestArgument - kEllipsis.size() - head_size, 'z');
   const Case cases[] = {
       {"empty", "", ""},
       {"exactly the limit", std::string(260, 'p'), std::string(260, 'p')},
@@ -46,8 +50,8 @@ TEST(ShortenedForMessageTest, NeverCutsACharacterApart) {
 TEST(ShortenedForMessageTest, FormatCutsEveryLongArgument) {
   const std::string path(5000, 'p');
   const std::string text = messages::Format(messages::kDeleteFailedOne, {path, "Dateizugriff verweigert"});
-  EXPECT_EQ(text, "1 Datei konnte nicht gelöscht werden: " + messages::ShortenedForMessage(path) +
-                      ": Dateizugriff verweigert");
+  EXPECT_EQ(text, platform::SystemTextOf("1 Datei konnte nicht gelöscht werden: ") +
+                      messages::ShortenedForMessage(path) + ": Dateizugriff verweigert");
 }
 
 }  // namespace
