@@ -74,17 +74,25 @@ void TFingerprints::Save(const std::string& fa_directory) {
   file.CloseFile();
 }
 
+std::size_t TFingerprints::Place(const std::string& path) const {
+  const auto [first, last] = index_.equal_range(std::hash<std::string_view>{}(path));
+  for (auto at = first; at != last; ++at) {
+    if (entries_[at->second].path == path) return at->second;
+  }
+  return entries_.size();
+}
+
 const TFingerprint* TFingerprints::Find(const std::string& path) const {
-  const auto found = index_.find(path);
-  return found == index_.end() ? nullptr : &entries_[found->second].fingerprint;
+  const std::size_t place = Place(path);
+  return place == entries_.size() ? nullptr : &entries_[place].fingerprint;
 }
 
 void TFingerprints::Put(const std::string& path, const TFingerprint& fingerprint) {
-  if (const auto found = index_.find(path); found != index_.end()) {
-    entries_[found->second].fingerprint = fingerprint;
+  if (const std::size_t place = Place(path); place != entries_.size()) {
+    entries_[place].fingerprint = fingerprint;
     return;
   }
-  index_.emplace(path, entries_.size());
+  index_.emplace(std::hash<std::string_view>{}(path), entries_.size());
   entries_.push_back({path, fingerprint});
 }
 
@@ -93,6 +101,7 @@ bool TFingerprints::RemoveIf(const std::function<bool(const std::string& path)>&
   std::erase_if(entries_, [&](const TNotedFile& noted) { return picked(noted.path); });
   if (entries_.size() == before) return false;
   index_.clear();
-  for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].path, i);
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    index_.emplace(std::hash<std::string_view>{}(entries_[i].path), i);
   return true;
 }

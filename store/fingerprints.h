@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -61,10 +62,19 @@ class TFingerprints {
   const TFingerprint* Find(const std::string& path) const;
   // Replaces the fingerprint of a path, or adds it at the end.
   void Put(const std::string& path, const TFingerprint& fingerprint);
+  // Room for this many more, so that noting the copies of a large lib grows nothing twice.
+  void Reserve(std::size_t more) {
+    entries_.reserve(entries_.size() + more);
+    index_.reserve(index_.size() + more);
+  }
   // Drops every fingerprint whose path the predicate picks; returns whether any was dropped.
   bool RemoveIf(const std::function<bool(const std::string& path)>& picked);
 
  private:
-  std::vector<TNotedFile> entries_;                     // in the order of the file
-  std::unordered_map<std::string, std::size_t> index_;  // path -> its place in entries_
+  std::vector<TNotedFile> entries_;  // in the order of the file
+  // Where a path stands in entries_, entries_.size() when nowhere.
+  std::size_t Place(const std::string& path) const;
+
+  // The places in entries_ by the hash of their paths: the paths themselves are not held twice.
+  std::unordered_multimap<std::size_t, std::size_t> index_;
 };

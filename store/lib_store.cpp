@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <unordered_set>
@@ -220,8 +221,8 @@ namespace {
 
 // One copy that an install makes, decided before any file changes.
 struct TPlannedCopy {
-  std::size_t item;  // its position in the source list
-  std::string source;
+  std::size_t item;           // its position in the source list
+  const std::string* source;  // in the source list, which outlives the install
   std::string target;
   int slot = 0;                // the slot this install gave the target; 0: recorded before
   bool kept_original = false;  // its original was moved into the backup for it
@@ -360,9 +361,11 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   const std::string manifest_path = ManifestPath(fa_directory);
 
   // At most one failure for each item of the source list, reported in list order.
-  std::vector<std::optional<TFileFailure>> failed(source_list.size());
+  // A pointer each, so that a lib of many files that nearly all arrive costs little here.
+  std::vector<std::unique_ptr<TFileFailure>> failed(source_list.size());
   auto fail = [&](std::size_t k, const std::string& target, std::string reason) {
-    failed[k] = TFileFailure{TFileFailure::Kind::kCopy, target, std::move(reason)};
+    failed[k] =
+        std::make_unique<TFileFailure>(TFileFailure{TFileFailure::Kind::kCopy, target, std::move(reason)});
   };
 
   const TSpelling spelling(fa_directory);
@@ -386,9 +389,12 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   std::map<std::string, TFingerprint> noted_before;
   for (const auto& noted : fingerprints.Entries())
     noted_before.emplace(spelling.Key(noted.path), noted.fingerprint);
-  std::set<std::string> to_fill;
-  for (const auto& source : source_list) to_fill.insert(spelling.Key(TargetPath(fa_directory, source)));
-  if (fingerprints.RemoveIf([&](const std::string& path) { return to_fill.count(spelling.Key(path)) != 0; }))
+  std::unordered_set<std::string> to_fill;
+  if (!fingerprints.Entries().empty()) {
+    for (const auto& source : source_list) to_fill.insert(spelling.Key(TargetPath(fa_directory, source)));
+  }
+  if (!to_fill.empty() &&
+      fingerprints.RemoveIf([&](const std::string& path) { return to_fill.count(spelling.Key(path)) != 0; }))
     fingerprints.Save(fa_directory);
 
   // A lib's file that changed after its install is the user's or the game's now: it is moved into
@@ -422,6 +428,7 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   };
 
   std::vector<TPlannedCopy> copies;
+  copies.reserve(source_list.size());
   bool records_new = false;
   TMovesNotYetRecorded moved(fa_directory);
   for (std::size_t k = 0; k < source_list.size(); ++k) {
@@ -450,7 +457,7 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
       fail(k, target, std::move(*same));
       continue;
     }
-    TPlannedCopy copy{k, source, target, 0, false, {}};
+    TPlannedCopy copy{k, &source, target, 0, false, {}};
     // A recorded file is a lib's own and is simply overwritten, and so is a place that an earlier
     // item of this list takes. The open manifest is never moved away or recorded; its copy fails
     // as the copy onto any held file does.
@@ -510,13 +517,15 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   if (progress.Watching()) {
     std::uint64_t bytes = 0;
     for (auto& copy : copies) {
-      if (const auto size = platform::FileSizeOf(copy.source); size) copy.bytes = *size;
+      if (const auto size = platform::FileSizeOf(*copy.source); size) copy.bytes = *size;
       bytes += copy.bytes;
     }
     progress.Planned(TProgressObserver::Phase::kInstall, copies.size(), bytes);
   }
 
-  std::set<std::string> arrived;
+  // The targets of the copies that arrived; they stand in `copies`, which no longer changes.
+  std::unordered_set<std::string_view> arrived;
+  arrived.reserve(copies.size());
   // A place planned free is taken only while it is free: a file that another program wrote there
   // since (a game that re-creates its settings at once) is kept, and nothing replaces it.
   std::set<std::string> written_meanwhile;
@@ -530,8 +539,8 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
     }
     const auto step = progress.File(copy.target, copy.bytes);
     const auto copied = copy.free_place
-                            ? platform::CopyFileToFreePlace(copy.source, copy.target, progress.Watch())
-                            : platform::CopyFileTo(copy.source, copy.target, progress.Watch());
+                            ? platform::CopyFileToFreePlace(*copy.source, copy.target, progress.Watch())
+                            : platform::CopyFileTo(*copy.source, copy.target, progress.Watch());
     if (!copied && copy.free_place && copied.code() == platform::kFileExists) {
       fail(copy.item, copy.target, messages::kWrittenMeanwhile);
       written_meanwhile.insert(copy.target);
@@ -590,6 +599,7 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   // The fingerprints of what the copies left, now that the manifest records exactly those places.
   // A lib's file that a failed copy left as it was keeps the fingerprint it had.
   bool noted_new = false;
+  fingerprints.Reserve(copies.size());
   for (const auto& copy : copies) {
     const std::string key = spelling.Key(copy.target);
     if (key == manifest_key) continue;
@@ -606,9 +616,9 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
     }
     const auto fingerprint = left ? FingerprintOf(*left) : std::nullopt;
     if (!fingerprint) {
-      failed[copy.item] =
+      failed[copy.item] = std::make_unique<TFileFailure>(
           TFileFailure{TFileFailure::Kind::kFingerprint, copy.target,
-                       messages::IoErrorMessage(left ? platform::kAccessDenied : left.code())};
+                       messages::IoErrorMessage(left ? platform::kAccessDenied : left.code())});
       continue;
     }
     fingerprints.Put(copy.target, *fingerprint);
