@@ -45,11 +45,6 @@ class CliTest : public test::TempDirTest {
     test::WriteBytes(Lib("sub") + test::Sep() + "deep.dll", "not copied");
     test::WriteBytes(other_lib_ + test::Sep() + "c.dll", "C");
   }
-  void TearDown() override {
-    guard_.reset();
-    test::TempDirTest::TearDown();
-  }
-
   Outcome Run(const Arguments& arguments) { return RunCli(arguments, PathOf("stderr.txt")); }
   std::string Fa(const std::string& name) const { return fa_ + test::Sep() + name; }
   std::string Lib(const std::string& name) const { return lib_ + test::Sep() + name; }
@@ -70,7 +65,6 @@ class CliTest : public test::TempDirTest {
     EXPECT_EQ(outcome.err, "");
   }
 
-  std::optional<test::CurrentDirectoryGuard> guard_{std::in_place};
   std::string fa_;
   std::string lib_;
   std::string other_lib_;

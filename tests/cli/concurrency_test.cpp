@@ -3,13 +3,9 @@
 // moment, no original is lost or changed, and each run either does all of its work or is refused
 // with the lock's message and changes nothing, so that what the pair leaves is what the runs that
 // went through leave one after the other.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -20,10 +16,11 @@
 #include "store/lib_store.h"
 #include "store/manifest.h"
 #include "store/messages.h"
+#include "tests/support/child_process.h"
 #include "tests/support/fa_fixture.h"
+#include "tests/support/support_program.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
+#include "tests/support/temp_in_memory.h"
 
 namespace {
 
@@ -74,30 +71,17 @@ class ConcurrencyTest : public test::TempDirTest {
   }
 
   // Starts the program; its standard error goes to `err_file`.
-  pid_t Start(Command command, const std::string& err_file) {
+  std::unique_ptr<test::ChildProcess> Start(Command command, const std::string& err_file) {
     std::vector<std::string> arguments = Arguments(command);
     arguments.insert(arguments.begin(), program_);
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program_.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << program_;
-      return -1;
-    }
+    test::ChildOptions options;
+    options.out = test::Stream::Null();
+    options.err = test::Stream::File(err_file);
+    auto child = std::make_unique<test::ChildProcess>(arguments, options);
+    if (!child->Started()) ADD_FAILURE() << child->Failure();
     return child;
   }
-  static int Wait(pid_t child) {
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  static int Wait(const std::unique_ptr<test::ChildProcess>& child) { return child->Wait().code; }
   int RunAlone(Command command) {
     const int code = Wait(Start(command, PathOf("alone.err")));
     EXPECT_EQ(code, 0) << Read("alone.err");
@@ -168,9 +152,9 @@ TEST_F(ConcurrencyTest, PairsOfRunsAtRandomMomentsLoseNothing) {
                    std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(whole).count()) +
                    " us");
       Prepare(pair);
-      const pid_t first = Start(pair.first, PathOf("first.err"));
+      const auto first = Start(pair.first, PathOf("first.err"));
       std::this_thread::sleep_for(offset);
-      const pid_t second = Start(pair.second, PathOf("second.err"));
+      const auto second = Start(pair.second, PathOf("second.err"));
       const int first_code = Wait(first);
       const int second_code = Wait(second);
       const Outcome first_outcome = OutcomeOf(first_code, Read("first.err"));

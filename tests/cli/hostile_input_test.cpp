@@ -281,7 +281,6 @@ class HostileSettingsTest : public test::TempDirTest {};
 // A settings file of random bytes hands over its first line as the reading rules cut it, writes
 // nothing, and a save afterwards leaves the one line it writes.
 TEST_F(HostileSettingsTest, ASettingsFileOfRandomBytesHandsOverItsFirstLineAndWritesNothing) {
-  test::CurrentDirectoryGuard guard;
   fs::current_path(Dir());
   std::mt19937 random(20240601);
   for (int round = 0; round < 40; ++round) {

@@ -6,11 +6,7 @@
 // A build with the fault-injection seam also kills it at the entry of its nth platform call, for n
 // spread evenly over all the calls of a run, so that the moments do not depend on the machine's
 // speed.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,16 +14,16 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/fault_injection.h"
 #include "store/exception.h"
 #include "store/lib_store.h"
+#include "tests/support/child_process.h"
 #include "tests/support/fa_fixture.h"
+#include "tests/support/support_program.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
+#include "tests/support/temp_in_memory.h"
 
 namespace {
 
@@ -89,40 +85,20 @@ class KillTest : public test::TempDirTest, public ::testing::WithParamInterface<
   Ended Run(const std::vector<std::string>& variables, std::optional<Clock::duration> delay) {
     std::vector<std::string> arguments = Arguments();
     arguments.insert(arguments.begin(), program_);
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment(variables);
-    for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
-    std::vector<char*> envp;
-    for (auto& variable : environment) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program_.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    test::ChildOptions options;
+    options.out = test::Stream::Null();
+    options.err = test::Stream::Null();
+    options.environment = variables;
+    test::ChildProcess child(arguments, options);
     Ended ended;
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << program_;
+    if (!child.Started()) {
+      ADD_FAILURE() << child.Failure();
       return ended;
     }
-    int status = 0;
-    bool reaped = false;
-    if (delay) {
-      const auto deadline = Clock::now() + *delay;
-      while (!reaped && Clock::now() < deadline) {
-        reaped = ::waitpid(child, &status, WNOHANG) == child;
-        if (!reaped) std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }
-      if (!reaped) ::kill(child, SIGKILL);
-    }
-    if (!reaped) ::waitpid(child, &status, 0);
-    ended.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    ended.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (delay && !child.WaitFor(*delay)) child.Kill();
+    const test::ExitStatus status = child.Wait();
+    ended.killed = status.signal == SIGKILL;
+    ended.exit_code = status.code;
     return ended;
   }
 

@@ -2,42 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
-#include "tests/support/temp_dir.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
+#include "tests/support/support_program.h"
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <sys/wait.h>
 #endif
 
 namespace test {
 
 namespace {
-
-std::string Quoted(const std::string& argument) {
-#ifdef _WIN32
-  // Backslashes before a quote escape it, so those before the closing quote (a directory's
-  // trailing separator) are doubled.
-  std::string quoted = "\"";
-  std::size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-    } else {
-      if (c == '"') quoted.append(backslashes + 1, '\\');
-      backslashes = 0;
-    }
-    quoted += c;
-  }
-  return quoted + std::string(backslashes, '\\') + "\"";
-#else
-  std::string quoted = "'";
-  for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-#endif
-}
 
 #ifdef _WIN32
 // What the program wrote, read as cmd.exe reads it: in the console's code page (the OEM one for a
@@ -64,30 +39,20 @@ std::string AsTheConsoleReadsIt(const std::string& bytes) {
 }  // namespace
 
 Outcome RunCli(const Arguments& arguments, const std::string& err_file) {
-  std::string command = Quoted(test::SupportProgram("dorvane-cli"));
-  for (const auto& argument : arguments) command += " " + Quoted(argument);
-  command += " 2>" + Quoted(err_file);
+  Arguments command = {SupportProgram("dorvane-cli")};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  ChildOptions options;
+  options.out = Stream::Captured();
+  options.err = Stream::File(err_file);
+  const Ran ran = Run(command, options);
   Outcome outcome;
-#ifdef _WIN32
-  // cmd takes away one pair of quotes around the whole line.
-  FILE* pipe = _popen(("\"" + command + "\"").c_str(), "rb");
-#else
-  FILE* pipe = popen(command.c_str(), "r");
-#endif
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run " << command;
+  if (!ran.started) {
+    ADD_FAILURE() << ran.failure;
     return outcome;
   }
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    outcome.out.append(buffer, got);
-#ifdef _WIN32
-  outcome.exit_code = _pclose(pipe);
-#else
-  const int status = pclose(pipe);
-  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-  outcome.err = test::ReadBytes(err_file);
+  outcome.exit_code = ran.status.code;
+  outcome.out = ran.out;
+  outcome.err = ReadBytes(err_file);
 #ifdef _WIN32
   outcome.out = AsTheConsoleReadsIt(outcome.out);
   outcome.err = AsTheConsoleReadsIt(outcome.err);

@@ -11,7 +11,6 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,8 +24,11 @@
 
 #include "store/lib_store.h"
 #include "tests/cli/run_cli.h"
+#include "tests/support/child_process.h"
 #include "tests/support/fa_fixture.h"
+#include "tests/support/support_program.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/temp_in_memory.h"
 
 namespace {
 
@@ -47,40 +49,36 @@ class TerminalRun {
     struct winsize size {};
     size.ws_col = 60;
     size.ws_row = 24;
-    std::string program = test::SupportProgram("dorvane-cli");
-    std::vector<std::string> all = {program};
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    // Neither end goes to the child: the program's end of the terminal is its own opening of it.
+    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    // Output stops at the program's first write until the test lets it go on; only tcflow
+    // lets it go on again, not a key.
+    ::tcflow(slave_, TCOOFF);
+    std::vector<std::string> all = {test::SupportProgram("dorvane-cli")};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : all) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    child_ = ::forkpty(&master_, nullptr, nullptr, &size);
-    if (child_ == 0) {
-      // Output stops at the program's first write until the test lets it go on; only tcflow
-      // lets it go on again, not a key.
-      ::tcflow(STDOUT_FILENO, TCOOFF);
-      ::execv(program.c_str(), argv.data());
-      ::_exit(127);
-    }
-    if (child_ > 0) slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    test::ChildOptions options;
+    options.terminal = ::ptsname(master_);
+    child_.emplace(all, options);
+    if (!child_->Started()) ADD_FAILURE() << child_->Failure();
   }
   TerminalRun(const TerminalRun&) = delete;
   TerminalRun& operator=(const TerminalRun&) = delete;
+  // A program still running is killed by its ChildProcess.
   ~TerminalRun() {
-    if (child_ > 0 && !reaped_) {
-      ::kill(child_, SIGKILL);
-      ::waitpid(child_, nullptr, 0);
-    }
+    child_.reset();
     if (slave_ >= 0) ::close(slave_);
     if (master_ >= 0) ::close(master_);
   }
 
-  bool Started() const { return child_ > 0; }
-  pid_t Child() const { return child_; }
+  bool Started() const { return child_ && child_->Started(); }
+  test::ChildProcess& Child() { return *child_; }
 
   // Waits until the program sits in a write to its terminal, which is stopped. False after 20 s.
   bool WaitUntilWriting() const {
     const auto deadline = Clock::now() + std::chrono::seconds(20);
-    const std::string path = "/proc/" + std::to_string(child_) + "/syscall";
+    const std::string path = "/proc/" + std::to_string(child_->Id()) + "/syscall";
     while (Clock::now() < deadline) {
       std::ifstream file(path);
       long number = -1;
@@ -92,7 +90,7 @@ class TerminalRun {
 
   // Whether a signal waits to be taken by the program.
   bool SignalPending() const {
-    std::ifstream file("/proc/" + std::to_string(child_) + "/status");
+    std::ifstream file("/proc/" + std::to_string(child_->Id()) + "/status");
     bool pending = false;
     for (std::string line; std::getline(file, line);) {
       if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
@@ -136,19 +134,16 @@ class TerminalRun {
       if (got <= 0) break;  // EIO once the slave side is closed
       ended.terminal.append(buffer, static_cast<std::size_t>(got));
     }
-    int status = 0;
-    ::waitpid(child_, &status, 0);
-    reaped_ = true;
-    if (WIFEXITED(status)) ended.exit_code = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
+    const test::ExitStatus status = child_->Wait();
+    ended.exit_code = status.code;
+    ended.signal = status.signal;
     return ended;
   }
 
  private:
   int master_ = -1;
   int slave_ = -1;
-  pid_t child_ = -1;
-  bool reaped_ = false;
+  std::optional<test::ChildProcess> child_;
 };
 
 enum class Stop { kNone, kCtrlC, kTerminate, kInterruptTwice };
@@ -192,13 +187,13 @@ TEST_P(TerminalTest, AddDrawsItsLineAndStopsSafely) {
       run.WaitUntilTaken(true);
       break;
     case Stop::kTerminate:
-      ::kill(run.Child(), SIGTERM);
+      run.Child().Signal(SIGTERM);
       run.WaitUntilTaken(false);
       break;
     case Stop::kInterruptTwice:
-      ::kill(run.Child(), SIGINT);
+      run.Child().Signal(SIGINT);
       run.WaitUntilTaken(false);
-      ::kill(run.Child(), SIGINT);
+      run.Child().Signal(SIGINT);
       break;
   }
   run.Resume();

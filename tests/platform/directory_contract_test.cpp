@@ -158,10 +158,6 @@ class CurrentDirectoryTest : public test::TempDirTest {
     Write("a.txt", "a");
     ASSERT_TRUE(platform::ChangeDirectory(Dir()).ok());
   }
-  void TearDown() override {
-    guard_.reset();  // out of the directory before it is removed
-    test::TempDirTest::TearDown();
-  }
 
   std::string Current() const {
     auto current = platform::CurrentDirectory();
@@ -169,7 +165,6 @@ class CurrentDirectoryTest : public test::TempDirTest {
     return current ? *current : std::string();
   }
 
-  std::optional<test::CurrentDirectoryGuard> guard_{std::in_place};
   std::string sub_;
 };
 

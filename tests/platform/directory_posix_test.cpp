@@ -172,14 +172,8 @@ TEST_F(DirectoryPosixTest, TheSearchHoldsOneDescriptorForItsLifetimeOnly) {
   EXPECT_EQ(OpenDescriptors(), before) << "a search that found nothing keeps nothing open";
 }
 
-class CurrentDirectoryPosixTest : public test::TempDirTest {
- protected:
-  void TearDown() override {
-    guard_.reset();
-    test::TempDirTest::TearDown();
-  }
-  std::optional<test::CurrentDirectoryGuard> guard_{std::in_place};
-};
+// TempDirTest puts the current directory back.
+class CurrentDirectoryPosixTest : public test::TempDirTest {};
 
 TEST_F(CurrentDirectoryPosixTest, ALinkResolvesToTheDirectoryItself) {
   const std::string real = MakeDir("real");

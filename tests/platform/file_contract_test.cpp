@@ -6,6 +6,7 @@
 
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "tests/support/held_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

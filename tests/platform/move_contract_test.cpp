@@ -10,6 +10,7 @@
 #include "platform/directory_search.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "tests/support/held_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

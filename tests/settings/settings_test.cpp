@@ -10,6 +10,7 @@
 #include "platform/path_style.h"
 #include "platform/system_text.h"
 #include "store/io_error.h"
+#include "tests/support/held_file.h"
 #include "tests/support/temp_dir.h"
 
 #ifndef _WIN32
@@ -33,11 +34,6 @@ class SettingsTest : public test::TempDirTest {
     start_ = MakeDir("start");
     fs::current_path(start_);
   }
-  void TearDown() override {
-    guard_.reset();  // out of the directory before it is removed
-    test::TempDirTest::TearDown();
-  }
-
   std::string Ini() const { return start_ + test::Sep() + "dorvane.ini"; }
 
   // Loads, recording every line handed to the directory tree.
@@ -55,7 +51,6 @@ class SettingsTest : public test::TempDirTest {
     return std::nullopt;
   }
 
-  std::optional<test::CurrentDirectoryGuard> guard_{std::in_place};
   std::string start_;
   TSettings settings_;
   Lines handed_;

@@ -14,6 +14,7 @@
 #include "store/io_error.h"
 #include "store/lib_store.h"
 #include "store/messages.h"
+#include "tests/support/held_file.h"
 #include "tests/support/temp_dir.h"
 
 #ifndef _WIN32

@@ -10,6 +10,7 @@
 #include "store/messages.h"
 #include "tests/support/fa_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/temp_in_memory.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "store/exception.h"
 #include "store/lib_store.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/temp_in_memory.h"
 
 namespace {
 

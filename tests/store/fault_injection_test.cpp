@@ -16,6 +16,7 @@
 #include "store/lib_store.h"
 #include "tests/support/fa_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/temp_in_memory.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "platform/system_text.h"
 #include "store/io_error.h"
 #include "store/messages.h"
+#include "tests/support/held_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -16,12 +16,11 @@
 #include "store/io_error.h"
 #include "store/lib_store.h"
 #include "store/messages.h"
+#include "tests/support/held_file.h"
 #include "tests/support/temp_dir.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/posix/fd.h"
@@ -237,24 +236,10 @@ TEST_F(OneOperationTest, APlaceOfTheLongestPathInstallsChangesAndUninstalls) {
 #else
 
 TEST_F(OneOperationTest, TheLockOfAKilledProcessIsFreeAtOnce) {
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    auto held = platform::DirectoryLock::Take(fa_);
-    const char byte = held ? '1' : '0';
-    (void)::write(ready[1], &byte, 1);
-    ::pause();
-    ::_exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  EXPECT_EQ(byte, '1');
+  test::HeldFile holder(test::HeldFile::Mode::kDirectoryLock, fa_);
+  EXPECT_TRUE(holder.Holding());
   EXPECT_EQ(platform::DirectoryLock::Take(fa_).code(), platform::kSharingViolation);
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  holder.Kill();
   EXPECT_TRUE(platform::DirectoryLock::Take(fa_));
 }
 

@@ -9,7 +9,8 @@
 #include "store/exception.h"
 #include "store/fingerprints.h"
 #include "store/lib_store.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/files.h"
+#include "tests/support/separator.h"
 
 namespace fs = std::filesystem;
 

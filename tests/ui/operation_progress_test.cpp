@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/separator.h"
 
 namespace {
 

@@ -14,19 +14,6 @@ void MakeHidden(const std::string& path) {
 #endif
 }
 
-void CurrentDirectoryTest::SetUp() {
-  saved_ = std::filesystem::current_path();
-  TempDirTest::SetUp();
-}
-
-void CurrentDirectoryTest::TearDown() {
-  // Back out first: a directory that is current cannot be removed on every system.
-  std::error_code error;
-  std::filesystem::current_path(saved_, error);
-  EXPECT_FALSE(error) << "cannot go back to " << saved_.string();
-  TempDirTest::TearDown();
-}
-
 void FakeHost::ShowErrorBox(const std::string& caption, const std::string& text) {
   log.push_back("error box");
   error_boxes.push_back({caption, text});

@@ -15,19 +15,13 @@ namespace test {
 // is what hides it.
 void MakeHidden(const std::string& path);
 
-// A temporary directory, and the process's current directory put back after each test, since
-// the directory trees move it.
+// A temporary directory, and the current directory, which the directory trees move, put back
+// after each test by TempDirTest.
 class CurrentDirectoryTest : public TempDirTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
   // Makes a directory the process's current directory, by the standard library's means.
   static void ChangeTo(const std::string& path) { std::filesystem::current_path(path); }
   static std::string Current() { return std::filesystem::current_path().string(); }
-
- private:
-  std::filesystem::path saved_;
 };
 
 // The toolkit's side as a script: it records what the program asks of it, runs the messages

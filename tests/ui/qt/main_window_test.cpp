@@ -36,7 +36,6 @@ class DesktopProgramTest : public test::TempDirTest {
   // The start directory is the temporary directory itself, so that the source tree starts with
   // "fa" and "libs" among its subdirectories.
   void SetUp() override {
-    saved_directory_ = fs::current_path();
     TempDirTest::SetUp();
     fa_ = MakeDir("fa");
     libs_ = MakeDir("libs");
@@ -46,11 +45,6 @@ class DesktopProgramTest : public test::TempDirTest {
     test::MakeDirectory(Lib("forest"));
     test::WriteBytes(Lib("forest", "c.dll"), "c");
     fs::current_path(Dir());
-  }
-
-  void TearDown() override {
-    fs::current_path(saved_directory_);
-    TempDirTest::TearDown();
   }
 
   std::string Lib(const std::string& folder, const std::string& file = {}) const {
@@ -96,7 +90,6 @@ class DesktopProgramTest : public test::TempDirTest {
     test::OpenEntry(SourceTree(window), folder);
   }
 
-  fs::path saved_directory_;
   std::string fa_;
   std::string libs_;
 };

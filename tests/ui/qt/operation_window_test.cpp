@@ -29,7 +29,6 @@ using Phase = TProgressObserver::Phase;
 class OperationWindowTest : public test::TempDirTest {
  protected:
   void SetUp() override {
-    saved_directory_ = fs::current_path();
     TempDirTest::SetUp();
     fa_ = MakeDir("fa");
     lib_file_ = Write("a.dll", "a");
@@ -38,11 +37,6 @@ class OperationWindowTest : public test::TempDirTest {
     test::WriteBytes(PathOf("dorvane.ini"), fa_ + "\r\n");
     fs::current_path(Dir());
   }
-  void TearDown() override {
-    fs::current_path(saved_directory_);
-    TempDirTest::TearDown();
-  }
-
   bool Installed() const { return test::Exists(fa_ + test::Sep() + "a.dll"); }
 
   test::QtRun Run(const test::QtScript& script) {
@@ -51,7 +45,6 @@ class OperationWindowTest : public test::TempDirTest {
     return run;
   }
 
-  fs::path saved_directory_;
   std::string fa_;
   std::string lib_file_;
 };

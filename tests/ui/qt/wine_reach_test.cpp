@@ -37,7 +37,6 @@ class WineReachTest : public test::TempDirTest {
  protected:
   // The start directory holds a lib folder and a Wine prefix with FA inside.
   void SetUp() override {
-    saved_directory_ = fs::current_path();
     TempDirTest::SetUp();
     MakeDir("libs");
     test::MakeDirectory(PathOf("libs/desert"));
@@ -47,10 +46,6 @@ class WineReachTest : public test::TempDirTest {
     test::MakeDirectory(PathOf(".wine/drive_c/Games/FA/maps"));
     fa_ = PathOf(".wine/drive_c/Games/FA");
     fs::current_path(Dir());
-  }
-  void TearDown() override {
-    fs::current_path(saved_directory_);
-    TempDirTest::TearDown();
   }
 
   test::QtRun Run(const test::QtScript& script) {
@@ -78,7 +73,6 @@ class WineReachTest : public test::TempDirTest {
     return std::find(names.begin(), names.end(), name) != names.end();
   }
 
-  fs::path saved_directory_;
   std::string fa_;
 };
 

@@ -59,7 +59,6 @@ class MainWindowTest : public test::TempDirTest {
     if (host_ != nullptr) host_->DestroyMainWindow();
     program_.reset();
     host_.reset();
-    fs::current_path(saved_);
     test::TempDirTest::TearDown();
   }
 
@@ -130,9 +129,6 @@ class MainWindowTest : public test::TempDirTest {
   std::unique_ptr<TProgram> program_;
   std::string fa_;
   std::string lib_;
-
- private:
-  fs::path saved_ = fs::current_path();
 };
 
 TEST_F(MainWindowTest, StartsShownWithTheFocusOnChangeToNewLibAndTheRememberedFaDirectory) {

@@ -55,7 +55,6 @@ class OperationWindowTest : public test::TempDirTest {
     host_->DestroyMainWindow();
     program_.reset();
     host_.reset();
-    fs::current_path(saved_);
     test::TempDirTest::TearDown();
   }
 
@@ -72,9 +71,6 @@ class OperationWindowTest : public test::TempDirTest {
   std::unique_ptr<TProgram> program_;
   std::string fa_;
   std::string lib_file_;
-
- private:
-  fs::path saved_ = fs::current_path();
 };
 
 TEST_F(OperationWindowTest, AClickAndAKeyDuringAnOperationHaveNoEffectAfterwards) {

@@ -8,7 +8,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "tests/support/child_process.h"
+#include "tests/support/support_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/win32/win32_test_support.h"
 #include "ui/win32/main_window.h"
@@ -48,32 +51,24 @@ class TRunningProgram {
  public:
   TRunningProgram(const std::string& executable, const std::string& directory,
                   std::optional<WORD> show_code) {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    if (show_code) {
-      startup.dwFlags = STARTF_USESHOWWINDOW;
-      startup.wShowWindow = *show_code;
-    }
-    std::string command = "\"" + executable + "\"";
-    started_ = ::CreateProcessA(executable.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                directory.c_str(), &startup, &process_);
-    if (started_) ::WaitForInputIdle(process_.hProcess, 20000);
-  }
-  TRunningProgram(const TRunningProgram&) = delete;
-  TRunningProgram& operator=(const TRunningProgram&) = delete;
-  ~TRunningProgram() {
-    if (!started_) return;
-    if (::WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
-      ::TerminateProcess(process_.hProcess, 99);
-    ::CloseHandle(process_.hThread);
-    ::CloseHandle(process_.hProcess);
+    test::ChildOptions options;
+    options.directory = directory;
+    options.show_window = show_code;
+    child_.emplace(std::vector<std::string>{executable}, options);
+    if (!child_->Started()) return;
+    // A handle of the test's own, since only the system's waits tell when the program is idle.
+    const HANDLE process =
+        ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, static_cast<DWORD>(child_->Id()));
+    if (process == nullptr) return;
+    ::WaitForInputIdle(process, 20000);
+    ::CloseHandle(process);
   }
 
-  bool Started() const { return started_; }
+  bool Started() const { return child_->Started(); }
 
   // A top-level window of the program, by its class; none while there is none.
   HWND Window(const char* class_name) const {
-    TWindowSearch search{process_.dwProcessId, class_name, nullptr};
+    TWindowSearch search{static_cast<DWORD>(child_->Id()), class_name, nullptr};
     ::EnumWindows(NoteIfSought, reinterpret_cast<LPARAM>(&search));
     return search.found;
   }
@@ -81,16 +76,15 @@ class TRunningProgram {
   HWND Application() const { return Window(TWin32Host::kApplicationClassName); }
 
   // The exit code once the program has ended, within a few seconds; none when it goes on.
-  std::optional<DWORD> ExitCode() const {
-    if (::WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0) return std::nullopt;
-    DWORD code = 0;
-    ::GetExitCodeProcess(process_.hProcess, &code);
-    return code;
+  std::optional<DWORD> ExitCode() {
+    const auto ended = child_->WaitFor(std::chrono::seconds(10));
+    if (!ended) return std::nullopt;
+    return static_cast<DWORD>(ended->code);
   }
 
  private:
-  PROCESS_INFORMATION process_{};
-  bool started_ = false;
+  // Killed at the end of the test when it still runs.
+  std::optional<test::ChildProcess> child_;
 };
 
 class ProgramTest : public test::TempDirTest {

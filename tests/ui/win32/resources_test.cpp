@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/cli/run_cli.h"
+#include "tests/support/support_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
