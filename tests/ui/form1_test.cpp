@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/system_text.h"
+#include "tests/support/lib_folders.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/project1.h"
 
@@ -23,13 +24,9 @@ class Form1Test : public test::CurrentDirectoryTest {
   void SetUp() override {
     test::CurrentDirectoryTest::SetUp();
     start_ = MakeDir("start");
-    fa_ = MakeDir("fa");
-    libs_ = MakeDir("libs");
-    test::MakeDirectory(Lib("desert"));
-    test::WriteBytes(Lib("desert", "a.dll"), "a");
-    test::WriteBytes(Lib("desert", "b.txt"), "b");
-    test::MakeDirectory(Lib("forest"));
-    test::WriteBytes(Lib("forest", "c.dll"), "c");
+    const test::LibFolders folders(Dir());
+    fa_ = folders.Fa();
+    libs_ = folders.Libs();
     ChangeTo(start_);
     program_ = std::make_unique<TProgram>(host_, Dir() + test::Sep() + "Dorvane.exe");
   }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/lib_folders.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/qt/qt_test_support.h"
 #include "ui/qt/directory_tree_view.h"
@@ -37,13 +38,9 @@ class DesktopProgramTest : public test::TempDirTest {
   // "fa" and "libs" among its subdirectories.
   void SetUp() override {
     TempDirTest::SetUp();
-    fa_ = MakeDir("fa");
-    libs_ = MakeDir("libs");
-    test::MakeDirectory(Lib("desert"));
-    test::WriteBytes(Lib("desert", "a.dll"), "a");
-    test::WriteBytes(Lib("desert", "b.txt"), "b");
-    test::MakeDirectory(Lib("forest"));
-    test::WriteBytes(Lib("forest", "c.dll"), "c");
+    const test::LibFolders folders(Dir());
+    fa_ = folders.Fa();
+    libs_ = folders.Libs();
     fs::current_path(Dir());
   }
 

@@ -21,11 +21,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "tests/support/current_directory.h"
+#include "tests/support/lib_folders.h"
 #include "tests/ui/qt/qt_test_support.h"
 #include "ui/qt/directory_tree_view.h"
 
@@ -33,29 +35,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Write(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A start directory with an FA installation and two libs beside it; in a Wine prefix, the start
+// A start directory with an FA installation and the libs beside it; in a Wine prefix, the start
 // directory stands for the home directory.
-fs::path MakeDemo(bool wine_prefix) {
+std::optional<test::LibFolders> MakeDemo(bool wine_prefix) {
   std::string pattern = (fs::temp_directory_path() / "dorvane-demo-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return {};
-  const fs::path root = fs::canonical(pattern);
-  const fs::path fa = wine_prefix ? root / ".wine" / "drive_c" / "Games" / "FA" : root / "fa";
-  fs::create_directories(fa / "maps");
-  if (wine_prefix) {
-    for (const char* folder : {".cache", ".config", ".local/share/Steam", ".wine/drive_c/windows"})
-      fs::create_directories(root / folder);
+  if (!mkdtemp(pattern.data())) return std::nullopt;
+  try {
+    const test::LibFolders demo(
+        fs::canonical(pattern).string(),
+        wine_prefix ? test::LibFolders::FaPlace::kInAWinePrefix : test::LibFolders::FaPlace::kBesideTheLibs,
+        test::LibFolders::Files::kShowcase);
+    demo.RememberFa();
+    return demo;
+  } catch (const fs::filesystem_error& failure) {
+    std::fprintf(stderr, "%s\n", failure.what());
+    return std::nullopt;
   }
-  Write(fa / "fa.exe", "fa");
-  Write(fa / "units.dat", "units");
-  for (const char* lib : {"desert", "forest", "winter"}) fs::create_directories(root / "libs" / lib);
-  for (const char* file : {"desert.dll", "dunes.tex", "oasis.tex", "readme.txt", "sandstorm.wav"})
-    Write(root / "libs" / "desert" / file, file);
-  Write(root / "dorvane.ini", fa.string() + "\r\n");
-  return root;
 }
 
 }  // namespace
@@ -114,17 +109,18 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   QApplication application(qt_argc, argv);
 
-  const fs::path demo = MakeDemo(wine_prefix);
-  if (demo.empty()) {
+  const auto demo = MakeDemo(wine_prefix);
+  if (!demo) {
     std::fprintf(stderr, "%s: cannot make the demonstration directory\n", argv[0]);
     return 1;
   }
-  const fs::path before = fs::current_path();
-  fs::current_path(demo);
+  const fs::path root = demo->Root();
+  test::CurrentDirectoryGuard back;
+  fs::current_path(root);
 
   bool saved = false;
   const test::QtRun run =
-      test::RunDesktopProgram((demo / "dorvane").string(), [&](TQtHost& host, TMainWindow& window) {
+      test::RunDesktopProgram((root / "dorvane").string(), [&](TQtHost& host, TMainWindow& window) {
         auto& source = static_cast<TDirectoryTreeView&>(window.Widget(TControlId::kDirectoryListBox1));
         if (wine_prefix) {
           // The source tree stays in the home directory, whose dot folders now show.
@@ -134,15 +130,15 @@ int main(int argc, char** argv) {
           test::OpenEntry(source, "desert");
         }
         if (progress) {
-          saved = SaveProgressPicture(host, window, demo / "fa", QString::fromStdString(output));
+          saved = SaveProgressPicture(host, window, demo->Fa(), QString::fromStdString(output));
         } else {
           saved = window.grab().save(QString::fromStdString(output), "PNG");
         }
         window.close();
       });
 
-  fs::current_path(before);
-  fs::remove_all(demo);
+  back.Restore();
+  fs::remove_all(root);
   if (!run.window_became_active || !saved) {
     std::fprintf(stderr, "%s: no picture taken\n", argv[0]);
     return 1;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/lib_folders.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/qt/qt_test_support.h"
 #include "ui/project1.h"
@@ -35,16 +36,11 @@ using Names = std::vector<std::string>;
 
 class WineReachTest : public test::TempDirTest {
  protected:
-  // The start directory holds a lib folder and a Wine prefix with FA inside.
+  // The start directory holds the lib folders and a Wine prefix with FA inside.
   void SetUp() override {
     TempDirTest::SetUp();
-    MakeDir("libs");
-    test::MakeDirectory(PathOf("libs/desert"));
-    test::WriteBytes(PathOf("libs/desert/a.dll"), "a");
-    for (const char* part : {".wine", ".wine/drive_c", ".wine/drive_c/Games", ".wine/drive_c/Games/FA"})
-      test::MakeDirectory(PathOf(part));
-    test::MakeDirectory(PathOf(".wine/drive_c/Games/FA/maps"));
-    fa_ = PathOf(".wine/drive_c/Games/FA");
+    fa_ = test::LibFolders(Dir(), test::LibFolders::FaPlace::kInAWinePrefix).Fa();
+    test::MakeDirectory(fa_ + "/maps");
     fs::current_path(Dir());
   }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/executable.h"
+#include "tests/support/lib_folders.h"
 #include "ui/project1.h"
 #include "ui/win32/win32_host.h"
 
@@ -132,15 +133,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: window_screenshot [--progress] PICTURE.bmp, run by wine-run\n");
     return 2;
   }
-  const fs::path root = std::string(drive) + "\\";
-  for (const char* directory : {"Games\\FA\\Maps", "Games\\FA\\Saves", "Games\\FA\\Sounds", "Libs\\Desert",
-                                "Libs\\Forest", "Libs\\Winter"}) {
-    fs::create_directories(root / directory);
-  }
-  for (const char* file : {"desert.dll", "dunes.bmp", "oasis.map", "palms.pcx", "readme.txt", "sand.wav"}) {
-    std::ofstream(root / "Libs\\Desert" / file) << file;
-  }
-  std::ofstream(root / "dorvane.ini") << std::string(drive) << "\\Games\\FA\r\n";
+  const std::string root = std::string(drive) + "\\";
+  const test::LibFolders demo(root, test::LibFolders::FaPlace::kBesideTheLibs,
+                              test::LibFolders::Files::kShowcase);
+  demo.RememberFa();
   fs::current_path(root);
 
   TWin32Host host(::GetModuleHandleA(nullptr));
@@ -150,8 +146,8 @@ int main(int argc, char** argv) {
     host.CreateMainWindow(program);
     host.ShowMainWindow();
     Pump(host);
-    OpenEntry(program, program.Form1().DirectoryListBox1, "Libs");
-    OpenEntry(program, program.Form1().DirectoryListBox1, "Desert");
+    OpenEntry(program, program.Form1().DirectoryListBox1, "libs");
+    OpenEntry(program, program.Form1().DirectoryListBox1, "desert");
     program.Dispatch([&] { program.Form1().ListBox1.Select(2); });
     host.FocusControl(TControlId::kButton5);
     Pump(host);
@@ -159,7 +155,7 @@ int main(int argc, char** argv) {
     ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     Pump(host);
     if (progress) {
-      status = SaveProgressPicture(host, root / "Games\\FA", argv[argc - 1]) ? 0 : 1;
+      status = SaveProgressPicture(host, demo.Fa(), argv[argc - 1]) ? 0 : 1;
     } else {
       status = WriteBmp(argv[argc - 1], window) ? 0 : 1;
     }
