@@ -33,6 +33,15 @@ std::string TakeFile(const std::string& path) {
 
 }  // namespace
 
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const ChildOptions& options)
+    : system_(NewSystem()) {
+  Start(arguments, WithCaptureFiles(options));
+}
+
+ChildProcess::~ChildProcess() {
+  EndIfRunning();
+}
+
 ChildOptions ChildProcess::WithCaptureFiles(const ChildOptions& options) {
   ChildOptions with_files = options;
   if (options.out.kind == Stream::Kind::kCaptured) {

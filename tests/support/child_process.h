@@ -89,7 +89,12 @@ class ChildProcess {
   const std::string& Err() const { return err_; }
 
  private:
-  struct System;  // the process as the system knows it: posix/ or win32/
+  // The process as the system knows it, made and ended by posix/ or win32/.
+  struct System;
+  struct SystemDeleter {
+    void operator()(System* system) const;
+  };
+  static System* NewSystem();
 
   // The options with every captured output turned into a temporary file of its own.
   ChildOptions WithCaptureFiles(const ChildOptions& options);
@@ -99,7 +104,7 @@ class ChildProcess {
   void Ended(const ExitStatus& status);
   void EndIfRunning();
 
-  std::unique_ptr<System> system_;
+  std::unique_ptr<System, SystemDeleter> system_;
   bool started_ = false;
   std::string failure_;
   std::optional<ExitStatus> ended_;

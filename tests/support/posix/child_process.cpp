@@ -123,13 +123,12 @@ class SpawnActions {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const ChildOptions& options)
-    : system_(std::make_unique<System>()) {
-  Start(arguments, WithCaptureFiles(options));
+ChildProcess::System* ChildProcess::NewSystem() {
+  return new System;
 }
 
-ChildProcess::~ChildProcess() {
-  EndIfRunning();
+void ChildProcess::SystemDeleter::operator()(System* system) const {
+  delete system;
 }
 
 void ChildProcess::Start(const std::vector<std::string>& arguments, const ChildOptions& options) {

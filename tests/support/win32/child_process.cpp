@@ -118,16 +118,16 @@ std::string EnvironmentBlock(const std::vector<std::string>& set) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const ChildOptions& options)
-    : system_(std::make_unique<System>()) {
-  Start(arguments, WithCaptureFiles(options));
+ChildProcess::System* ChildProcess::NewSystem() {
+  return new System;
 }
 
-ChildProcess::~ChildProcess() {
-  EndIfRunning();
-  if (!started_) return;
-  ::CloseHandle(system_->process.hThread);
-  ::CloseHandle(system_->process.hProcess);
+void ChildProcess::SystemDeleter::operator()(System* system) const {
+  if (system->process.hProcess != nullptr) {
+    ::CloseHandle(system->process.hThread);
+    ::CloseHandle(system->process.hProcess);
+  }
+  delete system;
 }
 
 void ChildProcess::Start(const std::vector<std::string>& arguments, const ChildOptions& options) {
