@@ -195,7 +195,7 @@ void TWin32Host::CreateApplicationWindow(const std::string& title) {
 void TWin32Host::CreateMainWindow(TProgram& program) {
   program_ = &program;
   if (application_window_ == nullptr) CreateApplicationWindow(program.Application().Title());
-  main_window_ = std::make_unique<TMainWindow>(*this, program, instance_, application_window_);
+  main_window_ = std::make_unique<TWin32MainWindow>(*this, program, instance_, application_window_);
 }
 
 void TWin32Host::ShowApplicationWindow(bool minimized) {

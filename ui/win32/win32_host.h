@@ -38,7 +38,7 @@ class TWin32Host : public TProgramHost {
 
   HWND ApplicationWindow() const { return application_window_; }
   // The main window, or none before it is created and after it is destroyed.
-  const TMainWindow* MainWindow() const { return main_window_.get(); }
+  const TWin32MainWindow* MainWindow() const { return main_window_.get(); }
   // True once the quit request, or the end of the session, was taken from the queue.
   bool QuitTaken() const { return quit_; }
   // While an operation runs.
@@ -72,7 +72,7 @@ class TWin32Host : public TProgramHost {
   HINSTANCE instance_;
   TProgram* program_ = nullptr;
   HWND application_window_ = nullptr;
-  std::unique_ptr<TMainWindow> main_window_;
+  std::unique_ptr<TWin32MainWindow> main_window_;
   bool quit_ = false;
   std::exception_ptr kept_failure_;
   TWin32OperationView* operation_ = nullptr;
