@@ -22,13 +22,13 @@ class TWin32Host : public TProgramHost {
   TWin32Host& operator=(const TWin32Host&) = delete;
   ~TWin32Host() override;
 
-  // TApplicationView
+  // TProgramHost: the application's services
   void ShowErrorBox(const std::string& caption, const std::string& text) override;
   void ProcessPendingMessages() override;
   void RequestQuit() override;
   void RunOperation(const std::function<void(TProgressObserver*)>& work) override;
 
-  // TProgramHost
+  // TProgramHost: the main window's life
   void CreateMainWindow(TProgram& program) override;
   void ShowMainWindow() override;
   void RunMessageLoop() override;
