@@ -3,7 +3,7 @@
 #include <QObject>
 #include <memory>
 
-#include "ui/operation_progress.h"
+#include "ui/long_operation.h"
 #include "ui/project1.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/operation_view.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/operation_progress.h"
+#include "ui/long_operation.h"
 
 // The small modal window that shows how far a long operation has come, drawn like the main window
 // (its font, the button face): the program title as its caption, the count of files, the current

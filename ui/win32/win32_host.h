@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/operation_progress.h"
+#include "ui/long_operation.h"
 #include "ui/project1.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/operation_window.h"
