@@ -6,6 +6,7 @@
 #include "ui/out_of_resources.h"
 #include "ui/win32/win32_error.h"
 #include "ui/win32/win32_host.h"
+#include "ui/win32/window_object.h"
 
 namespace {
 
@@ -106,25 +107,15 @@ void KeepOnlyInSystemMenu(HWND window, std::initializer_list<UINT> commands) {
   }
 }
 
-LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<TWin32MainWindow*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
-    self->window_ = window;
-    ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<TWin32MainWindow*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (self == nullptr) return ::DefWindowProcA(window, message, wparam, lparam);
-  return self->host_.Guarded([&] { return self->Message(message, wparam, lparam); });
-}
-
 LRESULT CALLBACK PushButtonProcedure(HWND button, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* self = reinterpret_cast<TWin32MainWindow*>(::GetWindowLongPtrA(button, GWLP_USERDATA));
-  return self->PushButtonMessage(button, message, wparam, lparam);
+  return WindowObject<TWin32MainWindow>(button)->PushButtonMessage(button, message, wparam, lparam);
 }
 
 TWin32MainWindow::TWin32MainWindow(TWin32Host& host, TProgram& program, HINSTANCE instance, HWND owner)
     : host_(host), program_(program), form_(program.Form1()) {
-  RegisterMainWindowClass(instance, MainWindowProcedure);
+  RegisterMainWindowClass(
+      instance,
+      ObjectWindowProcedure<TWin32MainWindow, &TWin32MainWindow::window_, &TWin32MainWindow::GuardedMessage>);
   try {
     CreateFonts();
     RECT frame{0, 0, layout_.client_width, layout_.client_height};
@@ -154,7 +145,7 @@ void TWin32MainWindow::Release() noexcept {
   DisconnectModels();
   if (window_ != nullptr) {
     // Nothing of the program runs while the window goes.
-    ::SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    ForgetWindowObject(window_);
     for (std::size_t i = 0; i < kControls.size(); ++i) {
       if (controls_[i] != nullptr && kControls[i].kind == TControlKind::kButton &&
           push_button_procedure_ != nullptr) {
@@ -221,7 +212,7 @@ void TWin32MainWindow::CreateControls(HINSTANCE instance) {
       }
       case TControlKind::kButton:
         // The focused button wears the default frame, so that Enter on it presses it.
-        ::SetWindowLongPtrA(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        KeepWindowObject(control, this);
         push_button_procedure_ = reinterpret_cast<WNDPROC>(
             ::SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PushButtonProcedure)));
         break;
@@ -374,6 +365,10 @@ void TWin32MainWindow::Show(TWindowState state) {
     ::SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   }
   ::SetForegroundWindow(window_);
+}
+
+LRESULT TWin32MainWindow::GuardedMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  return host_.Guarded([&] { return Message(message, wparam, lparam); });
 }
 
 LRESULT TWin32MainWindow::Message(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -51,7 +51,6 @@ class TWin32MainWindow {
   void SetBusy(bool busy) { busy_ = busy; }
 
  private:
-  friend LRESULT CALLBACK MainWindowProcedure(HWND, UINT, WPARAM, LPARAM);
   friend LRESULT CALLBACK PushButtonProcedure(HWND, UINT, WPARAM, LPARAM);
 
   void Release() noexcept;
@@ -71,6 +70,8 @@ class TWin32MainWindow {
   void EndLines();
   void SelectLine();
 
+  // Every message of the window, inside the program's guard.
+  LRESULT GuardedMessage(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Message(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnActivate(WPARAM wparam);
   LRESULT OnClose();

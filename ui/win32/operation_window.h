@@ -35,7 +35,6 @@ class TProgressWindow {
   void OnCancel(std::function<void()> cancel) { cancel_ = std::move(cancel); }
 
  private:
-  friend LRESULT CALLBACK ProgressWindowProcedure(HWND, UINT, WPARAM, LPARAM);
   LRESULT Message(UINT message, WPARAM wparam, LPARAM lparam);
   void DrawBar(const DRAWITEMSTRUCT& item) const;
 

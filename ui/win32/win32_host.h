@@ -53,8 +53,6 @@ class TWin32Host : public TProgramHost {
   LRESULT Guarded(Body&& body) noexcept;
 
  private:
-  friend LRESULT CALLBACK ApplicationWindowProcedure(HWND, UINT, WPARAM, LPARAM);
-
   void CreateApplicationWindow(const std::string& title);
   void ShowApplicationWindow(bool minimized);
   // One message as the loop dispatches it: the dialog manager first takes what is keyboard
@@ -64,6 +62,8 @@ class TWin32Host : public TProgramHost {
   void ActivateMainWindow();
   void ShowFailure(const std::exception& failure) noexcept;
 
+  // Every message of the application window, inside the guard.
+  LRESULT GuardedApplicationMessage(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT ApplicationMessage(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnApplicationSystemCommand(WPARAM wparam, LPARAM lparam);
   LRESULT OnApplicationClose();
