@@ -1,5 +1,7 @@
 #include "ui/pictures.h"
 
+#include <algorithm>
+
 #include "ui/control_table.h"
 
 namespace {
@@ -97,28 +99,21 @@ constexpr std::array<std::string_view, 32> kProgramIcon = {
     "................................",  //
 };
 
-constexpr TPicture kClosedFolderPicture(kClosedFolder);
-constexpr TPicture kOpenFolderPicture(kOpenFolder);
-constexpr TPicture kCurrentFolderPicture(kCurrentFolder);
+// In the order of TFolderPicture.
+constexpr std::array<TPicture, 3> kFolderPictures = {TPicture(kOpenFolder), TPicture(kCurrentFolder),
+                                                     TPicture(kClosedFolder)};
 constexpr TPicture kProgramIconPicture(kProgramIcon);
 
-static_assert(kClosedFolderPicture.WellFormed() && kClosedFolderPicture.Width() == kFolderPictureWidth);
-static_assert(kOpenFolderPicture.WellFormed() && kOpenFolderPicture.Width() == kFolderPictureWidth);
-static_assert(kCurrentFolderPicture.WellFormed() && kCurrentFolderPicture.Width() == kFolderPictureWidth);
-static_assert(kProgramIconPicture.WellFormed() && kProgramIconPicture.Width() == 32);
+static_assert(std::all_of(kFolderPictures.begin(), kFolderPictures.end(), [](const TPicture& picture) {
+  return picture.WellFormed() && picture.Width() == kFolderPictureWidth;
+}));
+static_assert(kProgramIconPicture.WellFormed() &&
+              kProgramIconPicture.Width() == kProgramIconPicture.Height());
 
 }  // namespace
 
 const TPicture& FolderPictureOf(TFolderPicture picture) {
-  switch (picture) {
-    case TFolderPicture::kOpenFolder:
-      return kOpenFolderPicture;
-    case TFolderPicture::kCurrentFolder:
-      return kCurrentFolderPicture;
-    case TFolderPicture::kClosedFolder:
-      break;
-  }
-  return kClosedFolderPicture;
+  return kFolderPictures[static_cast<std::size_t>(picture)];
 }
 
 const TPicture& ProgramIconPicture() {

@@ -1,5 +1,7 @@
 #include "ui/qt/pictures.h"
 
+#include <array>
+
 #include "ui/pictures.h"
 
 namespace {
@@ -22,18 +24,16 @@ QImage ImageOf(const TPicture& picture) {
 }  // namespace
 
 const QImage& FolderPicture(TFolderPicture picture) {
-  static const QImage open = ImageOf(FolderPictureOf(TFolderPicture::kOpenFolder));
-  static const QImage current = ImageOf(FolderPictureOf(TFolderPicture::kCurrentFolder));
-  static const QImage closed = ImageOf(FolderPictureOf(TFolderPicture::kClosedFolder));
-  switch (picture) {
-    case TFolderPicture::kOpenFolder:
-      return open;
-    case TFolderPicture::kCurrentFolder:
-      return current;
-    case TFolderPicture::kClosedFolder:
-      break;
-  }
-  return closed;
+  // In the order of TFolderPicture, made at the first use.
+  static const std::array<QImage, 3> images = [] {
+    std::array<QImage, 3> made;
+    for (const auto which :
+         {TFolderPicture::kOpenFolder, TFolderPicture::kCurrentFolder, TFolderPicture::kClosedFolder}) {
+      made[static_cast<std::size_t>(which)] = ImageOf(FolderPictureOf(which));
+    }
+    return made;
+  }();
+  return images[static_cast<std::size_t>(picture)];
 }
 
 QImage ProgramIcon() {
