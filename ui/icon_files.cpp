@@ -39,8 +39,8 @@ std::uint32_t Adler32(const std::string& bytes) {
   return b << 16 | a;
 }
 
-// A zlib stream of the data in stored blocks: the files are a few kilobytes, so nothing is
-// compressed, and no library is needed.
+// A zlib stream of the data in stored blocks, uncompressed: the icon files are small, and so no
+// library is needed.
 std::string StoredZlibStream(const std::string& data) {
   constexpr std::size_t kBlock = 65535;
   std::string out = "\x78\x01";
