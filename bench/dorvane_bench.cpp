@@ -245,7 +245,8 @@ InstallAgainstCp MeasureInstallAgainstCp(const Options& options, const std::stri
   return measured;
 }
 
-// Item 1 and 2: an install against cp of the same files into a fresh directory.
+// An install against cp of the same files into a fresh directory, on ext4 and on a file system that
+// shares blocks. The goal: no slower than cp by the wall clock (ratio <= 1.0).
 Row AddAgainstCp(const Options& options, const std::string& name, const std::string& lib,
                  const std::string& work, const std::vector<std::string>& cp_flags,
                  const std::string& cp_label) {
@@ -255,7 +256,8 @@ Row AddAgainstCp(const Options& options, const std::string& name, const std::str
 }
 
 // The cost of the progress observer: the same install with the observer the window gives it (every
-// file begun, copied, done and a stop asked for between each) against one without.
+// file begun, copied, done and a stop asked for between each) against one without. The goal: at
+// most 2 % slower.
 Row ObserverCost(const Options& options, const std::string& name, const std::string& lib,
                  const std::string& work) {
   const std::vector<std::string> files = SourceList(lib);
@@ -281,7 +283,8 @@ Row ObserverCost(const Options& options, const std::string& name, const std::str
                   std::to_string(files.size()) + " files");
 }
 
-// Item 2: the reflink gain, an install on a file system that shares blocks against a byte copy.
+// The clone's gain: an install on a file system that shares blocks against a byte copy of the same
+// files (cp --reflink=never). The goal: at least 20 times faster than the byte copy.
 Row ReflinkGain(const Options& options, const std::string& name, const std::string& lib,
                 const std::string& work) {
   const auto [files, ours, theirs] =
@@ -290,7 +293,7 @@ Row ReflinkGain(const Options& options, const std::string& name, const std::stri
                   theirs.wall >= 20 * ours.wall, TotalBytes(files), std::to_string(files.size()) + " files");
 }
 
-// Item 3: the listing of a big folder against find.
+// The listing of a folder of 100,000 files against find. The goal: within 1.5 times find's time.
 Row ListingAgainstFind(const Options& options, const std::string& many) {
   std::size_t listed = 0;
   const auto [ours, theirs] = Alternate(
@@ -332,7 +335,8 @@ Row SearchOfSubdirectories(const Options& options, const std::string& tree) {
                   "(none: for the tree)", true, 0, std::to_string(directories) + " directories");
 }
 
-// Item 5: the uninstall of a recorded lib against rm of the same files.
+// The uninstall of a recorded lib of 1,000 files against rm of the same files. The goal: within
+// 1.5 times rm's time.
 Row UninstallAgainstRm(const Options& options, const std::string& lib, const std::string& work) {
   const auto files = SourceList(lib);
   const std::string fa = work + "/fa";
@@ -380,6 +384,8 @@ std::string Count(std::size_t files) {
 // The growth with the number of files: an install of a lib of small files against cp of its
 // folder, and the uninstall of it against rm of the copied folder, each into a fresh directory.
 // cp and rm take the folder, not the files one by one: 100,000 paths do not fit one command line.
+// The goals at every size are those of 1,000 files: the install no slower than cp, the uninstall
+// within 1.5 times rm.
 void Scaling(const Options& options, const std::string& lib, const std::string& work,
              std::vector<Row>& rows) {
   const auto files = SourceList(lib);
@@ -449,7 +455,8 @@ double PeakMemory(const std::vector<std::string>& arguments, const std::string& 
   return static_cast<double>(kib) / 1024;
 }
 
-// Item 6: the peak memory of the command line's install of a lib.
+// The peak memory of the command line's install of a lib, beside that of an empty lib. The goal:
+// under `limit_mib` (16 MiB for 10,000 files, 64 MiB for 100,000).
 Row CliPeakMemory(const Options& options, const std::string& lib, const std::string& empty,
                   const std::string& work, double limit_mib) {
   const std::string fa = work + "/fa";
@@ -547,9 +554,9 @@ std::vector<Row> ManifestMemory(const Options& options, const std::string& work)
   return rows;
 }
 
-// Item 4: the rebuild of a directory tree's entries when it enters a folder of 10,000
-// subdirectories (the chain, one search, the sort by the user's locale), coming from the folder
-// above each time, against find listing the same subdirectories.
+// The rebuild of a directory tree's entries when it enters a folder of 10,000 subdirectories (the
+// chain, one search, the sort by the user's locale), coming from the folder above each time,
+// beside find listing the same subdirectories. The goal: under 50 ms.
 std::optional<Row> TreeRebuild(const Options& options, const std::string& tree) {
   const auto before = platform::CurrentDirectory();
   const std::string parent = fs::path(tree).parent_path().string();

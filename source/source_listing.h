@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/code_page.h"
-#include "source/strings.h"
+#include "source/string_list.h"
 
 // Joins a directory and a name with one separator, none being added when the directory's last
 // character already is one. A second byte of a double-byte character never counts as a separator.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "source/strings.h"
+#include "source/string_list.h"
 #include "ui/controls.h"
 
 // A list of lines in the order they were added, never sorted, with at most one selected line.

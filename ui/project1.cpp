@@ -3,6 +3,7 @@
 #include "platform/code_page.h"
 #include "platform/executable.h"
 #include "store/io_error.h"
+#include "ui/control_table.h"
 
 TProgram::TProgram(TProgramHost& host, const std::string& executable_path)
     : host_(host), application_(host, ProgramTitle(executable_path)), form_(state_, application_) {}

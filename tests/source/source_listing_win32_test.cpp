@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "source/source_listing.h"
-#include "source/strings.h"
+#include "source/string_list.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

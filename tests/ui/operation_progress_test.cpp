@@ -1,7 +1,7 @@
 // The rule of the progress window, on a clock that the fake window moves by hand: an operation
 // that ends within the delay shows nothing; a longer one opens the window at the delay with its
 // texts, and its Cancel stops the operation, whose failure reaches the window's thread.
-#include "ui/operation_progress.h"
+#include "ui/long_operation.h"
 
 #include <gtest/gtest.h>
 

@@ -62,7 +62,7 @@ bool IsUserInput(QEvent::Type type) {
 
 }  // namespace
 
-TMainWindow::TMainWindow(TProgram& program, int pixels_per_inch)
+TQtMainWindow::TQtMainWindow(TProgram& program, int pixels_per_inch)
     : QWidget(nullptr, kMainWindowFlags), program_(program) {
   TForm1& form = program.Form1();
   const QFont window_font = ControlFont(kWindowFont, pixels_per_inch);
@@ -138,11 +138,11 @@ TMainWindow::TMainWindow(TProgram& program, int pixels_per_inch)
   qApp->installEventFilter(this);
 }
 
-TMainWindow::~TMainWindow() {
+TQtMainWindow::~TQtMainWindow() {
   qApp->removeEventFilter(this);
 }
 
-void TMainWindow::ReportActivation() {
+void TQtMainWindow::ReportActivation() {
   if (!activation_reported_) {
     activation_reported_ = true;
     qApp->removeEventFilter(this);
@@ -154,12 +154,12 @@ void TMainWindow::ReportActivation() {
   program_.Dispatch([this] { program_.MainWindowActivated(); });
 }
 
-bool TMainWindow::event(QEvent* event) {
+bool TQtMainWindow::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) ReportActivation();
   return QWidget::event(event);
 }
 
-bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
+bool TQtMainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (!activation_reported_ && IsUserInput(event->type()) && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this) {
     ReportActivation();
@@ -167,7 +167,7 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-void TMainWindow::closeEvent(QCloseEvent* event) {
+void TQtMainWindow::closeEvent(QCloseEvent* event) {
   program_.Dispatch([this] { program_.MainWindowClosed(); });
   event->accept();
 }

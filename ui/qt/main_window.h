@@ -23,10 +23,10 @@ inline constexpr Qt::WindowFlags kMainWindowFlags = Qt::Window | Qt::CustomizeWi
 // The main window: the controls of the table over the form's models, laid out for a screen of
 // the given resolution, at a fixed size on the button-face colour. It reports its activations and
 // its close to the program.
-class TMainWindow final : public QWidget {
+class TQtMainWindow final : public QWidget {
  public:
-  TMainWindow(TProgram& program, int pixels_per_inch);
-  ~TMainWindow() override;
+  TQtMainWindow(TProgram& program, int pixels_per_inch);
+  ~TQtMainWindow() override;
 
   const TWindowLayout& Layout() const { return layout_; }
   QWidget& Widget(TControlId id) const { return *widgets_[static_cast<std::size_t>(id)]; }

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "ui/operation_progress.h"
+#include "ui/long_operation.h"
 
 class QLabel;
 class QProgressBar;

@@ -86,7 +86,7 @@ void TQtHost::RunOperation(const std::function<void(TProgressObserver*)>& work) 
 
 void TQtHost::CreateMainWindow(TProgram& program) {
   title_ = program.Application().Title();
-  window_ = std::make_unique<TMainWindow>(program, PixelsPerInch());
+  window_ = std::make_unique<TQtMainWindow>(program, PixelsPerInch());
 }
 
 void TQtHost::ShowMainWindow() {

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <memory>
 
-#include "ui/operation_progress.h"
+#include "ui/long_operation.h"
 #include "ui/project1.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/operation_view.h"
@@ -29,7 +29,7 @@ class TQtHost final : public TProgramHost {
   void ShowStartupFailureBox(const std::string& caption, const std::string& text) override;
 
   // While it exists.
-  TMainWindow* MainWindow() const { return window_.get(); }
+  TQtMainWindow* MainWindow() const { return window_.get(); }
   // Whether the quit request was taken from the queue, which ends the message loop.
   bool QuitTaken() const { return quit_taken_; }
   // While an operation runs.
@@ -38,7 +38,7 @@ class TQtHost final : public TProgramHost {
   void SetClock(TClock clock) { clock_ = std::move(clock); }
 
  private:
-  std::unique_ptr<TMainWindow> window_;
+  std::unique_ptr<TQtMainWindow> window_;
   // Receives the quit request, so that a request still queued never outlives the host.
   QObject queue_;
   bool quit_taken_ = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ui/control_table.h"
+#include "ui/pictures.h"
 #include "ui/win32/win32_error.h"
 
 namespace {
@@ -11,86 +12,7 @@ namespace {
 constexpr int kWidth = kFolderPictureWidth;
 constexpr int kHeight = kFolderPictureHeight;
 
-// One character a pixel; "." is transparent.
-using TArt = std::array<const char*, kHeight>;
-
-// A folder whose subfolders the tree does not show.
-constexpr TArt kClosedFolder = {
-    "................",  //
-    "................",  //
-    ".ooooo..........",  //
-    "olllllo.........",  //
-    "olyyyyyoooooooo.",  //
-    "olllllllllllllod",  //
-    "olyyyyyyyyyyyyod",  //
-    "olyyyyyyyyyyyyod",  //
-    "olyyyyyyyyyyyyod",  //
-    "olyyyyyyyyyyyyod",  //
-    "olyyyyyyyyyyyyod",  //
-    "odddddddddddddod",  //
-    "ooooooooooooooo.",  //
-    "................",  //
-    "................",  //
-};
-
-// A folder on the way from the root to the current one.
-constexpr TArt kOpenFolder = {
-    "................",  //
-    "................",  //
-    ".ooooo..........",  //
-    "olllllo.........",  //
-    "olyyyyyoooooooo.",  //
-    "olydddddddddddo.",  //
-    "olyd............",  //
-    "olyd.ooooooooooo",  //
-    "olydollllllllllo",  //
-    "olyolyyyyyyyyyo.",  //
-    "olyolyyyyyyyyyo.",  //
-    "oldolyyyyyyyyo..",  //
-    "oloyyyyyyyyyyo..",  //
-    "ooooooooooooo...",  //
-    "................",  //
-};
-
-// The current folder: open, with its files showing.
-constexpr TArt kCurrentFolder = {
-    "................",  //
-    ".....gggggggg...",  //
-    ".oooogwwwwwwg...",  //
-    "ollllgwggggwg...",  //
-    "olyyygwwwwwwgoo.",  //
-    "olydggwggggwgdo.",  //
-    "olydgwwwwwwwgdo.",  //
-    "olydgwwggggwgooo",  //
-    "olydollllllllllo",  //
-    "olyolyyyyyyyyyo.",  //
-    "olyolyyyyyyyyyo.",  //
-    "oldolyyyyyyyyo..",  //
-    "oloyyyyyyyyyyo..",  //
-    "ooooooooooooo...",  //
-    "................",  //
-};
-
-COLORREF ColourOf(char pixel) {
-  switch (pixel) {
-    case 'o':
-      return RGB(128, 96, 0);  // outline
-    case 'y':
-      return RGB(255, 216, 80);  // face
-    case 'l':
-      return RGB(255, 244, 176);  // lit edge
-    case 'd':
-      return RGB(208, 160, 32);  // shade
-    case 'w':
-      return RGB(255, 255, 255);  // paper
-    case 'g':
-      return RGB(128, 128, 128);  // writing on the paper
-    default:
-      return RGB(0, 0, 0);
-  }
-}
-
-HBITMAP ColourBitmap(const TArt& art) {
+HBITMAP ColourBitmap(const TPicture& picture) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = kWidth;
@@ -104,38 +26,26 @@ HBITMAP ColourBitmap(const TArt& art) {
   auto* pixels = static_cast<std::uint32_t*>(bits);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      const COLORREF colour = ColourOf(art[y][x]);
-      // A DIB holds blue, green, red from the lowest byte up.
-      pixels[y * kWidth + x] = GetBValue(colour) | GetGValue(colour) << 8 | GetRValue(colour) << 16;
+      // Black where the picture is transparent; a DIB holds blue, green, red from the lowest byte up.
+      const TColour colour = picture.TransparentAt(x, y) ? TColour{} : picture.ColourAt(x, y);
+      pixels[y * kWidth + x] = colour.blue | colour.green << 8 | colour.red << 16;
     }
   }
   ::GdiFlush();
   return bitmap;
 }
 
-HBITMAP MaskBitmap(const TArt& art) {
+HBITMAP MaskBitmap(const TPicture& picture) {
   // A monochrome bitmap's rows are whole 16-bit words, the leftmost pixel in the highest bit.
   std::array<std::uint8_t, 2 * kHeight> bits{};
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      if (art[y][x] == '.') bits[2 * y + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+      if (picture.TransparentAt(x, y)) bits[2 * y + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
     }
   }
   const HBITMAP mask = ::CreateBitmap(kWidth, kHeight, 1, 1, bits.data());
   if (mask == nullptr) RaiseLastWin32Error("CreateBitmap");
   return mask;
-}
-
-const TArt& ArtOf(TFolderPicture picture) {
-  switch (picture) {
-    case TFolderPicture::kOpenFolder:
-      return kOpenFolder;
-    case TFolderPicture::kCurrentFolder:
-      return kCurrentFolder;
-    case TFolderPicture::kClosedFolder:
-      break;
-  }
-  return kClosedFolder;
 }
 
 }  // namespace
@@ -145,8 +55,8 @@ TFolderPictures::TFolderPictures() {
     for (const auto picture :
          {TFolderPicture::kOpenFolder, TFolderPicture::kCurrentFolder, TFolderPicture::kClosedFolder}) {
       auto& bitmaps = bitmaps_[static_cast<std::size_t>(picture)];
-      bitmaps.colour = ColourBitmap(ArtOf(picture));
-      bitmaps.mask = MaskBitmap(ArtOf(picture));
+      bitmaps.colour = ColourBitmap(FolderPictureOf(picture));
+      bitmaps.mask = MaskBitmap(FolderPictureOf(picture));
     }
   } catch (...) {
     Release();

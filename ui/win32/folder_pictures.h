@@ -6,8 +6,8 @@
 
 #include "ui/directory_list_box.h"
 
-// The three folder pictures of the directory trees, 16 x 15 pixels each, drawn over whatever
-// stands behind them (their corners are transparent).
+// The three folder pictures of the directory trees (ui/pictures.h) as bitmaps, 16 x 15 pixels
+// each, drawn over whatever stands behind them (their corners are transparent).
 class TFolderPictures {
  public:
   // Raises EWin32Error when the system has no room for the bitmaps.

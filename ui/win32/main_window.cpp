@@ -6,6 +6,7 @@
 #include "ui/out_of_resources.h"
 #include "ui/win32/win32_error.h"
 #include "ui/win32/win32_host.h"
+#include "ui/win32/window_object.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void RegisterMainWindowClass(HINSTANCE instance, WNDPROC procedure) {
   window_class.hInstance = instance;
   window_class.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-  window_class.lpszClassName = TMainWindow::kClassName;
+  window_class.lpszClassName = TWin32MainWindow::kClassName;
   if (::RegisterClassExA(&window_class) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
     RaiseLastWin32Error("RegisterClassExA");
   }
@@ -106,25 +107,15 @@ void KeepOnlyInSystemMenu(HWND window, std::initializer_list<UINT> commands) {
   }
 }
 
-LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<TMainWindow*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
-    self->window_ = window;
-    ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<TMainWindow*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (self == nullptr) return ::DefWindowProcA(window, message, wparam, lparam);
-  return self->host_.Guarded([&] { return self->Message(message, wparam, lparam); });
-}
-
 LRESULT CALLBACK PushButtonProcedure(HWND button, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* self = reinterpret_cast<TMainWindow*>(::GetWindowLongPtrA(button, GWLP_USERDATA));
-  return self->PushButtonMessage(button, message, wparam, lparam);
+  return WindowObject<TWin32MainWindow>(button)->PushButtonMessage(button, message, wparam, lparam);
 }
 
-TMainWindow::TMainWindow(TWin32Host& host, TProgram& program, HINSTANCE instance, HWND owner)
+TWin32MainWindow::TWin32MainWindow(TWin32Host& host, TProgram& program, HINSTANCE instance, HWND owner)
     : host_(host), program_(program), form_(program.Form1()) {
-  RegisterMainWindowClass(instance, MainWindowProcedure);
+  RegisterMainWindowClass(
+      instance,
+      ObjectWindowProcedure<TWin32MainWindow, &TWin32MainWindow::window_, &TWin32MainWindow::GuardedMessage>);
   try {
     CreateFonts();
     RECT frame{0, 0, layout_.client_width, layout_.client_height};
@@ -146,15 +137,15 @@ TMainWindow::TMainWindow(TWin32Host& host, TProgram& program, HINSTANCE instance
   }
 }
 
-TMainWindow::~TMainWindow() {
+TWin32MainWindow::~TWin32MainWindow() {
   Release();
 }
 
-void TMainWindow::Release() noexcept {
+void TWin32MainWindow::Release() noexcept {
   DisconnectModels();
   if (window_ != nullptr) {
     // Nothing of the program runs while the window goes.
-    ::SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    ForgetWindowObject(window_);
     for (std::size_t i = 0; i < kControls.size(); ++i) {
       if (controls_[i] != nullptr && kControls[i].kind == TControlKind::kButton &&
           push_button_procedure_ != nullptr) {
@@ -171,7 +162,7 @@ void TMainWindow::Release() noexcept {
   window_font_ = label_font_ = nullptr;
 }
 
-void TMainWindow::CreateFonts() {
+void TWin32MainWindow::CreateFonts() {
   const TScreenDc screen;
   const int pixels_per_inch = ::GetDeviceCaps(screen.Get(), LOGPIXELSY);
   window_font_ = CreateFontOf(kWindowFont, pixels_per_inch);
@@ -188,7 +179,7 @@ void TMainWindow::CreateFonts() {
   layout_ = ScaledLayout(text_height);
 }
 
-HWND TMainWindow::CreateControl(std::size_t index, HINSTANCE instance) {
+HWND TWin32MainWindow::CreateControl(std::size_t index, HINSTANCE instance) {
   const TControlRow& row = kControls[index];
   const TRect& bounds = layout_.controls[index];
   const DWORD ex_style =
@@ -203,7 +194,7 @@ HWND TMainWindow::CreateControl(std::size_t index, HINSTANCE instance) {
   return control;
 }
 
-void TMainWindow::CreateControls(HINSTANCE instance) {
+void TWin32MainWindow::CreateControls(HINSTANCE instance) {
   for (std::size_t i = 0; i < kControls.size(); ++i) {
     const HWND control = CreateControl(i, instance);
     controls_[i] = control;
@@ -221,7 +212,7 @@ void TMainWindow::CreateControls(HINSTANCE instance) {
       }
       case TControlKind::kButton:
         // The focused button wears the default frame, so that Enter on it presses it.
-        ::SetWindowLongPtrA(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        KeepWindowObject(control, this);
         push_button_procedure_ = reinterpret_cast<WNDPROC>(
             ::SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PushButtonProcedure)));
         break;
@@ -236,7 +227,7 @@ void TMainWindow::CreateControls(HINSTANCE instance) {
 // The dialog manager moves the focus along the windows' order, so the controls that take the
 // focus stand in their tab order, the first of them opening the one group that the arrow keys
 // move through, and the labels come last, in a group of their own.
-void TMainWindow::ArrangeTabOrder() {
+void TWin32MainWindow::ArrangeTabOrder() {
   std::array<std::size_t, kControls.size()> order{};
   std::size_t count = 0;
   for (int position = 0; position < static_cast<int>(kControls.size()); ++position) {
@@ -257,11 +248,11 @@ void TMainWindow::ArrangeTabOrder() {
   ::SetWindowLongPtrA(first, GWL_STYLE, ::GetWindowLongPtrA(first, GWL_STYLE) | WS_GROUP);
 }
 
-void TMainWindow::ReduceSystemMenu() {
+void TWin32MainWindow::ReduceSystemMenu() {
   KeepOnlyInSystemMenu(window_, {SC_MOVE, SC_CLOSE});
 }
 
-void TMainWindow::ConnectModels() {
+void TWin32MainWindow::ConnectModels() {
   for (const auto id : {TControlId::kDirectoryListBox1, TControlId::kDirectoryListBox2}) {
     TDirectoryListBox& tree = *TreeOf(id);
     tree.OnEntriesChanged = [this, id] { FillTree(id); };
@@ -276,7 +267,7 @@ void TMainWindow::ConnectModels() {
   form_.ListBox1.OnUpdateEnded = [this] { EndLines(); };
 }
 
-void TMainWindow::DisconnectModels() {
+void TWin32MainWindow::DisconnectModels() {
   for (const auto id : {TControlId::kDirectoryListBox1, TControlId::kDirectoryListBox2}) {
     TDirectoryListBox& tree = *TreeOf(id);
     tree.OnEntriesChanged = nullptr;
@@ -289,19 +280,19 @@ void TMainWindow::DisconnectModels() {
   form_.ListBox1.OnUpdateEnded = nullptr;
 }
 
-TDirectoryListBox* TMainWindow::TreeOf(TControlId id) {
+TDirectoryListBox* TWin32MainWindow::TreeOf(TControlId id) {
   if (id == TControlId::kDirectoryListBox1) return &form_.DirectoryListBox1;
   if (id == TControlId::kDirectoryListBox2) return &form_.DirectoryListBox2;
   return nullptr;
 }
 
-const TControlRow* TMainWindow::RowOfId(int id) const {
+const TControlRow* TWin32MainWindow::RowOfId(int id) const {
   const int index = id - kFirstControlId;
   if (index < 0 || index >= static_cast<int>(kControls.size())) return nullptr;
   return &kControls[static_cast<std::size_t>(index)];
 }
 
-void TMainWindow::FillTree(TControlId id) {
+void TWin32MainWindow::FillTree(TControlId id) {
   const HWND box = ControlHandle(id);
   const TDirectoryListBox& tree = *TreeOf(id);
   ::SendMessageA(box, WM_SETREDRAW, FALSE, 0);
@@ -319,25 +310,25 @@ void TMainWindow::FillTree(TControlId id) {
   ::InvalidateRect(box, nullptr, TRUE);
 }
 
-void TMainWindow::SelectInTree(TControlId id) {
+void TWin32MainWindow::SelectInTree(TControlId id) {
   ::SendMessageA(ControlHandle(id), LB_SETCURSEL, TreeOf(id)->Selected(), 0);
 }
 
 // A fill of many lines neither redraws the box for each line nor lets it grow its storage line by
 // line: it is drawn once at the end, and its storage is reserved in steps that double.
-void TMainWindow::BeginLines() {
+void TWin32MainWindow::BeginLines() {
   const HWND box = ControlHandle(TControlId::kListBox1);
   ::SendMessageA(box, WM_SETREDRAW, FALSE, 0);
   lines_reserved_ = 0;
 }
 
-void TMainWindow::EndLines() {
+void TWin32MainWindow::EndLines() {
   const HWND box = ControlHandle(TControlId::kListBox1);
   ::SendMessageA(box, WM_SETREDRAW, TRUE, 0);
   ::InvalidateRect(box, nullptr, TRUE);
 }
 
-void TMainWindow::AddLine(std::size_t index) {
+void TWin32MainWindow::AddLine(std::size_t index) {
   const std::string& line = form_.ListBox1.Line(index);
   const HWND box = ControlHandle(TControlId::kListBox1);
   if (form_.ListBox1.Updating() && index >= lines_reserved_) {
@@ -352,13 +343,13 @@ void TMainWindow::AddLine(std::size_t index) {
   if (added == LB_ERR || added == LB_ERRSPACE) throw EOutOfResources(kLineNotInserted);
 }
 
-void TMainWindow::SelectLine() {
+void TWin32MainWindow::SelectLine() {
   const auto selected = form_.ListBox1.Selected();
   ::SendMessageA(ControlHandle(TControlId::kListBox1), LB_SETCURSEL,
                  selected ? static_cast<WPARAM>(*selected) : static_cast<WPARAM>(-1), 0);
 }
 
-void TMainWindow::Show(TWindowState state) {
+void TWin32MainWindow::Show(TWindowState state) {
   if (shown_) return;
   shown_ = true;
   RECT frame{};
@@ -376,7 +367,11 @@ void TMainWindow::Show(TWindowState state) {
   ::SetForegroundWindow(window_);
 }
 
-LRESULT TMainWindow::Message(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT TWin32MainWindow::GuardedMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  return host_.Guarded([&] { return Message(message, wparam, lparam); });
+}
+
+LRESULT TWin32MainWindow::Message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_ACTIVATE:
       return OnActivate(wparam);
@@ -399,7 +394,7 @@ LRESULT TMainWindow::Message(UINT message, WPARAM wparam, LPARAM lparam) {
   }
 }
 
-LRESULT TMainWindow::OnActivate(WPARAM wparam) {
+LRESULT TWin32MainWindow::OnActivate(WPARAM wparam) {
   if (LOWORD(wparam) == WA_INACTIVE) {
     const HWND focus = ::GetFocus();
     if (focus != nullptr && ::IsChild(window_, focus)) saved_focus_ = focus;
@@ -411,12 +406,12 @@ LRESULT TMainWindow::OnActivate(WPARAM wparam) {
   return 0;
 }
 
-LRESULT TMainWindow::OnClose() {
+LRESULT TWin32MainWindow::OnClose() {
   program_.MainWindowClosed();
   return 0;
 }
 
-LRESULT TMainWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
+LRESULT TWin32MainWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
   // An action that reaches a control while an operation runs is not the user's: the window takes
   // no input meanwhile.
   if (busy_) return 0;
@@ -460,7 +455,7 @@ LRESULT TMainWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
 // Enter on a control that wears no default frame: a push button (whose frame was not put on yet)
 // is pressed, a tree opens its selected entry; no button is the window's default, so nothing else
 // happens.
-LRESULT TMainWindow::OnEnterKey() {
+LRESULT TWin32MainWindow::OnEnterKey() {
   const HWND focus = ::GetFocus();
   for (const auto& row : kControls) {
     if (row.kind == TControlKind::kButton && focus == ControlHandle(row.id)) {
@@ -479,14 +474,14 @@ LRESULT TMainWindow::OnEnterKey() {
 
 // Sent by the dialog manager for the arrow keys on a push button (lparam true: to that control),
 // and for Tab in a dialog (to the next or, with wparam true, the previous control).
-LRESULT TMainWindow::OnNextControl(WPARAM wparam, LPARAM lparam) {
+LRESULT TWin32MainWindow::OnNextControl(WPARAM wparam, LPARAM lparam) {
   const HWND target = LOWORD(lparam) != 0 ? reinterpret_cast<HWND>(wparam)
                                           : ::GetNextDlgTabItem(window_, ::GetFocus(), wparam != 0);
   if (target != nullptr && ::IsChild(window_, target)) ::SetFocus(target);
   return 0;
 }
 
-LRESULT TMainWindow::OnMeasureItem(MEASUREITEMSTRUCT& item) {
+LRESULT TWin32MainWindow::OnMeasureItem(MEASUREITEMSTRUCT& item) {
   if (item.CtlType != ODT_LISTBOX) return FALSE;
   const int index = static_cast<int>(item.CtlID) - kFirstControlId;
   if (index < 0 || index >= static_cast<int>(kControls.size())) return FALSE;
@@ -494,7 +489,7 @@ LRESULT TMainWindow::OnMeasureItem(MEASUREITEMSTRUCT& item) {
   return TRUE;
 }
 
-LRESULT TMainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
+LRESULT TWin32MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
   const TControlRow* row = RowOfId(static_cast<int>(item.CtlID));
   if (item.CtlType != ODT_LISTBOX || row == nullptr || row->kind != TControlKind::kDirectoryTree)
     return FALSE;
@@ -531,7 +526,7 @@ LRESULT TMainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
 // The push button that has the focus wears the default frame, as in a dialog, and Enter presses it.
 // The frame is put on once the focus has settled: the dialog manager, when it moves the focus with
 // Tab, takes every default frame off afterwards.
-LRESULT TMainWindow::PushButtonMessage(HWND button, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT TWin32MainWindow::PushButtonMessage(HWND button, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_SETFOCUS:
       ::PostMessageA(button, kShowFocusedAsDefault, 0, 0);

@@ -20,7 +20,7 @@ void KeepOnlyInSystemMenu(HWND window, std::initializer_list<UINT> commands);
 // table as BUTTON, STATIC and LISTBOX windows, the directory trees as owner-drawn list boxes. It
 // keeps its state on the window (GWLP_USERDATA), draws what the models say and forwards every
 // user action to them through the program's guard.
-class TMainWindow {
+class TWin32MainWindow {
  public:
   static constexpr const char* kClassName = "TForm1";
   // The first control's ID; the others follow in the order of the control table. No control
@@ -29,11 +29,11 @@ class TMainWindow {
 
   // Registers the class when it is not yet, creates the window hidden and owned by `owner`, and
   // its controls. Raises EWin32Error when the system refuses any of it.
-  TMainWindow(TWin32Host& host, TProgram& program, HINSTANCE instance, HWND owner);
-  TMainWindow(const TMainWindow&) = delete;
-  TMainWindow& operator=(const TMainWindow&) = delete;
+  TWin32MainWindow(TWin32Host& host, TProgram& program, HINSTANCE instance, HWND owner);
+  TWin32MainWindow(const TWin32MainWindow&) = delete;
+  TWin32MainWindow& operator=(const TWin32MainWindow&) = delete;
   // Destroys the window and its controls and lets go of the models, raising no event.
-  ~TMainWindow();
+  ~TWin32MainWindow();
 
   HWND Handle() const { return window_; }
   HWND ControlHandle(TControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
@@ -51,7 +51,6 @@ class TMainWindow {
   void SetBusy(bool busy) { busy_ = busy; }
 
  private:
-  friend LRESULT CALLBACK MainWindowProcedure(HWND, UINT, WPARAM, LPARAM);
   friend LRESULT CALLBACK PushButtonProcedure(HWND, UINT, WPARAM, LPARAM);
 
   void Release() noexcept;
@@ -71,6 +70,8 @@ class TMainWindow {
   void EndLines();
   void SelectLine();
 
+  // Every message of the window, inside the program's guard.
+  LRESULT GuardedMessage(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Message(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnActivate(WPARAM wparam);
   LRESULT OnClose();

@@ -4,6 +4,7 @@
 
 #include "platform/win32/program_text.h"
 #include "ui/win32/win32_error.h"
+#include "ui/win32/window_object.h"
 
 namespace {
 
@@ -37,20 +38,10 @@ void RegisterProgressWindowClass(HINSTANCE instance, WNDPROC procedure) {
 
 }  // namespace
 
-LRESULT CALLBACK ProgressWindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<TProgressWindow*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
-    self->window_ = window;
-    ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<TProgressWindow*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (self == nullptr) return ::DefWindowProcA(window, message, wparam, lparam);
-  return self->Message(message, wparam, lparam);
-}
-
 TProgressWindow::TProgressWindow(HINSTANCE instance, HWND owner, HFONT font, const std::string& caption)
     : owner_(owner) {
-  RegisterProgressWindowClass(instance, ProgressWindowProcedure);
+  RegisterProgressWindowClass(
+      instance, ObjectWindowProcedure<TProgressWindow, &TProgressWindow::window_, &TProgressWindow::Message>);
   RECT frame{0, 0, kClientWidth, kClientHeight};
   ::AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
   if (::CreateWindowExA(kWindowExStyle, kClassName, caption.c_str(), kWindowStyle, 0, 0,
@@ -102,7 +93,7 @@ TProgressWindow::TProgressWindow(HINSTANCE instance, HWND owner, HFONT font, con
 
 TProgressWindow::~TProgressWindow() {
   if (window_ == nullptr) return;
-  ::SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+  ForgetWindowObject(window_);
   ::DestroyWindow(window_);
 }
 

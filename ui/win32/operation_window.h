@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/operation_progress.h"
+#include "ui/long_operation.h"
 
 // The small modal window that shows how far a long operation has come, drawn like the main window
 // (its font, the button face): the program title as its caption, the count of files, the current
@@ -35,7 +35,6 @@ class TProgressWindow {
   void OnCancel(std::function<void()> cancel) { cancel_ = std::move(cancel); }
 
  private:
-  friend LRESULT CALLBACK ProgressWindowProcedure(HWND, UINT, WPARAM, LPARAM);
   LRESULT Message(UINT message, WPARAM wparam, LPARAM lparam);
   void DrawBar(const DRAWITEMSTRUCT& item) const;
 

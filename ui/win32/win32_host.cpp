@@ -4,6 +4,7 @@
 
 #include "platform/win32/program_text.h"
 #include "ui/win32/win32_error.h"
+#include "ui/win32/window_object.h"
 
 namespace {
 
@@ -57,23 +58,12 @@ void PlaceOnMonitorOf(HWND application, HWND active) {
 
 }  // namespace
 
-LRESULT CALLBACK ApplicationWindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* host = static_cast<TWin32Host*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
-    host->application_window_ = window;
-    ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(host));
-  }
-  auto* host = reinterpret_cast<TWin32Host*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (host == nullptr) return ::DefWindowProcA(window, message, wparam, lparam);
-  return host->Guarded([&] { return host->ApplicationMessage(message, wparam, lparam); });
-}
-
 TWin32Host::TWin32Host(HINSTANCE instance) : instance_(instance) {}
 
 TWin32Host::~TWin32Host() {
   DestroyMainWindow();
   if (application_window_ != nullptr) {
-    ::SetWindowLongPtrA(application_window_, GWLP_USERDATA, 0);
+    ForgetWindowObject(application_window_);
     ::DestroyWindow(application_window_);
     application_window_ = nullptr;
   }
@@ -172,7 +162,8 @@ void TWin32Host::RaiseKeptFailure() {
 void TWin32Host::CreateApplicationWindow(const std::string& title) {
   WNDCLASSEXA window_class{};
   window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = ApplicationWindowProcedure;
+  window_class.lpfnWndProc = ObjectWindowProcedure<TWin32Host, &TWin32Host::application_window_,
+                                                   &TWin32Host::GuardedApplicationMessage>;
   window_class.hInstance = instance_;
   window_class.hIcon = ::LoadIconA(instance_, "MAINICON");
   if (window_class.hIcon == nullptr)
@@ -195,7 +186,7 @@ void TWin32Host::CreateApplicationWindow(const std::string& title) {
 void TWin32Host::CreateMainWindow(TProgram& program) {
   program_ = &program;
   if (application_window_ == nullptr) CreateApplicationWindow(program.Application().Title());
-  main_window_ = std::make_unique<TMainWindow>(*this, program, instance_, application_window_);
+  main_window_ = std::make_unique<TWin32MainWindow>(*this, program, instance_, application_window_);
 }
 
 void TWin32Host::ShowApplicationWindow(bool minimized) {
@@ -229,6 +220,10 @@ void TWin32Host::ActivateMainWindow() {
   if (::IsWindowVisible(main) && ::IsWindowEnabled(main) && ::GetActiveWindow() != main) {
     ::SetActiveWindow(main);
   }
+}
+
+LRESULT TWin32Host::GuardedApplicationMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  return Guarded([&] { return ApplicationMessage(message, wparam, lparam); });
 }
 
 LRESULT TWin32Host::ApplicationMessage(UINT message, WPARAM wparam, LPARAM lparam) {

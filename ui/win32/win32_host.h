@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/operation_progress.h"
+#include "ui/long_operation.h"
 #include "ui/project1.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/operation_window.h"
@@ -22,13 +22,13 @@ class TWin32Host : public TProgramHost {
   TWin32Host& operator=(const TWin32Host&) = delete;
   ~TWin32Host() override;
 
-  // TApplicationView
+  // TProgramHost: the application's services
   void ShowErrorBox(const std::string& caption, const std::string& text) override;
   void ProcessPendingMessages() override;
   void RequestQuit() override;
   void RunOperation(const std::function<void(TProgressObserver*)>& work) override;
 
-  // TProgramHost
+  // TProgramHost: the main window's life
   void CreateMainWindow(TProgram& program) override;
   void ShowMainWindow() override;
   void RunMessageLoop() override;
@@ -38,7 +38,7 @@ class TWin32Host : public TProgramHost {
 
   HWND ApplicationWindow() const { return application_window_; }
   // The main window, or none before it is created and after it is destroyed.
-  const TMainWindow* MainWindow() const { return main_window_.get(); }
+  const TWin32MainWindow* MainWindow() const { return main_window_.get(); }
   // True once the quit request, or the end of the session, was taken from the queue.
   bool QuitTaken() const { return quit_; }
   // While an operation runs.
@@ -53,8 +53,6 @@ class TWin32Host : public TProgramHost {
   LRESULT Guarded(Body&& body) noexcept;
 
  private:
-  friend LRESULT CALLBACK ApplicationWindowProcedure(HWND, UINT, WPARAM, LPARAM);
-
   void CreateApplicationWindow(const std::string& title);
   void ShowApplicationWindow(bool minimized);
   // One message as the loop dispatches it: the dialog manager first takes what is keyboard
@@ -64,6 +62,8 @@ class TWin32Host : public TProgramHost {
   void ActivateMainWindow();
   void ShowFailure(const std::exception& failure) noexcept;
 
+  // Every message of the application window, inside the guard.
+  LRESULT GuardedApplicationMessage(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT ApplicationMessage(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnApplicationSystemCommand(WPARAM wparam, LPARAM lparam);
   LRESULT OnApplicationClose();
@@ -72,7 +72,7 @@ class TWin32Host : public TProgramHost {
   HINSTANCE instance_;
   TProgram* program_ = nullptr;
   HWND application_window_ = nullptr;
-  std::unique_ptr<TMainWindow> main_window_;
+  std::unique_ptr<TWin32MainWindow> main_window_;
   bool quit_ = false;
   std::exception_ptr kept_failure_;
   TWin32OperationView* operation_ = nullptr;

@@ -57,16 +57,16 @@ class DesktopProgramTest : public test::TempDirTest {
     return run;
   }
 
-  static TDirectoryTreeView& Tree(TMainWindow& window, TControlId id) {
+  static TDirectoryTreeView& Tree(TQtMainWindow& window, TControlId id) {
     return static_cast<TDirectoryTreeView&>(window.Widget(id));
   }
-  static TDirectoryTreeView& SourceTree(TMainWindow& window) {
+  static TDirectoryTreeView& SourceTree(TQtMainWindow& window) {
     return Tree(window, TControlId::kDirectoryListBox1);
   }
-  static TDirectoryTreeView& FaTree(TMainWindow& window) {
+  static TDirectoryTreeView& FaTree(TQtMainWindow& window) {
     return Tree(window, TControlId::kDirectoryListBox2);
   }
-  static TListBoxView& List(TMainWindow& window) {
+  static TListBoxView& List(TQtMainWindow& window) {
     return static_cast<TListBoxView&>(window.Widget(TControlId::kListBox1));
   }
 
@@ -74,7 +74,7 @@ class DesktopProgramTest : public test::TempDirTest {
     std::sort(lines.begin(), lines.end());
     return lines;
   }
-  static Lines Listed(TMainWindow& window) {
+  static Lines Listed(TQtMainWindow& window) {
     const TListBox& list = List(window).Model();
     Lines lines;
     for (std::size_t i = 0; i < list.Count(); ++i) lines.push_back(list.Line(i));
@@ -82,7 +82,7 @@ class DesktopProgramTest : public test::TempDirTest {
   }
 
   // The user opens libs and then the lib folder in the source tree.
-  void OpenLib(TMainWindow& window, const std::string& folder) {
+  void OpenLib(TQtMainWindow& window, const std::string& folder) {
     test::OpenEntry(SourceTree(window), "libs");
     test::OpenEntry(SourceTree(window), folder);
   }
@@ -94,7 +94,7 @@ class DesktopProgramTest : public test::TempDirTest {
 // --- The window and its controls ------------------------------------------------------------
 
 TEST_F(DesktopProgramTest, TheWindowIsFixedCentredAndCarriesTheCaptionAndCloseBoxOnly) {
-  const auto run = Run([&](TQtHost&, TMainWindow& window) {
+  const auto run = Run([&](TQtHost&, TQtMainWindow& window) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Zanth's Dorvane beta1"));
     EXPECT_EQ(window.size(), QSize(543, 430));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
@@ -122,7 +122,7 @@ TEST_F(DesktopProgramTest, TheWindowIsFixedCentredAndCarriesTheCaptionAndCloseBo
 }
 
 TEST_F(DesktopProgramTest, EveryControlStandsAtItsPlaceWithItsTextAndFont) {
-  Run([&](TQtHost&, TMainWindow& window) {
+  Run([&](TQtHost&, TQtMainWindow& window) {
     for (const TControlRow& row : kControls) {
       SCOPED_TRACE(row.name);
       QWidget& widget = window.Widget(row.id);
@@ -179,7 +179,7 @@ TEST_F(DesktopProgramTest, AtAnotherResolutionFontsAndLayoutScaleTogether) {
   // and every place and size by the text height the window font measures there.
   TQtHost host;
   TProgram program(host, PathOf("dorvane"));
-  TMainWindow window(program, 120);
+  TQtMainWindow window(program, 120);
   const int text_height = QFontMetrics(window.font()).height();
   ASSERT_GT(text_height, 13);
   const TWindowLayout scaled = ScaledLayout(text_height);
@@ -217,7 +217,7 @@ TEST(PicturesTest, FolderPicturesAndIconHaveTheirSizesAndTheIconKeepsToSixteenCo
 // --- Keyboard -------------------------------------------------------------------------------
 
 TEST_F(DesktopProgramTest, TheFocusStartsOnChangeToNewLibAndTabWalksTheTabOrder) {
-  const auto run = Run([&](TQtHost&, TMainWindow& window) {
+  const auto run = Run([&](TQtHost&, TQtMainWindow& window) {
     EXPECT_EQ(test::FocusName(), "Button2");
     const QStringList forwards = {"Button3",  "Button4", "DirectoryListBox1", "Button5", "DirectoryListBox2",
                                   "ListBox1", "Button2"};
@@ -249,7 +249,7 @@ TEST_F(DesktopProgramTest, ArrowKeysOnAButtonMoveTheFocusAlongTheTabOrder) {
       {"Button4", Qt::Key_Down, "DirectoryListBox1"}, {"Button5", Qt::Key_Up, "DirectoryListBox1"},
       {"Button2", Qt::Key_Left, "ListBox1"},  // the order wraps round
   };
-  Run([&](TQtHost&, TMainWindow& window) {
+  Run([&](TQtHost&, TQtMainWindow& window) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.from) + " key " + std::to_string(c.key));
       window.findChild<QWidget*>(QString::fromLatin1(c.from))->setFocus(Qt::OtherFocusReason);
@@ -282,7 +282,7 @@ TEST_P(PressAtStartTest, RunsTheChangeToTheNewLibAtOnce) {
   RememberFa();
   test::WriteBytes(Fa("old.dll"), "old");
   test::WriteBytes(Fa("dorvane.dat"), Fa("old.dll") + "\r\n");
-  Run([&](TQtHost&, TMainWindow& window) {
+  Run([&](TQtHost&, TQtMainWindow& window) {
     test::PressKey(window, GetParam().key);
     EXPECT_FALSE(test::Exists(Fa("old.dll")));
     EXPECT_EQ(test::ReadBytes(Fa("dorvane.dat")), "");
@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, PressAtStartTest,
 
 TEST_F(DesktopProgramTest, EnterInATreeOpensTheSelectedEntryAndPressesNoButton) {
   RememberFa();
-  Run([&](TQtHost&, TMainWindow& window) {
+  Run([&](TQtHost&, TQtMainWindow& window) {
     TDirectoryTreeView& tree = SourceTree(window);
     ASSERT_EQ(test::FocusName(), "Button2");
     test::PressKey(window, Qt::Key_Tab);
@@ -321,7 +321,7 @@ TEST_F(DesktopProgramTest, EnterInATreeOpensTheSelectedEntryAndPressesNoButton) 
 }
 
 TEST_F(DesktopProgramTest, AClickSelectsAndADoubleClickOpensAndRebuildsTheList) {
-  Run([&](TQtHost&, TMainWindow& window) {
+  Run([&](TQtHost&, TQtMainWindow& window) {
     TDirectoryTreeView& tree = SourceTree(window);
     const std::size_t libs = test::EntryIndex(tree.Model(), "libs");
     ASSERT_LT(libs, tree.Model().Entries().size());
@@ -348,7 +348,7 @@ TEST_F(DesktopProgramTest, AClickSelectsAndADoubleClickOpensAndRebuildsTheList) 
 }
 
 TEST_F(DesktopProgramTest, TheSelectedEntryIsDrawnInTheHighlightColours) {
-  Run([&](TQtHost&, TMainWindow& window) {
+  Run([&](TQtHost&, TQtMainWindow& window) {
     TDirectoryTreeView& tree = SourceTree(window);
     const std::size_t selected = tree.Model().Selected();
     const QImage drawn = tree.viewport()->grab().toImage();
@@ -367,7 +367,7 @@ TEST_F(DesktopProgramTest, ManyLongLinesScrollUpAndDownButNeverSideways) {
   for (int i = 0; i < 40; ++i)
     test::WriteBytes(Lib("big", "a-name-far-too-long-for-the-list-box-to-show-whole-" + std::to_string(i)),
                      "");
-  Run([&](TQtHost&, TMainWindow& window) {
+  Run([&](TQtHost&, TQtMainWindow& window) {
     OpenLib(window, "big");
     TListBoxView& list = List(window);
     ASSERT_EQ(list.Model().Count(), 40u);
@@ -386,7 +386,7 @@ TEST_F(DesktopProgramTest, ManyLongLinesScrollUpAndDownButNeverSideways) {
 
 TEST_F(DesktopProgramTest, AddLibCopiesTheListedFilesAndWritesTheManifest) {
   RememberFa();
-  Run([&](TQtHost&, TMainWindow& window) {
+  Run([&](TQtHost&, TQtMainWindow& window) {
     EXPECT_EQ(FaTree(window).Model().Directory(), fa_);
     OpenLib(window, "desert");
     test::ClickAt(window.Widget(TControlId::kButton5));
@@ -407,7 +407,7 @@ TEST_F(DesktopProgramTest, ANameThatIsNotUtf8ShowsReadablyAndIsInstalledByItsByt
   test::MakeDirectory(Lib("odd"));
   const std::string name = "caf\xE9.dll";  // Latin-1, not UTF-8
   test::WriteBytes(Lib("odd", name), "odd");
-  Run([&](TQtHost&, TMainWindow& window) {
+  Run([&](TQtHost&, TQtMainWindow& window) {
     OpenLib(window, "odd");
     ASSERT_EQ(Listed(window), Lines{Lib("odd", name)});
     const QString shown = List(window).RowText(0);
@@ -425,7 +425,7 @@ TEST_F(DesktopProgramTest, AFailureShowsTheErrorBoxModallyAndTheWindowGoesOn) {
   const std::string remembered = fa_ + test::Sep() + "\r\n";
   test::WriteBytes(Settings(), remembered);
   bool exit_reached_the_window = false;
-  const auto run = Run([&](TQtHost& host, TMainWindow& window) {
+  const auto run = Run([&](TQtHost& host, TQtMainWindow& window) {
     ASSERT_EQ(FaTree(window).Model().Directory(), fa_);
     fs::remove(fa_);
     // The window takes no input while the box is open: a click on "Exit" goes nowhere.
@@ -458,7 +458,7 @@ TEST_F(DesktopProgramTest, AFailureAtStartUpShowsTheApplicationErrorBoxAndEndsWi
   fs::current_path(gone);
   fs::remove(gone);
   test::BoxAnswerer answerer;
-  const test::QtRun run = test::RunDesktopProgram(PathOf("dorvane"), [](TQtHost&, TMainWindow&) {});
+  const test::QtRun run = test::RunDesktopProgram(PathOf("dorvane"), [](TQtHost&, TQtMainWindow&) {});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_FALSE(run.window_became_active);
   ASSERT_EQ(answerer.boxes.size(), 1u);
@@ -518,7 +518,7 @@ TEST_F(DesktopProgramTest, AFailureWhilePaintingIsShownOnceThePaintIsOver) {
 // --- Lifecycle --------------------------------------------------------------------------------
 
 TEST_F(DesktopProgramTest, ExitWritesTheSettingsAndEndsWithZero) {
-  const auto run = Run([&](TQtHost&, TMainWindow& window) {
+  const auto run = Run([&](TQtHost&, TQtMainWindow& window) {
     // No settings file before: the first activation made an empty one.
     EXPECT_EQ(test::ReadBytes(Settings()), "");
     test::OpenEntry(FaTree(window), "fa");
@@ -532,7 +532,7 @@ TEST_F(DesktopProgramTest, ExitWritesTheSettingsAndEndsWithZero) {
 
 TEST_F(DesktopProgramTest, ExitHandlesAClickWaitingInTheQueueBeforeTheProgramEnds) {
   RememberFa();
-  const auto run = Run([&](TQtHost&, TMainWindow& window) {
+  const auto run = Run([&](TQtHost&, TQtMainWindow& window) {
     OpenLib(window, "desert");
     // A click on "add lib" waits in the queue while "Exit" runs.
     QWidget& add = window.Widget(TControlId::kButton5);
@@ -552,7 +552,7 @@ TEST_F(DesktopProgramTest, ExitHandlesAClickWaitingInTheQueueBeforeTheProgramEnd
 
 TEST_F(DesktopProgramTest, TheCloseBoxEndsWithZeroWithoutSaving) {
   RememberFa();
-  const auto run = Run([&](TQtHost&, TMainWindow& window) {
+  const auto run = Run([&](TQtHost&, TQtMainWindow& window) {
     ASSERT_EQ(FaTree(window).Model().Directory(), fa_);
     FaTree(window).setFocus(Qt::OtherFocusReason);
     test::PressKey(window, Qt::Key_Up);
@@ -574,7 +574,7 @@ TEST_F(DesktopProgramTest, TheFirstActivationsWorkComesBeforeTheFirstInputEvenWi
   TQtHost host;
   TProgram program(host, PathOf("dorvane"));
   host.CreateMainWindow(program);
-  TMainWindow& window = *host.MainWindow();
+  TQtMainWindow& window = *host.MainWindow();
   QWidget& change = window.Widget(TControlId::kButton2);
   QTest::keyClick(&change, Qt::Key_Space);
   EXPECT_EQ(program.Form1().DirectoryListBox2.Directory(), fa_);

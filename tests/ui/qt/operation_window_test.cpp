@@ -59,7 +59,7 @@ void Repeat(QObject& context, std::function<bool()> step) {
 }
 
 TEST_F(OperationWindowTest, AClickAndAKeyDuringAnOperationHaveNoEffectAfterwards) {
-  const auto run = Run([&](TQtHost& host, TMainWindow& window) {
+  const auto run = Run([&](TQtHost& host, TQtMainWindow& window) {
     QWidget& uninstall = window.Widget(TControlId::kButton4);
     QWidget& change = window.Widget(TControlId::kButton2);
     change.setFocus();
@@ -128,7 +128,7 @@ void PrintTo(const CancelWay& way, std::ostream* os) {
 class ProgressWindowTest : public OperationWindowTest, public ::testing::WithParamInterface<CancelWay> {};
 
 TEST_P(ProgressWindowTest, OpensOnlyPastTheDelayAndStopsTheOperation) {
-  Run([&](TQtHost& host, TMainWindow& window) {
+  Run([&](TQtHost& host, TQtMainWindow& window) {
     std::atomic<long> now_ms{0};
     host.SetClock(
         [&] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(now_ms.load())); });

@@ -19,7 +19,7 @@ QtRun RunDesktopProgram(const std::string& executable_path, const QtScript& scri
       &context,
       [&] {
         // Reached in a start-up failure box's loop when the program failed before its window.
-        TMainWindow* window = host.MainWindow();
+        TQtMainWindow* window = host.MainWindow();
         if (!window) return;
         run.window_became_active = QTest::qWaitForWindowActive(window);
         if (run.window_became_active) script(host, *window);

@@ -24,7 +24,7 @@ struct QtRun {
   bool ended_by_itself = false;
 };
 
-using QtScript = std::function<void(TQtHost& host, TMainWindow& window)>;
+using QtScript = std::function<void(TQtHost& host, TQtMainWindow& window)>;
 
 // Runs the desktop program from its start to its end, in this process, as the program's main()
 // does. The script runs inside the program's event loop once the main window is shown and active.

@@ -57,7 +57,7 @@ std::optional<test::LibFolders> MakeDemo(bool wine_prefix) {
 
 // Plays an install into `fa` until the picture is taken, and grabs the progress window over the
 // main window as the user sees the two.
-bool SaveProgressPicture(TQtHost& host, TMainWindow& window, const fs::path& fa, const QString& output) {
+bool SaveProgressPicture(TQtHost& host, TQtMainWindow& window, const fs::path& fa, const QString& output) {
   const auto start = std::chrono::steady_clock::now();
   // The window's rule reads the clock once at the start, then always two seconds later.
   auto calls = std::make_shared<int>(0);
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
 
   bool saved = false;
   const test::QtRun run =
-      test::RunDesktopProgram((root / "dorvane").string(), [&](TQtHost& host, TMainWindow& window) {
+      test::RunDesktopProgram((root / "dorvane").string(), [&](TQtHost& host, TQtMainWindow& window) {
         auto& source = static_cast<TDirectoryTreeView&>(window.Widget(TControlId::kDirectoryListBox1));
         if (wine_prefix) {
           // The source tree stays in the home directory, whose dot folders now show.

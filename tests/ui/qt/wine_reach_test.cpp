@@ -50,7 +50,7 @@ class WineReachTest : public test::TempDirTest {
     return run;
   }
 
-  static TDirectoryTreeView& Tree(TMainWindow& window, TControlId id) {
+  static TDirectoryTreeView& Tree(TQtMainWindow& window, TControlId id) {
     return static_cast<TDirectoryTreeView&>(window.Widget(id));
   }
   static Names Subdirectories(const TDirectoryTreeView& view) {
@@ -102,7 +102,7 @@ MenuSeen ChooseFirstMenuEntry(TDirectoryTreeView& view) {
 
 TEST_F(WineReachTest, CtrlHAndTheContextMenuSwitchDotFoldersInBothTreesAndTheChainShowsThemAlways) {
   test::WriteBytes(PathOf("dorvane.ini"), fa_ + "\r\n");
-  Run([&](TQtHost&, TMainWindow& window) {
+  Run([&](TQtHost&, TQtMainWindow& window) {
     TDirectoryTreeView& source = Tree(window, TControlId::kDirectoryListBox1);
     TDirectoryTreeView& fa = Tree(window, TControlId::kDirectoryListBox2);
     // The remembered FA directory inside the prefix shows whole; the dot folder is off at start.
@@ -143,7 +143,7 @@ TEST_F(WineReachTest, CtrlHAndTheContextMenuSwitchDotFoldersInBothTreesAndTheCha
 // --- The focus frame -------------------------------------------------------------------------
 
 // The controls whose last paint drew the focus frame, once every waiting paint is done.
-QStringList ShowingFocus(TMainWindow& window) {
+QStringList ShowingFocus(TQtMainWindow& window) {
   QApplication::processEvents();
   QApplication::processEvents();
   QStringList names;
@@ -155,7 +155,7 @@ QStringList ShowingFocus(TMainWindow& window) {
 }
 
 TEST_F(WineReachTest, ExactlyOneControlShowsTheFocusWhateverMovesIt) {
-  Run([&](TQtHost&, TMainWindow& window) {
+  Run([&](TQtHost&, TQtMainWindow& window) {
     const auto expect_only_focus = [&](const char* step) {
       SCOPED_TRACE(step);
       EXPECT_EQ(ShowingFocus(window), QStringList{test::FocusName()});
@@ -191,7 +191,7 @@ TEST_F(WineReachTest, ExactlyOneControlShowsTheFocusWhateverMovesIt) {
 // A tree that gets the focus draws the frame on its selected row at once, before any key, and
 // erases it when the focus leaves.
 TEST_F(WineReachTest, ATreeDrawsTheFocusFrameOnItsSelectedRowAsSoonAsItGetsTheFocus) {
-  Run([&](TQtHost&, TMainWindow& window) {
+  Run([&](TQtHost&, TQtMainWindow& window) {
     auto& tree = Tree(window, TControlId::kDirectoryListBox1);
     const QRect row = tree.RowRect(tree.Model().Selected());
     const QImage before = tree.viewport()->grab().toImage().copy(row);
@@ -210,7 +210,7 @@ TEST_F(WineReachTest, ATreeDrawsTheFocusFrameOnItsSelectedRowAsSoonAsItGetsTheFo
 
 // The focused button shows the style's frame, however the focus came to it.
 TEST_F(WineReachTest, TheFocusedButtonShowsTheStylesFrame) {
-  Run([&](TQtHost&, TMainWindow& window) {
+  Run([&](TQtHost&, TQtMainWindow& window) {
     auto& change = window.Widget(TControlId::kButton2);
     auto& exit = window.Widget(TControlId::kButton3);
     const QImage focused = change.grab().toImage();
@@ -232,7 +232,7 @@ TEST_F(WineReachTest, WithoutAWindowManagerTheFirstInputActivatesTheWindowAndThe
   TQtHost host;
   TProgram program(host, PathOf("dorvane"));
   host.CreateMainWindow(program);
-  TMainWindow& window = *host.MainWindow();
+  TQtMainWindow& window = *host.MainWindow();
   host.ShowMainWindow();
   if (QTest::qWaitForWindowActive(&window, 1000)) GTEST_SKIP() << "the window was activated when shown";
   EXPECT_EQ(ShowingFocus(window), QStringList{});
@@ -266,7 +266,7 @@ TEST_F(WineReachTest, ARowWhoseNameIsCutShowsItWholeAsATooltipAndDeepEntriesStay
   test::WriteBytes(PathOf("dorvane.ini"), deep + "\r\n");
   const std::string long_file = "a_lib_file_whose_name_is_far_too_long_for_the_list_box.dll";
   test::WriteBytes(PathOf("libs/desert/" + long_file), "x");
-  Run([&](TQtHost&, TMainWindow& window) {
+  Run([&](TQtHost&, TQtMainWindow& window) {
     auto& fa = Tree(window, TControlId::kDirectoryListBox2);
     const auto& entries = fa.Model().Entries();
     const QRect layout_before = fa.geometry();

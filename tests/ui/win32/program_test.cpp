@@ -72,7 +72,7 @@ class TRunningProgram {
     ::EnumWindows(NoteIfSought, reinterpret_cast<LPARAM>(&search));
     return search.found;
   }
-  HWND Main() const { return Window(TMainWindow::kClassName); }
+  HWND Main() const { return Window(TWin32MainWindow::kClassName); }
   HWND Application() const { return Window(TWin32Host::kApplicationClassName); }
 
   // The exit code once the program has ended, within a few seconds; none when it goes on.
@@ -120,9 +120,9 @@ TEST_F(ProgramTest, AMaximizedStartShowsTheWindowMaximizedAndExitSaves) {
   EXPECT_TRUE(::IsZoomed(program.Main()));
   EXPECT_TRUE(Eventually([&] { return SettingsRead(); }));
 
-  ::PostMessageA(
-      ::GetDlgItem(program.Main(), TMainWindow::kFirstControlId + static_cast<int>(TControlId::kButton3)),
-      BM_CLICK, 0, 0);
+  ::PostMessageA(::GetDlgItem(program.Main(),
+                              TWin32MainWindow::kFirstControlId + static_cast<int>(TControlId::kButton3)),
+                 BM_CLICK, 0, 0);
   EXPECT_EQ(program.ExitCode(), 0u);
   EXPECT_EQ(Read("dorvane.ini"), Dir() + "\r\n");
 }
