@@ -698,12 +698,11 @@ namespace {
 using TCleared = TReasonOr<std::optional<std::string>>;
 
 TCleared ClearPlace(const std::string& fa_directory, const std::string& path, const TFingerprint* noted) {
-  const TCleared deleted(std::nullopt);
   if (noted != nullptr) {
     // What cannot be looked at is not deleted: it may be the user's.
     const auto standing = platform::StatusOf(path);
     if (!standing) {
-      if (IsMissing(standing.code())) return deleted;
+      if (IsMissing(standing.code())) return TCleared(std::nullopt);
       return TReason::System(standing.code());
     }
     if (!DescribeChange(*noted, *standing).empty()) {
@@ -713,7 +712,7 @@ TCleared ClearPlace(const std::string& fa_directory, const std::string& path, co
     }
   }
   const auto removed = platform::RemoveFile(path);
-  if (removed || IsMissing(removed.code())) return deleted;
+  if (removed || IsMissing(removed.code())) return TCleared(std::nullopt);
   return TReason::System(removed.code());
 }
 
