@@ -31,7 +31,6 @@ class TWindowsCaseRule {
   TWindowsCaseRule(const std::string& fa_directory, bool case_counts);
 
   bool Applies() const { return applies_; }
-  const std::string& FaDirectory() const { return fa_directory_; }
 
   // The reason a file of the list is not installed: an earlier file of the same list has its name
   // in another letter case, and the two would be one file to FA. Remembers the name otherwise.
