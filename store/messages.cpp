@@ -2,7 +2,7 @@
 
 #include "platform/result.h"
 #include "platform/system_text.h"
-#include "store/io_error.h"
+#include "store/io_codes.h"
 
 namespace messages {
 
