@@ -51,7 +51,8 @@ void PrintLines(TCompanion& companion, const std::vector<std::string>& lines) {
 void PrintSourceList(TCompanion& companion, const std::string& lib_directory) {
   const auto list = SourceList(lib_directory);
   PrintLines(companion, list);
-  for (const auto& pair : CasePairs(list)) companion.Err() << list[pair.later] << ": " << pair.reason << '\n';
+  for (const auto& pair : CasePairs(list))
+    companion.Err() << list[pair.later] << ": " << pair.reason.Text() << '\n';
 }
 
 // The originals, then after an empty line the changed versions kept aside, when there are any.

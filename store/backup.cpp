@@ -1,13 +1,14 @@
 #include "store/backup.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
 #include "platform/path_style.h"
+#include "platform/result.h"
 #include "store/exception.h"
 #include "store/io_error.h"
-#include "store/lib_store.h"
 #include "store/manifest.h"
 #include "store/messages.h"
 
@@ -16,10 +17,6 @@ namespace {
 using platform::attributes::kDirectory;
 using platform::attributes::kReadOnly;
 using platform::attributes::kReparsePoint;
-
-TBackupStep FailedWith(int code) {
-  return TBackupStep::Failed(messages::IoErrorMessage(code));
-}
 
 bool IsMissing(int code) {
   return code == platform::kFileNotFound || code == platform::kPathNotFound;
@@ -37,35 +34,65 @@ bool IsChangedFolder(const std::string& target_path, unsigned attributes) {
   return IsRealFolder(attributes) && BareName(target_path) == kChangedFolderName;
 }
 
-// What stands at the backup folder's place.
-struct TFolder {
-  enum class Kind { kFolder, kMissing, kNotAFolder, kLink, kUnreadable } kind;
-  int code = platform::kOk;  // for kUnreadable
-};
+// What stands at the backup folder's place, when it can be looked at.
+enum class TFolder { kFolder, kMissing, kNotAFolder, kLink };
 
-TFolder LookAtFolder(const std::string& fa_directory) {
+platform::Result<TFolder> LookAtFolder(const std::string& fa_directory) {
   const auto found = platform::AttributesOf(BackupFolderPath(fa_directory));
   if (!found) {
-    if (found.code() == platform::kFileNotFound) return {TFolder::Kind::kMissing};
-    return {TFolder::Kind::kUnreadable, found.code()};
+    if (found.code() == platform::kFileNotFound) return TFolder::kMissing;
+    return platform::Status::Failure(found.code());
   }
-  if ((*found & kReparsePoint) != 0) return {TFolder::Kind::kLink};
-  if ((*found & kDirectory) == 0) return {TFolder::Kind::kNotAFolder};
-  return {TFolder::Kind::kFolder};
+  if ((*found & kReparsePoint) != 0) return TFolder::kLink;
+  if ((*found & kDirectory) == 0) return TFolder::kNotAFolder;
+  return TFolder::kFolder;
 }
 
-// The names of the files in the backup folder, or the code of the search's failure.
-struct TListing {
-  std::vector<std::string> names;
-  int code = platform::kOk;
-};
+// The backup folder, ready to take an entry: made when it is missing.
+TStep MakeFolderReady(const std::string& fa_directory) {
+  const auto folder = LookAtFolder(fa_directory);
+  if (!folder) return TReason::System(folder.code());
+  switch (*folder) {
+    case TFolder::kFolder:
+      return TStep::Done();
+    case TFolder::kMissing:
+      if (const auto made = platform::MakeDirectory(BackupFolderPath(fa_directory)); !made)
+        return TReason::System(made.code());
+      return TStep::Done();
+    case TFolder::kNotAFolder:
+      return TReason::Store(TStoreReason::kBackupFolderNotAFolder);
+    case TFolder::kLink:
+      return TReason::Store(TStoreReason::kBackupFolderIsALink);
+  }
+  return TStep::Done();  // not reached
+}
 
-TListing ListFolder(const std::string& folder) {
-  TListing listing;
+// Whether originals may wait in the backup folder, for taking them out: none where it is missing
+// or no folder, and nothing is taken from a link.
+TReasonOr<bool> MayHoldOriginals(const std::string& fa_directory) {
+  const auto folder = LookAtFolder(fa_directory);
+  if (!folder) return TReason::System(folder.code());
+  switch (*folder) {
+    case TFolder::kFolder:
+      return true;
+    case TFolder::kMissing:
+    case TFolder::kNotAFolder:
+      return false;
+    case TFolder::kLink:
+      return TReason::Store(TStoreReason::kBackupFolderIsALink);
+  }
+  return false;  // not reached
+}
+
+// Hands the name of each original in the backup folder to `found`, in the folder's order, as far
+// as the search gets; returns how it ended. A missing folder holds none. The caller only gathers
+// the names, so that the search runs through before anything else is looked at.
+platform::Status ForEachOriginalName(const std::string& folder,
+                                     const std::function<void(const std::string& name)>& found) {
   auto search = platform::DirectorySearch::Begin(folder + platform::NativeSeparator() + "*");
   if (!search) {
-    if (search.code() != platform::kFileNotFound) listing.code = search.code();
-    return listing;
+    if (search.code() == platform::kFileNotFound) return {};
+    return platform::Status::Failure(search.code());
   }
   for (;;) {
     const auto& entry = search->Entry();
@@ -76,26 +103,14 @@ TListing ListFolder(const std::string& folder) {
       const auto itself = platform::AttributesOf(folder + platform::NativeSeparator() + entry.name);
       original = itself && !IsRealFolder(*itself);
     }
-    if (original) listing.names.push_back(entry.name);
+    if (original) found(entry.name);
     const auto next = search->Next();
-    if (next.code() == platform::kNoMoreFiles) break;
-    if (!next) {
-      listing.code = next.code();
-      break;
-    }
+    if (next.code() == platform::kNoMoreFiles) return {};
+    if (!next) return next;
   }
-  return listing;
 }
 
 }  // namespace
-
-std::string BackupFolderPath(const std::string& fa_directory) {
-  return fa_directory + platform::NativeSeparator() + kBackupFolderName;
-}
-
-std::string BackupPathOf(const std::string& fa_directory, const std::string& target_path) {
-  return BackupFolderPath(fa_directory) + platform::NativeSeparator() + BareName(target_path);
-}
 
 std::vector<std::string> WaitingOriginals(const std::string& fa_directory) {
   const std::string folder = BackupFolderPath(fa_directory);
@@ -108,44 +123,31 @@ std::vector<std::string> WaitingOriginals(const std::string& fa_directory) {
     throw Exception(messages::Format(messages::kNotAFolder, {folder}));
   if ((*folder_attributes & kReparsePoint) != 0) throw Exception(messages::kBackupFolderIsALink);
 
-  const TListing listing = ListFolder(folder);
-  if (listing.code != platform::kOk) throw EInOutError(listing.code);
   std::vector<std::string> originals;
-  for (const auto& name : listing.names) originals.push_back(TargetPath(fa_directory, name));
+  const auto listed = ForEachOriginalName(
+      folder, [&](const std::string& name) { originals.push_back(TargetPath(fa_directory, name)); });
+  if (!listed) throw EInOutError(listed.code());
   std::sort(originals.begin(), originals.end());
   return originals;
 }
 
-TBackupStep KeepOriginal(const std::string& fa_directory, const std::string& target_path) {
+TStep KeepOriginal(const std::string& fa_directory, const std::string& target_path) {
   const auto original = platform::AttributesOf(target_path);
-  if (!original) return FailedWith(original.code());
-  if (*original & kReadOnly) return FailedWith(platform::kAccessDenied);
-
-  switch (const TFolder folder = LookAtFolder(fa_directory); folder.kind) {
-    case TFolder::Kind::kFolder:
-      break;
-    case TFolder::Kind::kMissing:
-      if (const auto made = platform::MakeDirectory(BackupFolderPath(fa_directory)); !made)
-        return FailedWith(made.code());
-      break;
-    case TFolder::Kind::kNotAFolder:
-      return TBackupStep::Failed(messages::kBackupFolderNotAFolder);
-    case TFolder::Kind::kLink:
-      return TBackupStep::Failed(messages::kBackupFolderIsALink);
-    case TFolder::Kind::kUnreadable:
-      return FailedWith(folder.code);
-  }
+  if (!original) return TReason::System(original.code());
+  if (*original & kReadOnly) return TReason::System(platform::kAccessDenied);
+  if (const TStep ready = MakeFolderReady(fa_directory); !ready) return ready;
 
   const std::string backup = BackupPathOf(fa_directory, target_path);
   if (const auto existing = platform::AttributesOf(backup); existing) {
-    return TBackupStep::Failed(IsRealFolder(*existing) ? messages::kBackupIsAFolder
-                                                       : messages::kBackupAlreadyTaken);
+    return TReason::Store(IsRealFolder(*existing) ? TStoreReason::kBackupIsAFolder
+                                                  : TStoreReason::kBackupAlreadyTaken);
   } else if (existing.code() != platform::kFileNotFound) {
-    return FailedWith(existing.code());
+    return TReason::System(existing.code());
   }
   // The move never replaces an entry, so a backup that appeared meanwhile is kept as well.
-  if (const auto moved = platform::MoveFileTo(target_path, backup); !moved) return FailedWith(moved.code());
-  return TBackupStep::Done();
+  if (const auto moved = platform::MoveFileTo(target_path, backup); !moved)
+    return TReason::System(moved.code());
+  return TStep::Done();
 }
 
 bool OriginalMayWait(const std::string& fa_directory, const std::string& target_path) {
@@ -154,48 +156,36 @@ bool OriginalMayWait(const std::string& fa_directory, const std::string& target_
   return found || !IsMissing(found.code());
 }
 
-TBackupStep PutOriginalBack(const std::string& fa_directory, const std::string& target_path) {
-  switch (const TFolder folder = LookAtFolder(fa_directory); folder.kind) {
-    case TFolder::Kind::kFolder:
-      break;
-    case TFolder::Kind::kMissing:
-    case TFolder::Kind::kNotAFolder:
-      return TBackupStep::Done();  // nothing can wait there
-    case TFolder::Kind::kLink:
-      return TBackupStep::Failed(messages::kBackupFolderIsALink);
-    case TFolder::Kind::kUnreadable:
-      return FailedWith(folder.code);
-  }
+TStep PutOriginalBack(const std::string& fa_directory, const std::string& target_path) {
+  const auto may_hold = MayHoldOriginals(fa_directory);
+  if (!may_hold) return may_hold.Failure();
+  if (!*may_hold) return TStep::Done();
   const std::string backup = BackupPathOf(fa_directory, target_path);
   const auto found = platform::AttributesOf(backup);
   if (!found) {
-    if (IsMissing(found.code())) return TBackupStep::Done();  // none was kept
-    return FailedWith(found.code());
+    if (IsMissing(found.code())) return TStep::Done();  // none was kept
+    return TReason::System(found.code());
   }
-  if (IsChangedFolder(target_path, *found)) return TBackupStep::Done();
-  if (IsRealFolder(*found)) return TBackupStep::Failed(messages::kBackupIsAFolder);
-  if (const auto moved = platform::MoveFileTo(backup, target_path); !moved) return FailedWith(moved.code());
-  return TBackupStep::Done();
+  if (IsChangedFolder(target_path, *found)) return TStep::Done();
+  if (IsRealFolder(*found)) return TReason::Store(TStoreReason::kBackupIsAFolder);
+  if (const auto moved = platform::MoveFileTo(backup, target_path); !moved)
+    return TReason::System(moved.code());
+  return TStep::Done();
 }
 
 TUnclaimedOriginals UnclaimedOriginals(const std::string& fa_directory, const TManifest& manifest) {
   TUnclaimedOriginals unclaimed;
-  switch (const TFolder folder = LookAtFolder(fa_directory); folder.kind) {
-    case TFolder::Kind::kFolder:
-      break;
-    case TFolder::Kind::kMissing:
-    case TFolder::Kind::kNotAFolder:
-      return unclaimed;
-    case TFolder::Kind::kLink:
-      unclaimed.failure = messages::kBackupFolderIsALink;
-      return unclaimed;
-    case TFolder::Kind::kUnreadable:
-      unclaimed.failure = messages::IoErrorMessage(folder.code);
-      return unclaimed;
+  const auto may_hold = MayHoldOriginals(fa_directory);
+  if (!may_hold) {
+    unclaimed.failure = may_hold.Failure();
+    return unclaimed;
   }
-  const TListing listing = ListFolder(BackupFolderPath(fa_directory));
-  if (listing.code != platform::kOk) unclaimed.failure = messages::IoErrorMessage(listing.code);
-  for (const auto& name : listing.names) {
+  if (!*may_hold) return unclaimed;
+  std::vector<std::string> names;
+  const auto listed = ForEachOriginalName(BackupFolderPath(fa_directory),
+                                          [&](const std::string& name) { names.push_back(name); });
+  if (!listed) unclaimed.failure = TReason::System(listed.code());
+  for (const auto& name : names) {
     // An install never keeps a file whose name no manifest line can hold, so such a file is none
     // of its originals; recorded after a failed move back, its path would break into pieces.
     if (name.find_first_of("\r\x1a") != std::string::npos) continue;
@@ -209,34 +199,17 @@ TUnclaimedOriginals UnclaimedOriginals(const std::string& fa_directory, const TM
   return unclaimed;
 }
 
-std::string ChangedFolderPath(const std::string& fa_directory) {
-  return BackupFolderPath(fa_directory) + platform::NativeSeparator() + kChangedFolderName;
-}
-
-TKeptVersion KeepChangedVersion(const std::string& fa_directory, const std::string& target_path) {
+TReasonOr<std::string> KeepChangedVersion(const std::string& fa_directory, const std::string& target_path) {
   const auto standing = platform::StatusOf(target_path);
-  if (!standing) return {FailedWith(standing.code()), {}};
-  switch (const TFolder folder = LookAtFolder(fa_directory); folder.kind) {
-    case TFolder::Kind::kFolder:
-      break;
-    case TFolder::Kind::kMissing:
-      if (const auto made = platform::MakeDirectory(BackupFolderPath(fa_directory)); !made)
-        return {FailedWith(made.code()), {}};
-      break;
-    case TFolder::Kind::kNotAFolder:
-      return {TBackupStep::Failed(messages::kBackupFolderNotAFolder), {}};
-    case TFolder::Kind::kLink:
-      return {TBackupStep::Failed(messages::kBackupFolderIsALink), {}};
-    case TFolder::Kind::kUnreadable:
-      return {FailedWith(folder.code), {}};
-  }
+  if (!standing) return TReason::System(standing.code());
+  if (const TStep ready = MakeFolderReady(fa_directory); !ready) return ready.Failure();
   const std::string changed = ChangedFolderPath(fa_directory);
   if (const auto found = platform::AttributesOf(changed); !found) {
-    if (found.code() != platform::kFileNotFound) return {FailedWith(found.code()), {}};
+    if (found.code() != platform::kFileNotFound) return TReason::System(found.code());
     if (const auto made = platform::MakeDirectory(changed); !made && made.code() != platform::kAlreadyExists)
-      return {FailedWith(made.code()), {}};
+      return TReason::System(made.code());
   } else if (!IsRealFolder(*found)) {
-    return {TBackupStep::Failed(messages::kChangedFolderTaken), {}};
+    return TReason::Store(TStoreReason::kChangedFolderTaken);
   }
   // The first free name; a name taken meanwhile refuses the move, which then tries the next.
   using Kind = platform::FileStatus::Kind;
@@ -244,17 +217,17 @@ TKeptVersion KeepChangedVersion(const std::string& fa_directory, const std::stri
   const std::string name = BareName(target_path);
   constexpr int kMostNumbers = 10000;
   for (int number = 1; number <= kMostNumbers; ++number) {
-    const std::string kept = changed + platform::NativeSeparator() + name +
-                             (number == 1 ? std::string() : "." + std::to_string(number));
+    std::string kept = changed + platform::NativeSeparator() + name +
+                       (number == 1 ? std::string() : "." + std::to_string(number));
     const auto taken = platform::AttributesOf(kept);
     if (taken) continue;
-    if (!IsMissing(taken.code())) return {FailedWith(taken.code()), {}};
+    if (!IsMissing(taken.code())) return TReason::System(taken.code());
     const auto moved = folder_or_link ? platform::MoveFolderOrLinkTo(target_path, kept)
                                       : platform::MoveFileTo(target_path, kept);
-    if (moved) return {TBackupStep::Done(), kept};
-    if (moved.code() != platform::kAlreadyExists) return {FailedWith(moved.code()), {}};
+    if (moved) return kept;
+    if (moved.code() != platform::kAlreadyExists) return TReason::System(moved.code());
   }
-  return {FailedWith(platform::kAlreadyExists), {}};
+  return TReason::System(platform::kAlreadyExists);
 }
 
 std::vector<std::string> KeptChangedVersions(const std::string& fa_directory) {

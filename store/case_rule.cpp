@@ -3,10 +3,9 @@
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
 #include "platform/path_style.h"
+#include "store/backup.h"
+#include "store/fa_paths.h"
 #include "store/io_error.h"
-#include "store/lib_store.h"
-#include "store/manifest.h"
-#include "store/messages.h"
 #include "store/name_case.h"
 
 TWindowsCaseRule::TWindowsCaseRule(const std::string& fa_directory, bool case_counts)
@@ -22,8 +21,8 @@ TWindowsCaseRule::TWindowsCaseRule(const std::string& fa_directory, bool case_co
     const std::string& name = search->Entry().name;
     // The manifest and the backup folder are the tool's own, and a writer's temporary file is
     // nobody's original.
-    if (name != "." && name != ".." && name != kBackupFolderName &&
-        name != BareName(ManifestPath(fa_directory)) && !platform::IsLeftoverName(name)) {
+    if (name != "." && name != ".." && name != kBackupFolderName && name != kManifestFileName &&
+        !platform::IsLeftoverName(name)) {
       names_.emplace(FoldedName(name), name);
     }
     const auto next = search->Next();
@@ -39,16 +38,16 @@ std::vector<TCasePair> CasePairs(const std::vector<std::string>& source_list) {
     const std::string name = BareName(source_list[k]);
     const auto [first, inserted] = earlier.emplace(FoldedName(name), name);
     if (inserted || first->second == name) continue;
-    pairs.push_back({k, messages::Format(messages::kSameNameInOtherCase, {first->second})});
+    pairs.push_back({k, TReason::SameNameInOtherCase(first->second)});
   }
   return pairs;
 }
 
-std::optional<std::string> TWindowsCaseRule::SameNameAsEarlier(const std::string& bare_name) {
+std::optional<TReason> TWindowsCaseRule::SameNameAsEarlier(const std::string& bare_name) {
   if (!applies_) return std::nullopt;
   const auto [earlier, inserted] = list_names_.emplace(FoldedName(bare_name), bare_name);
   if (inserted || earlier->second == bare_name) return std::nullopt;
-  return messages::Format(messages::kSameNameInOtherCase, {earlier->second});
+  return TReason::SameNameInOtherCase(earlier->second);
 }
 
 std::vector<std::string> TWindowsCaseRule::OriginalsInOtherSpellings(
@@ -66,7 +65,8 @@ std::vector<std::string> TWindowsCaseRule::OriginalsInOtherSpellings(
   return originals;
 }
 
-TWindowsCaseRule::TKept TWindowsCaseRule::KeepAll(const std::vector<std::string>& originals) const {
+TReasonOr<std::vector<std::string>> TWindowsCaseRule::KeepAll(
+    const std::vector<std::string>& originals) const {
   using platform::attributes::kDirectory;
   using platform::attributes::kReparsePoint;
   // Every place is looked at first, so that nothing moves for a copy that fails anyway.
@@ -76,16 +76,16 @@ TWindowsCaseRule::TKept TWindowsCaseRule::KeepAll(const std::vector<std::string>
     if (!found) {
       // Gone since the install began: nothing stands there any more.
       if (found.code() == platform::kFileNotFound) continue;
-      return {TBackupStep::Failed(messages::IoErrorMessage(found.code())), {}};
+      return TReason::System(found.code());
     }
     if ((*found & kDirectory) != 0 && (*found & kReparsePoint) == 0)
-      return {TBackupStep::Failed(messages::IoErrorMessage(platform::kAccessDenied)), {}};
+      return TReason::System(platform::kAccessDenied);
     standing.push_back(&original);
   }
   std::vector<std::string> moved;
   for (const std::string* original : standing) {
-    const TBackupStep kept = KeepOriginal(fa_directory_, *original);
-    if (kept.ok()) {
+    const TStep kept = KeepOriginal(fa_directory_, *original);
+    if (kept) {
       moved.push_back(*original);
       continue;
     }
@@ -93,8 +93,8 @@ TWindowsCaseRule::TKept TWindowsCaseRule::KeepAll(const std::vector<std::string>
     bool all_back = true;
     for (const auto& back : moved) all_back = PutOriginalBack(fa_directory_, back).ok() && all_back;
     RemoveBackupFolderIfEmpty(fa_directory_);
-    if (all_back) return {kept, {}};
-    return {TBackupStep::Failed(messages::Format(messages::kOriginalLeftInBackup, {kept.Reason()})), {}};
+    if (all_back) return kept.Failure();
+    return kept.Failure().OriginalLeftInBackup();
   }
-  return {TBackupStep::Done(), std::move(moved)};
+  return moved;
 }

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "store/backup.h"
+#include "store/reason.h"
 
 // The files of a source list whose bare names differ from an earlier file's only in letter case:
 // where letter case counts in the FA directory, an install copies the earlier file alone. Each
 // comes with its position in the list and the reason the install gives.
 struct TCasePair {
   std::size_t later;
-  std::string reason;
+  TReason reason;
 };
 std::vector<TCasePair> CasePairs(const std::vector<std::string>& source_list);
 
@@ -31,11 +31,10 @@ class TWindowsCaseRule {
   TWindowsCaseRule(const std::string& fa_directory, bool case_counts);
 
   bool Applies() const { return applies_; }
-  const std::string& FaDirectory() const { return fa_directory_; }
 
   // The reason a file of the list is not installed: an earlier file of the same list has its name
   // in another letter case, and the two would be one file to FA. Remembers the name otherwise.
-  std::optional<std::string> SameNameAsEarlier(const std::string& bare_name);
+  std::optional<TReason> SameNameAsEarlier(const std::string& bare_name);
 
   // The originals beside a target, in the other spellings of its name, that an install keeps in
   // the backup: each entry of the FA directory whose name differs from the target's only in case,
@@ -43,13 +42,10 @@ class TWindowsCaseRule {
   std::vector<std::string> OriginalsInOtherSpellings(
       const std::string& target, const std::function<bool(const std::string&)>& recorded) const;
 
-  // Moves those originals into the backup, all or none: a folder among them fails the copy as it
-  // would on Windows, and when one cannot be kept, those already moved go back and the step fails.
-  struct TKept {
-    TBackupStep step;
-    std::vector<std::string> moved;  // the places whose originals now wait in the backup
-  };
-  TKept KeepAll(const std::vector<std::string>& originals) const;
+  // Moves those originals into the backup, all or none, and returns the places whose originals now
+  // wait there: a folder among them fails the copy as it would on Windows, and when one cannot be
+  // kept, those already moved go back and the step fails.
+  TReasonOr<std::vector<std::string>> KeepAll(const std::vector<std::string>& originals) const;
 
  private:
   std::string fa_directory_;

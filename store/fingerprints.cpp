@@ -2,13 +2,8 @@
 
 #include <charconv>
 
-#include "platform/path_style.h"
 #include "store/line_file.h"
 #include "store/messages.h"
-
-std::string FingerprintsPath(const std::string& fa_directory) {
-  return fa_directory + platform::NativeSeparator() + kFingerprintFileName;
-}
 
 std::optional<TFingerprint> FingerprintOf(const platform::FileStatus& status) {
   if (status.kind != platform::FileStatus::Kind::kFile) return std::nullopt;

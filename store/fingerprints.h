@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "store/fa_paths.h"
 
 // What an install left at a place once its copy had arrived: a regular file of this size and
 // last-write time. An uninstall deletes only a file that still matches; anything else at the place
@@ -19,12 +20,6 @@ struct TFingerprint {
 
   bool operator==(const TFingerprint& other) const = default;
 };
-
-inline constexpr const char* kFingerprintFileName = "dorvane.sum";
-
-// The fingerprint file of an FA directory, beside the manifest: its directory, the separator and
-// "dorvane.sum", the separator always inserted as for the manifest.
-std::string FingerprintsPath(const std::string& fa_directory);
 
 // The fingerprint of what stands at a place, when it is a regular file; nothing otherwise.
 std::optional<TFingerprint> FingerprintOf(const platform::FileStatus& status);
@@ -44,11 +39,10 @@ struct TNotedFile {
 std::optional<TNotedFile> ParseFingerprintLine(const std::string& line);
 
 // The fingerprints of an FA directory, as lines of the line-file format, written with the same
-// safe replacement as the manifest. The order of the operations keeps the promise that every
-// fingerprint the file holds is true: a place's fingerprint is dropped from the file before
-// anything of the tool's lands there again, and a new one is written only after its copy arrived.
-// A recorded path without a fingerprint (an install from before the file existed, a crash) is
-// handled as it always was.
+// safe replacement as the manifest. Every fingerprint the file holds is true, by the order of the
+// install's and the uninstall's steps (set down above TInstall in lib_store.cpp). A recorded path
+// without a fingerprint (an install from before the file existed, a crash) is handled as it
+// always was.
 class TFingerprints {
  public:
   // Reads the file of the FA directory; a missing file notes nothing. Raises EInOutError when it

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "store/exception.h"
+#include "store/io_codes.h"
 
 // The failure of a file of the system's own, carrying the system's error code or one of the codes
 // a line file gives for a call that does not fit its state.
@@ -14,9 +15,3 @@ class EInOutError : public Exception {
 
   std::int32_t IoCode;
 };
-
-// Codes of a TLineFile called in the wrong state.
-inline constexpr std::int32_t kNotBound = 102;
-inline constexpr std::int32_t kNotOpen = 103;
-inline constexpr std::int32_t kNotOpenForReading = 104;
-inline constexpr std::int32_t kNotOpenForWriting = 105;

@@ -15,18 +15,11 @@
 #include "platform/volume.h"
 #include "store/backup.h"
 #include "store/case_rule.h"
+#include "store/fa_paths.h"
 #include "store/fingerprints.h"
 #include "store/io_error.h"
 #include "store/messages.h"
-
-std::string BareName(const std::string& source_path) {
-  const auto separator = source_path.find_last_of(platform::NativeSeparator());
-  return separator == std::string::npos ? source_path : source_path.substr(separator + 1);
-}
-
-std::string TargetPath(const std::string& fa_directory, const std::string& source_path) {
-  return fa_directory + platform::NativeSeparator() + BareName(source_path);
-}
+#include "store/reason.h"
 
 bool NamesFileInside(const std::string& fa_directory, const std::string& path) {
   const std::string name = BareName(path);
@@ -80,9 +73,9 @@ std::string Describe(const std::vector<TFileFailure>& failures) {
       continue;
     }
     if (count == 1) {
-      text += messages::Format(texts.one, {first->path, first->reason});
+      text += messages::Format(texts.one, {first->path, first->reason.Text()});
     } else {
-      text += messages::Format(texts.many, {std::to_string(count), first->path, first->reason});
+      text += messages::Format(texts.many, {std::to_string(count), first->path, first->reason.Text()});
     }
   }
   return text;
@@ -215,47 +208,6 @@ class TProgress final : public platform::CopyWatch {
                                std::move(failures));
 }
 
-}  // namespace
-
-namespace {
-
-// One copy that an install makes, decided before any file changes.
-struct TPlannedCopy {
-  std::size_t item;           // its position in the source list
-  const std::string* source;  // in the source list, which outlives the install
-  std::string target;
-  int slot = 0;                // the slot this install gave the target; 0: recorded before
-  bool kept_original = false;  // its original was moved into the backup for it
-  // The originals in other spellings of its name that were moved into the backup for it.
-  std::vector<std::string> kept_in_other_spellings;
-  bool free_place = false;  // nothing stood at the target when planned, or its original was moved away
-  std::uint64_t bytes = 0;  // its size, measured for an observer alone
-};
-
-// The originals an install has moved into the backup while the manifest does not yet record their
-// places. When the install ends before that record is written, nothing would ever put them back,
-// so they go back at once.
-class TMovesNotYetRecorded {
- public:
-  explicit TMovesNotYetRecorded(const std::string& fa_directory) : fa_directory_(fa_directory) {}
-  TMovesNotYetRecorded(const TMovesNotYetRecorded&) = delete;
-  TMovesNotYetRecorded& operator=(const TMovesNotYetRecorded&) = delete;
-  ~TMovesNotYetRecorded() {
-    if (targets_.empty()) return;
-    for (const auto& target : targets_) (void)PutOriginalBack(fa_directory_, target);
-    RemoveBackupFolderIfEmpty(fa_directory_);
-  }
-
-  void Add(const std::string& target) { targets_.push_back(target); }
-  // The manifest now records every place: from here on an original goes back only once its place
-  // is recorded no more.
-  void Recorded() { targets_.clear(); }
-
- private:
-  const std::string& fa_directory_;
-  std::vector<std::string> targets_;
-};
-
 // How the FA directory's volume tells names apart. Where letter case does not count (Windows, FAT),
 // "Data.pak" recorded by one lib and "data.pak" of the next name the same file, which is a lib's
 // own and no original.
@@ -284,71 +236,441 @@ bool PlaceIsFree(const std::string& target) {
          (standing.code() == platform::kFileNotFound || standing.code() == platform::kPathNotFound);
 }
 
-// Where letter case counts, FA under Wine takes an entry in another spelling of a copy's name for
-// the same file: such an original is moved into the backup too, before the copy lands. Returns
-// the reason when the copy cannot go ahead; the copy's own original, if kept, is then back too.
-std::optional<std::string> KeepOriginalsInOtherSpellings(const TWindowsCaseRule& case_rule,
-                                                         const TManifest& manifest, int slot,
-                                                         TPlannedCopy& copy) {
-  const auto originals = case_rule.OriginalsInOtherSpellings(
-      copy.target, [&](const std::string& path) { return manifest.ContainsPath(path); });
-  if (originals.empty()) return std::nullopt;
-  (void)slot;
-  auto kept = case_rule.KeepAll(originals);
-  if (kept.step.ok()) {
-    copy.kept_in_other_spellings = std::move(kept.moved);
-    return std::nullopt;
-  }
-  if (copy.kept_original && !PutOriginalBack(case_rule.FaDirectory(), copy.target).ok())
-    return messages::Format(messages::kOriginalLeftInBackup, {kept.step.Reason()});
-  return kept.step.Reason();
-}
+// The order of the steps of an install and an uninstall, and why it is this order. Every step
+// relies on the one before it having reached the disk (the manifest, the fingerprints and every
+// move into or out of the backup are flushed; a copy is not), so that a crash at any moment leaves
+// every original in its place or in the backup, every file a lib put into the FA directory
+// recorded, no original put back that is still recorded, and no fingerprint that is wrong.
+//
+// An install (TInstall):
+// 1. the fingerprints of every place it may fill are dropped from dorvane.sum, before anything
+//    changes, so that no old fingerprint can stand beside a new copy;
+// 2. every original that is to be replaced is moved into the backup, which leaves its place free
+//    (and a recorded file that changed since its install into dorvane.bak\changed);
+// 3. the manifest is written with the places about to be filled, before any copy lands there (a
+//    power cut may leave a recorded place empty or half filled, which an uninstall deletes like
+//    any lib file);
+// 4. the copies;
+// 5. the manifest is written without the places whose copy failed;
+// 6. only then do their originals go back;
+// 7. the fingerprints of the copies that arrived are written, now that the manifest records
+//    exactly those places.
+// A crash between 2 and 3, or between 5 and 6, leaves an original in the backup whose free place
+// nothing records; the uninstall puts such an original back as well.
+//
+// An uninstall (TUninstall):
+// 1. every recorded file is deleted (or, changed since its install, kept aside) while the manifest
+//    still names it, reading and deleting in turn;
+// 2. the places cleared lose their fingerprints;
+// 3. the manifest is written without the places whose originals are about to go back;
+// 4. only then do the originals go back.
+// A place stays recorded only as long as it holds no original, so that no crash can leave an
+// original put back that the next uninstall would delete. A crash between 3 and 4 leaves originals
+// in the backup whose free places nothing records, and the next uninstall puts those back too.
 
-// What an uninstall did at a recorded place: cleared it, deleting the lib's file or moving a
-// version that changed after the install into the backup (kept_at says where), or not.
-struct TClearedPlace {
-  bool gone = false;
-  std::string reason;   // when not gone
-  std::string kept_at;  // when a changed version was kept
+// One copy that an install makes, decided before any file changes.
+struct TPlannedCopy {
+  std::size_t item;           // its position in the source list
+  const std::string* source;  // in the source list, which outlives the install
+  std::string target;
+  int slot = 0;                // the slot this install gave the target; 0: recorded before
+  bool kept_original = false;  // its original was moved into the backup for it
+  // The originals in other spellings of its name that were moved into the backup for it.
+  std::vector<std::string> kept_in_other_spellings;
+  bool free_place = false;  // nothing stood at the target when planned, or its original was moved away
+  std::uint64_t bytes = 0;  // its size, measured for an observer alone
 
-  static TClearedPlace Gone() { return {true, {}, {}}; }
-  static TClearedPlace Kept(std::string at) { return {true, {}, std::move(at)}; }
-  static TClearedPlace Failed(std::string reason) { return {false, std::move(reason), {}}; }
+  bool KeptAny() const { return kept_original || !kept_in_other_spellings.empty(); }
 };
 
-TClearedPlace ClearPlace(const std::string& fa_directory, const std::string& path,
-                         const TFingerprint* noted) {
-  if (noted != nullptr) {
-    // What cannot be looked at is not deleted: it may be the user's.
-    const auto standing = platform::StatusOf(path);
-    if (!standing) {
-      if (IsMissing(standing.code())) return TClearedPlace::Gone();
-      return TClearedPlace::Failed(messages::IoErrorMessage(standing.code()));
-    }
-    if (!DescribeChange(*noted, *standing).empty()) {
-      auto version = KeepChangedVersion(fa_directory, path);
-      if (!version.step.ok()) return TClearedPlace::Failed(version.step.Reason());
-      return TClearedPlace::Kept(std::move(version.path));
-    }
+// The originals an install has moved into the backup while the manifest does not yet record their
+// places. When the install ends before that record is written, nothing would ever put them back,
+// so they go back at once.
+class TMovesNotYetRecorded {
+ public:
+  explicit TMovesNotYetRecorded(const std::string& fa_directory) : fa_directory_(fa_directory) {}
+  TMovesNotYetRecorded(const TMovesNotYetRecorded&) = delete;
+  TMovesNotYetRecorded& operator=(const TMovesNotYetRecorded&) = delete;
+  ~TMovesNotYetRecorded() {
+    if (targets_.empty()) return;
+    for (const auto& target : targets_) (void)PutOriginalBack(fa_directory_, target);
+    RemoveBackupFolderIfEmpty(fa_directory_);
   }
-  const auto removed = platform::RemoveFile(path);
-  if (removed || IsMissing(removed.code())) return TClearedPlace::Gone();
-  return TClearedPlace::Failed(messages::IoErrorMessage(removed.code()));
+
+  void Add(const std::string& target) { targets_.push_back(target); }
+  // The manifest now records every place: from here on an original goes back only once its place
+  // is recorded no more.
+  void Recorded() { targets_.clear(); }
+
+ private:
+  const std::string& fa_directory_;
+  std::vector<std::string> targets_;
+};
+
+// One install, its steps in the order set down above, on the manifest that the store holds open.
+class TInstall {
+ public:
+  TInstall(TManifest& manifest, const std::string& fa_directory, const std::vector<std::string>& source_list,
+           TProgress& progress);
+
+  void ForgetFingerprintsOfPlacesToFill();  // 1
+  void PlanAndKeepOriginals();              // 2
+  void RecordPlaces();                      // 3
+  void Copy();                              // 4
+  void ForgetFailedPlaces();                // 5
+  void PutOriginalsBack();                  // 6
+  void NoteFingerprints();                  // 7
+  // Raises what the install has to tell, if anything.
+  void Report();
+
+ private:
+  TStep Plan(std::size_t item, const std::string& target);
+  TStep RefuseReservedName(const std::string& source, const std::string& target);
+  TStep KeepIfChanged(const std::string& target, const std::string& key);
+  TStep KeepWhatStandsThere(TPlannedCopy& copy, bool lib_file_there);
+  TStep KeepOriginalsInOtherSpellings(TPlannedCopy& copy);
+  int SlotFor(std::size_t item) const;
+  void TellPlan();
+  TStep CopyOne(const TPlannedCopy& copy);
+
+  void Fail(std::size_t item, const std::string& target, TReason reason);
+  void NoteOriginalLeft(std::size_t item);
+
+  TManifest& manifest_;
+  const std::string& fa_directory_;
+  const std::vector<std::string>& source_list_;
+  TProgress& progress_;
+  const int first_free_;
+
+  // At most one failure for each item of the source list, reported in list order.
+  // A pointer each, so that a lib of many files that nearly all arrive costs little here.
+  std::vector<std::unique_ptr<TFileFailure>> failed_;
+
+  const TSpelling spelling_;
+  TWindowsCaseRule case_rule_;
+  const std::string manifest_key_;
+  const std::string backup_folder_key_;
+  const std::string fingerprints_key_;
+  // The recorded paths by their spelling keys, where letter case does not count; where it does,
+  // the key is the path and the manifest's own index answers.
+  std::unordered_set<std::string> recorded_;
+
+  TFingerprints fingerprints_;
+  // What the earlier installs left at their places.
+  std::map<std::string, TFingerprint> noted_before_;
+  std::vector<TKeptChange> kept_;
+
+  std::vector<TPlannedCopy> copies_;
+  bool records_new_ = false;
+  TMovesNotYetRecorded moved_;
+  // The targets of the copies that arrived; they stand in `copies_`, which no longer changes.
+  std::unordered_set<std::string_view> arrived_;
+  // A place planned free is taken only while it is free: a file that another program wrote there
+  // since (a game that re-creates its settings at once) is kept, and nothing replaces it.
+  std::set<std::string> written_meanwhile_;
+  std::size_t installed_ = 0;
+  // The failed copies whose places are recorded no more and whose originals go back.
+  std::vector<const TPlannedCopy*> put_back_;
+};
+
+TInstall::TInstall(TManifest& manifest, const std::string& fa_directory,
+                   const std::vector<std::string>& source_list, TProgress& progress)
+    : manifest_(manifest),
+      fa_directory_(fa_directory),
+      source_list_(source_list),
+      progress_(progress),
+      first_free_(manifest.FirstFreeSlot()),
+      failed_(source_list.size()),
+      spelling_(fa_directory),
+      case_rule_(fa_directory, !spelling_.IgnoresCase()),
+      manifest_key_(spelling_.Key(ManifestPath(fa_directory))),
+      backup_folder_key_(spelling_.Key(kBackupFolderName)),
+      fingerprints_key_(spelling_.Key(kFingerprintFileName)),
+      moved_(fa_directory) {
+  if (spelling_.IgnoresCase()) {
+    manifest_.ForEachFilled(
+        [&](int, std::string_view path) { recorded_.insert(spelling_.Key(std::string(path))); });
+  }
+}
+
+void TInstall::ForgetFingerprintsOfPlacesToFill() {
+  fingerprints_.Load(fa_directory_);
+  for (const auto& noted : fingerprints_.Entries())
+    noted_before_.emplace(spelling_.Key(noted.path), noted.fingerprint);
+  if (fingerprints_.Entries().empty()) return;
+  std::unordered_set<std::string> to_fill;
+  for (const auto& source : source_list_) to_fill.insert(spelling_.Key(TargetPath(fa_directory_, source)));
+  if (fingerprints_.RemoveIf(
+          [&](const std::string& path) { return to_fill.count(spelling_.Key(path)) != 0; }))
+    fingerprints_.Save(fa_directory_);
+}
+
+void TInstall::PlanAndKeepOriginals() {
+  copies_.reserve(source_list_.size());
+  for (std::size_t item = 0; item < source_list_.size(); ++item) {
+    // Stopped before its copy, an item is left out of the plan, as if it had not been listed.
+    if (progress_.Cancelled()) break;
+    const std::string target = TargetPath(fa_directory_, source_list_[item]);
+    if (const TStep planned = Plan(item, target); !planned) Fail(item, target, planned.Failure());
+  }
+}
+
+// Decides the copy of one item of the list and makes its place ready: what stands there is moved
+// into the backup, and the place is recorded in the table (not yet in the file). A refused item is
+// neither copied nor recorded.
+TStep TInstall::Plan(std::size_t item, const std::string& target) {
+  const std::string& source = source_list_[item];
+  if (const TStep allowed = RefuseReservedName(source, target); !allowed) return allowed;
+  TPlannedCopy copy{item, &source, target, 0, false, {}};
+  // A recorded file is a lib's own and is simply overwritten, and so is a place that an earlier
+  // item of this list takes. The open manifest is never moved away or recorded; its copy fails
+  // as the copy onto any held file does.
+  const std::string key = spelling_.Key(target);
+  // Recorded in another letter case: the file there is a lib's own all the same. Its path is
+  // recorded once more as it is spelled now.
+  const bool lib_file_there =
+      spelling_.IgnoresCase() ? recorded_.count(key) != 0 : manifest_.ContainsPath(target);
+  if (key != manifest_key_ && lib_file_there) {
+    if (const TStep kept = KeepIfChanged(target, key); !kept) return kept;
+  }
+  if (key == manifest_key_ || manifest_.ContainsPath(target)) {
+    copies_.push_back(std::move(copy));
+    return TStep::Done();
+  }
+  const int slot = SlotFor(item);
+  if (const TStep kept = KeepWhatStandsThere(copy, lib_file_there); !kept) return kept;
+  if (const TStep kept = KeepOriginalsInOtherSpellings(copy); !kept) return kept;
+  manifest_.PutSlot(slot, target);
+  if (spelling_.IgnoresCase()) recorded_.insert(key);
+  copy.slot = slot;
+  records_new_ = true;
+  copies_.push_back(std::move(copy));
+  return TStep::Done();
+}
+
+TStep TInstall::RefuseReservedName(const std::string& source, const std::string& target) {
+  // A CR would split the recorded line and a Ctrl-Z end the manifest's data there, and an
+  // uninstall would then delete whatever the pieces name, a game file among them.
+  if (target.find_first_of("\r\x1a") != std::string::npos)
+    return TReason::Store(TStoreReason::kUnrecordableName);
+  const std::string name = BareName(source);
+  // A file of that name would stand where the originals wait.
+  if (spelling_.Key(name) == backup_folder_key_)
+    return TReason::Store(TStoreReason::kBackupFolderNameReserved);
+  // Nor may a lib replace the fingerprints.
+  if (spelling_.Key(name) == fingerprints_key_)
+    return TReason::Store(TStoreReason::kFingerprintFileNameReserved);
+  if (auto same = case_rule_.SameNameAsEarlier(name)) return std::move(*same);
+  return TStep::Done();
+}
+
+// A lib's file that changed after its install is the user's or the game's now: it is moved into
+// the backup before the copy replaces it. One without a fingerprint is overwritten, as always.
+TStep TInstall::KeepIfChanged(const std::string& target, const std::string& key) {
+  const auto noted = noted_before_.find(key);
+  if (noted == noted_before_.end()) return TStep::Done();
+  const auto standing = platform::StatusOf(target);
+  if (!standing) {
+    if (IsMissing(standing.code())) return TStep::Done();
+    return TReason::System(standing.code());
+  }
+  if (DescribeChange(noted->second, *standing).empty()) return TStep::Done();
+  auto version = KeepChangedVersion(fa_directory_, target);
+  if (!version) return version.Failure();
+  kept_.push_back({target, std::move(*version)});
+  return TStep::Done();
+}
+
+// Whatever else stands at the place is an original, of FA or of the user (a link too, which is
+// moved as it is): it is moved into the backup before it is replaced. A folder is refused as the
+// copy would refuse it, so that its place is never recorded.
+TStep TInstall::KeepWhatStandsThere(TPlannedCopy& copy, bool lib_file_there) {
+  const auto standing = platform::AttributesOf(copy.target);
+  if (!standing) {
+    if (standing.code() != platform::kFileNotFound) return TReason::System(standing.code());
+    copy.free_place = true;
+    return TStep::Done();
+  }
+  using platform::attributes::kDirectory;
+  using platform::attributes::kReparsePoint;
+  if ((*standing & kDirectory) != 0 && (*standing & kReparsePoint) == 0)
+    return TReason::System(platform::kAccessDenied);
+  if (lib_file_there) return TStep::Done();
+  if (const TStep kept = KeepOriginal(fa_directory_, copy.target); !kept) return kept;
+  moved_.Add(copy.target);
+  copy.kept_original = true;
+  copy.free_place = true;
+  return TStep::Done();
+}
+
+// Where letter case counts, FA under Wine takes an entry in another spelling of a copy's name for
+// the same file: such an original is moved into the backup too, before the copy lands. When the
+// copy cannot go ahead, the copy's own original, if kept, goes back too.
+TStep TInstall::KeepOriginalsInOtherSpellings(TPlannedCopy& copy) {
+  const auto originals = case_rule_.OriginalsInOtherSpellings(
+      copy.target, [&](const std::string& path) { return manifest_.ContainsPath(path); });
+  if (originals.empty()) return TStep::Done();
+  auto kept = case_rule_.KeepAll(originals);
+  if (!kept) {
+    if (copy.kept_original && !PutOriginalBack(fa_directory_, copy.target).ok())
+      return kept.Failure().OriginalLeftInBackup();
+    return kept.Failure();
+  }
+  copy.kept_in_other_spellings = std::move(*kept);
+  for (const auto& place : copy.kept_in_other_spellings) moved_.Add(place);
+  return TStep::Done();
+}
+
+// Each item has the slot of its position behind the first free one; when that slot is taken, the
+// lowest free slot serves instead.
+int TInstall::SlotFor(std::size_t item) const {
+  const std::size_t placed = static_cast<std::size_t>(first_free_) + item;
+  const int own =
+      placed < static_cast<std::size_t>(std::numeric_limits<int>::max()) ? static_cast<int>(placed) : 0;
+  return own != 0 && manifest_.IsFree(own) ? own : manifest_.LowestFreeSlot();
+}
+
+void TInstall::RecordPlaces() {
+  if (records_new_) manifest_.SaveSlots();
+  moved_.Recorded();
+  // Held again while the copies run, as it was before: no other program writes it meanwhile, and
+  // a lib file of its name cannot replace it.
+  if (records_new_) manifest_.File().OpenRead();
+}
+
+void TInstall::Copy() {
+  TellPlan();
+  arrived_.reserve(copies_.size());
+  for (const auto& copy : copies_) {
+    // A stop leaves the copies not yet made as copies that failed: not recorded, originals back.
+    if (progress_.Cancelled()) break;
+    const TStep copied = CopyOne(copy);
+    if (copied) {
+      ++installed_;
+      arrived_.insert(copy.target);
+      continue;
+    }
+    const bool written_meanwhile = copied.Failure().Is(TStoreReason::kWrittenMeanwhile);
+    // Cut off, the copy removed what it wrote; the stop is reported, not the copy.
+    if (!written_meanwhile && progress_.Stopped()) break;
+    if (written_meanwhile) written_meanwhile_.insert(copy.target);
+    Fail(copy.item, copy.target, copied.Failure());
+  }
+}
+
+void TInstall::TellPlan() {
+  if (!progress_.Watching()) return;
+  std::uint64_t bytes = 0;
+  for (auto& copy : copies_) {
+    if (const auto size = platform::FileSizeOf(*copy.source); size) copy.bytes = *size;
+    bytes += copy.bytes;
+  }
+  progress_.Planned(TProgressObserver::Phase::kInstall, copies_.size(), bytes);
+}
+
+// One copy, which the observer hears of from its beginning to its end.
+TStep TInstall::CopyOne(const TPlannedCopy& copy) {
+  if (written_meanwhile_.count(copy.target) != 0) return TReason::Store(TStoreReason::kWrittenMeanwhile);
+  const auto step = progress_.File(copy.target, copy.bytes);
+  const auto copied = copy.free_place
+                          ? platform::CopyFileToFreePlace(*copy.source, copy.target, progress_.Watch())
+                          : platform::CopyFileTo(*copy.source, copy.target, progress_.Watch());
+  if (copied) {
+    progress_.Whole(copy.bytes);
+    return TStep::Done();
+  }
+  if (copy.free_place && copied.code() == platform::kFileExists)
+    return TReason::Store(TStoreReason::kWrittenMeanwhile);
+  return TReason::System(copied.code());
+}
+
+// Only a copy that arrived stays recorded, so that an uninstall never deletes a file this tool did
+// not put there. A copy that failed normally leaves its place free, and the original goes back
+// there once the place is recorded no more. If a part of it could not be removed, the place stays
+// recorded and the original waits: the next uninstall deletes the part and puts the original back.
+void TInstall::ForgetFailedPlaces() {
+  for (const auto& copy : copies_) {
+    if (arrived_.count(copy.target) != 0 || copy.slot == 0) continue;
+    // The other program's file is none of the lib's: its place is recorded no more, and the
+    // original waits in the backup, since its place is taken.
+    if (written_meanwhile_.count(copy.target) != 0) {
+      manifest_.PutSlot(copy.slot, {});
+      if (copy.KeptAny()) NoteOriginalLeft(copy.item);
+      continue;
+    }
+    if (!PlaceIsFree(copy.target)) {
+      if (copy.KeptAny()) NoteOriginalLeft(copy.item);
+      continue;
+    }
+    manifest_.PutSlot(copy.slot, {});
+    if (copy.KeptAny()) put_back_.push_back(&copy);
+  }
+  manifest_.SaveSlots();
+}
+
+void TInstall::PutOriginalsBack() {
+  for (const TPlannedCopy* copy : put_back_) {
+    bool all_back = !copy->kept_original || PutOriginalBack(fa_directory_, copy->target).ok();
+    for (const auto& other : copy->kept_in_other_spellings)
+      all_back = PutOriginalBack(fa_directory_, other).ok() && all_back;
+    if (!all_back) NoteOriginalLeft(copy->item);
+  }
+  RemoveBackupFolderIfEmpty(fa_directory_);
+}
+
+// A lib's file that a failed copy left as it was keeps the fingerprint it had.
+void TInstall::NoteFingerprints() {
+  bool noted_new = false;
+  fingerprints_.Reserve(copies_.size());
+  for (const auto& copy : copies_) {
+    const std::string key = spelling_.Key(copy.target);
+    if (key == manifest_key_) continue;
+    const bool came = arrived_.count(copy.target) != 0;
+    const auto before = noted_before_.find(key);
+    if (!came && before == noted_before_.end()) continue;
+    const auto left = platform::StatusOf(copy.target);
+    if (!came) {
+      if (left && DescribeChange(before->second, *left).empty()) {
+        fingerprints_.Put(copy.target, before->second);
+        noted_new = true;
+      }
+      continue;
+    }
+    const auto fingerprint = left ? FingerprintOf(*left) : std::nullopt;
+    if (!fingerprint) {
+      failed_[copy.item] = std::make_unique<TFileFailure>(
+          TFileFailure{TFileFailure::Kind::kFingerprint, copy.target,
+                       TReason::System(left ? platform::kAccessDenied : left.code())});
+      continue;
+    }
+    fingerprints_.Put(copy.target, *fingerprint);
+    noted_new = true;
+  }
+  if (noted_new) fingerprints_.Save(fa_directory_);
+}
+
+void TInstall::Report() {
+  std::vector<TFileFailure> failures;
+  for (auto& failure : failed_) {
+    if (failure) failures.push_back(std::move(*failure));
+  }
+  if (progress_.Stopped())
+    RaiseCancelled(messages::kInstallCancelled, installed_, source_list_.size(), std::move(failures));
+  RaiseIfAny(std::move(failures), std::move(kept_));
+}
+
+void TInstall::Fail(std::size_t item, const std::string& target, TReason reason) {
+  failed_[item] =
+      std::make_unique<TFileFailure>(TFileFailure{TFileFailure::Kind::kCopy, target, std::move(reason)});
+}
+
+// A copy that was stopped before it was made has no failure of its own to add this to.
+void TInstall::NoteOriginalLeft(std::size_t item) {
+  if (auto& failure = failed_[item]) failure->reason = failure->reason.OriginalLeftInBackup();
 }
 
 }  // namespace
 
-// The order of an install is chosen so that a crash at any moment leaves every original in its
-// place or in the backup, and every file a lib put into the FA directory recorded:
-// 1. every original that is to be replaced is moved into the backup, which leaves its place free;
-// 2. the manifest is written with the places about to be filled, before any copy lands there
-//    (it is flushed to the disk; a copy is not, so a power cut may leave a recorded place empty or
-//    half filled, which an uninstall deletes like any lib file);
-// 3. the copies;
-// 4. the manifest is written without the places whose copy failed;
-// 5. only then do their originals go back.
-// A crash between 1 and 2, or between 4 and 5, leaves an original in the backup whose free place
-// nothing records; the uninstall puts such an original back as well.
 void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::string>& source_list,
                        TProgressObserver* observer) {
   TProgress progress(observer);
@@ -357,290 +679,226 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   manifest_.OpenManifest(fa_directory);
   TLineFileScope open_manifest(manifest_.File());
   manifest_.LoadSlots();
-  const int first_free = manifest_.FirstFreeSlot();
-  const std::string manifest_path = ManifestPath(fa_directory);
 
-  // At most one failure for each item of the source list, reported in list order.
-  // A pointer each, so that a lib of many files that nearly all arrive costs little here.
-  std::vector<std::unique_ptr<TFileFailure>> failed(source_list.size());
-  auto fail = [&](std::size_t k, const std::string& target, std::string reason) {
-    failed[k] =
-        std::make_unique<TFileFailure>(TFileFailure{TFileFailure::Kind::kCopy, target, std::move(reason)});
-  };
-
-  const TSpelling spelling(fa_directory);
-  TWindowsCaseRule case_rule(fa_directory, !spelling.IgnoresCase());
-  const std::string manifest_key = spelling.Key(manifest_path);
-  const std::string backup_folder_key = spelling.Key(kBackupFolderName);
-  const std::string fingerprints_key = spelling.Key(kFingerprintFileName);
-  // The recorded paths by their spelling keys, where letter case does not count; where it does,
-  // the key is the path and the manifest's own index answers.
-  std::unordered_set<std::string> recorded;
-  if (spelling.IgnoresCase()) {
-    manifest_.ForEachFilled(
-        [&](int, std::string_view path) { recorded.insert(spelling.Key(std::string(path))); });
-  }
-
-  // What the earlier installs left at their places. Every place this install may fill loses its
-  // fingerprint in the file before anything changes, so that no crash can leave an old fingerprint
-  // beside a new copy; the new ones are written once the copies have arrived.
-  TFingerprints fingerprints;
-  fingerprints.Load(fa_directory);
-  std::map<std::string, TFingerprint> noted_before;
-  for (const auto& noted : fingerprints.Entries())
-    noted_before.emplace(spelling.Key(noted.path), noted.fingerprint);
-  std::unordered_set<std::string> to_fill;
-  if (!fingerprints.Entries().empty()) {
-    for (const auto& source : source_list) to_fill.insert(spelling.Key(TargetPath(fa_directory, source)));
-  }
-  if (!to_fill.empty() &&
-      fingerprints.RemoveIf([&](const std::string& path) { return to_fill.count(spelling.Key(path)) != 0; }))
-    fingerprints.Save(fa_directory);
-
-  // A lib's file that changed after its install is the user's or the game's now: it is moved into
-  // the backup before the copy replaces it. One without a fingerprint is overwritten, as always.
-  std::vector<TKeptChange> kept;
-  auto keep_if_changed = [&](std::size_t k, const std::string& target, const std::string& key) {
-    const auto noted = noted_before.find(key);
-    if (noted == noted_before.end()) return true;
-    const auto standing = platform::StatusOf(target);
-    if (!standing) {
-      if (IsMissing(standing.code())) return true;
-      fail(k, target, messages::IoErrorMessage(standing.code()));
-      return false;
-    }
-    if (DescribeChange(noted->second, *standing).empty()) return true;
-    auto version = KeepChangedVersion(fa_directory, target);
-    if (!version.step.ok()) {
-      fail(k, target, version.step.Reason());
-      return false;
-    }
-    kept.push_back({target, std::move(version.path)});
-    return true;
-  };
-  // Each item has the slot of its position behind the first free one; when that slot is taken,
-  // the lowest free slot serves instead.
-  auto slot_for = [&](std::size_t k) {
-    const std::size_t placed = static_cast<std::size_t>(first_free) + k;
-    const int own =
-        placed < static_cast<std::size_t>(std::numeric_limits<int>::max()) ? static_cast<int>(placed) : 0;
-    return own != 0 && manifest_.IsFree(own) ? own : manifest_.LowestFreeSlot();
-  };
-
-  std::vector<TPlannedCopy> copies;
-  copies.reserve(source_list.size());
-  bool records_new = false;
-  TMovesNotYetRecorded moved(fa_directory);
-  for (std::size_t k = 0; k < source_list.size(); ++k) {
-    // Stopped before its copy, an item is left out of the plan, as if it had not been listed.
-    if (progress.Cancelled()) break;
-    const std::string& source = source_list[k];
-    const std::string target = TargetPath(fa_directory, source);
-    // A CR would split the recorded line and a Ctrl-Z end the manifest's data there, and an
-    // uninstall would then delete whatever the pieces name, a game file among them. Such a file
-    // is neither copied nor recorded.
-    if (target.find_first_of("\r\x1a") != std::string::npos) {
-      fail(k, target, messages::kUnrecordableName);
-      continue;
-    }
-    // A file of that name would stand where the originals wait.
-    if (spelling.Key(BareName(source)) == backup_folder_key) {
-      fail(k, target, messages::kBackupFolderNameReserved);
-      continue;
-    }
-    // Nor may a lib replace the fingerprints.
-    if (spelling.Key(BareName(source)) == fingerprints_key) {
-      fail(k, target, messages::kFingerprintFileNameReserved);
-      continue;
-    }
-    if (auto same = case_rule.SameNameAsEarlier(BareName(source))) {
-      fail(k, target, std::move(*same));
-      continue;
-    }
-    TPlannedCopy copy{k, &source, target, 0, false, {}};
-    // A recorded file is a lib's own and is simply overwritten, and so is a place that an earlier
-    // item of this list takes. The open manifest is never moved away or recorded; its copy fails
-    // as the copy onto any held file does.
-    const std::string key = spelling.Key(target);
-    // Recorded in another letter case: the file there is a lib's own all the same. Its path is
-    // recorded once more as it is spelled now.
-    const bool lib_file_there =
-        spelling.IgnoresCase() ? recorded.count(key) != 0 : manifest_.ContainsPath(target);
-    if (key != manifest_key && lib_file_there && !keep_if_changed(k, target, key)) continue;
-    if (key == manifest_key || manifest_.ContainsPath(target)) {
-      copies.push_back(std::move(copy));
-      continue;
-    }
-    const int slot = slot_for(k);
-    // Whatever else stands at the place is an original, of FA or of the user (a link too, which is
-    // moved as it is): it is moved into the backup before it is replaced. A folder is refused as
-    // the copy would refuse it, so that its place is never recorded.
-    if (const auto standing = platform::AttributesOf(target); standing) {
-      using platform::attributes::kDirectory;
-      using platform::attributes::kReparsePoint;
-      if ((*standing & kDirectory) != 0 && (*standing & kReparsePoint) == 0) {
-        fail(k, target, messages::IoErrorMessage(platform::kAccessDenied));
-        continue;
-      }
-      if (!lib_file_there) {
-        if (const auto kept = KeepOriginal(fa_directory, target); !kept.ok()) {
-          fail(k, target, kept.Reason());
-          continue;
-        }
-        moved.Add(target);
-        copy.kept_original = true;
-        copy.free_place = true;
-      }
-    } else if (standing.code() != platform::kFileNotFound) {
-      fail(k, target, messages::IoErrorMessage(standing.code()));
-      continue;
-    } else {
-      copy.free_place = true;
-    }
-    if (auto reason = KeepOriginalsInOtherSpellings(case_rule, manifest_, slot, copy)) {
-      fail(k, target, std::move(*reason));
-      continue;
-    }
-    for (const auto& place : copy.kept_in_other_spellings) moved.Add(place);
-    manifest_.PutSlot(slot, target);
-    if (spelling.IgnoresCase()) recorded.insert(key);
-    copy.slot = slot;
-    records_new = true;
-    copies.push_back(std::move(copy));
-  }
-  if (records_new) manifest_.SaveSlots();
-  moved.Recorded();
-  // Held again while the copies run, as it was before: no other program writes it meanwhile, and
-  // a lib file of its name cannot replace it.
-  if (records_new) manifest_.File().OpenRead();
-
-  if (progress.Watching()) {
-    std::uint64_t bytes = 0;
-    for (auto& copy : copies) {
-      if (const auto size = platform::FileSizeOf(*copy.source); size) copy.bytes = *size;
-      bytes += copy.bytes;
-    }
-    progress.Planned(TProgressObserver::Phase::kInstall, copies.size(), bytes);
-  }
-
-  // The targets of the copies that arrived; they stand in `copies`, which no longer changes.
-  std::unordered_set<std::string_view> arrived;
-  arrived.reserve(copies.size());
-  // A place planned free is taken only while it is free: a file that another program wrote there
-  // since (a game that re-creates its settings at once) is kept, and nothing replaces it.
-  std::set<std::string> written_meanwhile;
-  std::size_t installed = 0;
-  for (const auto& copy : copies) {
-    // A stop leaves the copies not yet made as copies that failed: not recorded, originals back.
-    if (progress.Cancelled()) break;
-    if (written_meanwhile.count(copy.target) != 0) {
-      fail(copy.item, copy.target, messages::kWrittenMeanwhile);
-      continue;
-    }
-    const auto step = progress.File(copy.target, copy.bytes);
-    const auto copied = copy.free_place
-                            ? platform::CopyFileToFreePlace(*copy.source, copy.target, progress.Watch())
-                            : platform::CopyFileTo(*copy.source, copy.target, progress.Watch());
-    if (!copied && copy.free_place && copied.code() == platform::kFileExists) {
-      fail(copy.item, copy.target, messages::kWrittenMeanwhile);
-      written_meanwhile.insert(copy.target);
-      continue;
-    }
-    if (!copied) {
-      // Cut off, the copy removed what it wrote; the stop is reported, not the copy.
-      if (progress.Stopped()) break;
-      fail(copy.item, copy.target, messages::IoErrorMessage(copied.code()));
-      continue;
-    }
-    progress.Whole(copy.bytes);
-    ++installed;
-    arrived.insert(copy.target);
-  }
-  // Only a copy that arrived stays recorded, so that an uninstall never deletes a file this tool
-  // did not put there. A copy that failed normally leaves its place free, and the original goes
-  // back there once the place is recorded no more. If a part of it could not be removed, the
-  // place stays recorded and the original waits: the next uninstall deletes the part and puts the
-  // original back.
-  std::vector<const TPlannedCopy*> put_back;
-  for (const auto& copy : copies) {
-    if (arrived.count(copy.target) != 0 || copy.slot == 0) continue;
-    const bool kept_any = copy.kept_original || !copy.kept_in_other_spellings.empty();
-    // The other program's file is none of the lib's: its place is recorded no more, and the
-    // original waits in the backup, since its place is taken.
-    if (written_meanwhile.count(copy.target) != 0) {
-      manifest_.PutSlot(copy.slot, {});
-      if (kept_any) {
-        auto& failure = failed[copy.item];
-        failure->reason = messages::Format(messages::kOriginalLeftInBackup, {failure->reason});
-      }
-      continue;
-    }
-    if (!PlaceIsFree(copy.target)) {
-      if (kept_any) {
-        auto& failure = failed[copy.item];
-        failure->reason = messages::Format(messages::kOriginalLeftInBackup, {failure->reason});
-      }
-      continue;
-    }
-    manifest_.PutSlot(copy.slot, {});
-    if (kept_any) put_back.push_back(&copy);
-  }
-  manifest_.SaveSlots();
-  for (const TPlannedCopy* copy : put_back) {
-    bool all_back = !copy->kept_original || PutOriginalBack(fa_directory, copy->target).ok();
-    for (const auto& other : copy->kept_in_other_spellings)
-      all_back = PutOriginalBack(fa_directory, other).ok() && all_back;
-    if (all_back) continue;
-    auto& failure = failed[copy->item];
-    failure->reason = messages::Format(messages::kOriginalLeftInBackup, {failure->reason});
-  }
-  RemoveBackupFolderIfEmpty(fa_directory);
-
-  // The fingerprints of what the copies left, now that the manifest records exactly those places.
-  // A lib's file that a failed copy left as it was keeps the fingerprint it had.
-  bool noted_new = false;
-  fingerprints.Reserve(copies.size());
-  for (const auto& copy : copies) {
-    const std::string key = spelling.Key(copy.target);
-    if (key == manifest_key) continue;
-    const bool came = arrived.count(copy.target) != 0;
-    const auto before = noted_before.find(key);
-    if (!came && before == noted_before.end()) continue;
-    const auto left = platform::StatusOf(copy.target);
-    if (!came) {
-      if (left && DescribeChange(before->second, *left).empty()) {
-        fingerprints.Put(copy.target, before->second);
-        noted_new = true;
-      }
-      continue;
-    }
-    const auto fingerprint = left ? FingerprintOf(*left) : std::nullopt;
-    if (!fingerprint) {
-      failed[copy.item] = std::make_unique<TFileFailure>(
-          TFileFailure{TFileFailure::Kind::kFingerprint, copy.target,
-                       messages::IoErrorMessage(left ? platform::kAccessDenied : left.code())});
-      continue;
-    }
-    fingerprints.Put(copy.target, *fingerprint);
-    noted_new = true;
-  }
-  if (noted_new) fingerprints.Save(fa_directory);
-
-  std::vector<TFileFailure> failures;
-  for (auto& failure : failed) {
-    if (failure) failures.push_back(std::move(*failure));
-  }
-  if (progress.Stopped())
-    RaiseCancelled(messages::kInstallCancelled, installed, source_list.size(), failures);
-  RaiseIfAny(std::move(failures), std::move(kept));
+  TInstall install(manifest_, fa_directory, source_list, progress);
+  install.ForgetFingerprintsOfPlacesToFill();
+  install.PlanAndKeepOriginals();
+  install.RecordPlaces();
+  install.Copy();
+  install.ForgetFailedPlaces();
+  install.PutOriginalsBack();
+  install.NoteFingerprints();
+  install.Report();
 }
 
-// The order of an uninstall keeps the same promise: every recorded file is deleted while the
-// manifest still names it; the manifest is then written without the places whose originals are
-// about to go back; only then do the originals go back. A place stays recorded only as long as it
-// holds no original, so that no crash can leave an original put back that the next uninstall
-// would delete. A crash between the writing and the restores leaves originals in the backup whose
-// free places nothing records, and the next uninstall puts those back too.
+namespace {
+
+// What an uninstall did at a recorded place it cleared: nothing more to tell when it deleted the
+// lib's file, or where a version that changed after the install lies now.
+using TCleared = TReasonOr<std::optional<std::string>>;
+
+TCleared ClearPlace(const std::string& fa_directory, const std::string& path, const TFingerprint* noted) {
+  if (noted != nullptr) {
+    // What cannot be looked at is not deleted: it may be the user's.
+    const auto standing = platform::StatusOf(path);
+    if (!standing) {
+      if (IsMissing(standing.code())) return TCleared(std::nullopt);
+      return TReason::System(standing.code());
+    }
+    if (!DescribeChange(*noted, *standing).empty()) {
+      auto version = KeepChangedVersion(fa_directory, path);
+      if (!version) return version.Failure();
+      return std::optional<std::string>(std::move(*version));
+    }
+  }
+  const auto removed = platform::RemoveFile(path);
+  if (removed || IsMissing(removed.code())) return TCleared(std::nullopt);
+  return TReason::System(removed.code());
+}
+
+// One uninstall, its steps in the order set down above TInstall, on the manifest that the store
+// holds open.
+class TUninstall {
+ public:
+  TUninstall(TManifest& manifest, const std::string& fa_directory, TProgress& progress);
+
+  void ReadFingerprints(TChangedFiles changed_files);
+  void TellPlan();
+  void ClearRecordedPlaces();  // 1
+  void FindOriginalsToPutBack();
+  void ForgetFingerprintsOfClearedPlaces();  // 2
+  void ForgetClearedPlaces();                // 3
+  void PutOriginalsBack();                   // 4
+  void NameOriginalsLeftWaiting();
+  // Writes the manifest when step 3 did not: emptied, or with what could not be deleted.
+  void RecordWhatStays();
+  // Raises what the uninstall has to tell, if anything.
+  void Report();
+
+ private:
+  void Clear(int slot);
+  void Fail(TFileFailure::Kind kind, std::string path, TReason reason) {
+    failures_.push_back({kind, std::move(path), std::move(reason)});
+  }
+
+  TManifest& manifest_;
+  const std::string& fa_directory_;
+  TProgress& progress_;
+  const TSpelling spelling_;
+  TFingerprints fingerprints_;
+  // The fingerprints by their spelling keys; none when changed files are deleted like any other.
+  std::map<std::string, TFingerprint> noted_;
+
+  std::vector<TFileFailure> failures_;
+  std::vector<TKeptChange> kept_;
+  std::size_t recorded_ = 0;
+  std::vector<int> deleted_;  // the slots of the places cleared
+  // The places whose originals go back: of the places cleared, and of the originals that wait
+  // with their places recorded nowhere.
+  std::vector<std::string> waiting_;
+  bool written_before_restoring_ = false;
+};
+
+TUninstall::TUninstall(TManifest& manifest, const std::string& fa_directory, TProgress& progress)
+    : manifest_(manifest), fa_directory_(fa_directory), progress_(progress), spelling_(fa_directory) {}
+
+void TUninstall::ReadFingerprints(TChangedFiles changed_files) {
+  fingerprints_.Load(fa_directory_);
+  if (changed_files != TChangedFiles::kKeep) return;
+  for (const auto& file : fingerprints_.Entries()) noted_.emplace(spelling_.Key(file.path), file.fingerprint);
+}
+
+// Counted by a reading of its own, so that reading and deleting still alternate below.
+void TUninstall::TellPlan() {
+  if (!progress_.Watching()) return;
+  std::size_t files = 0;
+  try {
+    files = TLibStore().InstalledFiles(fa_directory_).size();
+  } catch (const Exception&) {
+    // Only the count is missing; the uninstall meets the failure itself if it is one.
+  }
+  progress_.Planned(TProgressObserver::Phase::kUninstall, files, 0);
+}
+
+// Reading and deleting alternate: a failure while reading line i leaves the manifest as it was,
+// still naming whatever lines 1 to i - 1 named, and their originals still wait in the backup.
+void TUninstall::ClearRecordedPlaces() {
+  for (int slot = 1; manifest_.ReadSlot(slot); ++slot) {
+    if (manifest_.IsFree(slot)) continue;
+    ++recorded_;
+    // Once stopped, the rest is still read, so that it stays recorded when the manifest is written.
+    if (progress_.Cancelled()) continue;
+    Clear(slot);
+  }
+}
+
+void TUninstall::Clear(int slot) {
+  const std::string path(manifest_.Slot(slot));
+  const auto step = progress_.File(path, 0);
+  if (!NamesFileInside(fa_directory_, path)) {
+    Fail(TFileFailure::Kind::kDelete, path, TReason::Store(TStoreReason::kOutsideFaDirectory));
+    return;
+  }
+  const auto fingerprint = noted_.find(spelling_.Key(path));
+  auto cleared =
+      ClearPlace(fa_directory_, path, fingerprint == noted_.end() ? nullptr : &fingerprint->second);
+  if (!cleared) {
+    Fail(TFileFailure::Kind::kDelete, path, cleared.Failure());
+    return;
+  }
+  if (*cleared) kept_.push_back({path, std::move(**cleared)});
+  // A copy cut off by a crash leaves its temporary file beside the place; it goes with it.
+  if (const auto swept = platform::RemoveLeftovers(path); !swept) {
+    Fail(TFileFailure::Kind::kDelete, path, TReason::System(swept.code()));
+    return;
+  }
+  deleted_.push_back(slot);
+}
+
+// The originals go back only after every deletion, so that a path recorded twice (or, where
+// letter case does not count, under two spellings) never deletes an original just put back.
+void TUninstall::FindOriginalsToPutBack() {
+  for (const int slot : deleted_) {
+    std::string path(manifest_.Slot(slot));
+    if (OriginalMayWait(fa_directory_, path)) waiting_.push_back(std::move(path));
+  }
+  TUnclaimedOriginals unclaimed = UnclaimedOriginals(fa_directory_, manifest_);
+  if (unclaimed.failure)
+    Fail(TFileFailure::Kind::kRestore, BackupFolderPath(fa_directory_), std::move(*unclaimed.failure));
+  for (auto& target : unclaimed.targets) waiting_.push_back(std::move(target));
+}
+
+// Before anything goes back into them.
+void TUninstall::ForgetFingerprintsOfClearedPlaces() {
+  std::set<std::string> cleared;
+  for (const int slot : deleted_) cleared.insert(spelling_.Key(std::string(manifest_.Slot(slot))));
+  if (fingerprints_.RemoveIf(
+          [&](const std::string& path) { return cleared.count(spelling_.Key(path)) != 0; })) {
+    fingerprints_.Save(fa_directory_);
+    return;
+  }
+  // A write of the fingerprints cut off by a crash leaves its temporary file, which a save would
+  // have replaced.
+  (void)platform::RemoveLeftovers(FingerprintsPath(fa_directory_));
+}
+
+void TUninstall::ForgetClearedPlaces() {
+  for (const int slot : deleted_) manifest_.PutSlot(slot, {});
+  written_before_restoring_ = !waiting_.empty();
+  if (written_before_restoring_) manifest_.SaveSlots();
+}
+
+// An original that cannot go back waits in the backup with its place recorded no more: the next
+// uninstall puts it back once its place is free, and never deletes what came to stand there
+// meanwhile. The move back never replaces anything.
+void TUninstall::PutOriginalsBack() {
+  for (const auto& path : waiting_) {
+    const TStep restored = PutOriginalBack(fa_directory_, path);
+    if (restored) continue;
+    if (PlaceIsFree(path)) {
+      Fail(TFileFailure::Kind::kRestore, path, restored.Failure());
+    } else {
+      Fail(TFileFailure::Kind::kWaiting, path, TReason::Store(TStoreReason::kPlaceTaken));
+    }
+  }
+  RemoveBackupFolderIfEmpty(fa_directory_);
+}
+
+// Every other original still waiting has a file at its place that nothing records (a manifest
+// lost or deleted by hand, a file written by another program): it is named, not passed over.
+void TUninstall::NameOriginalsLeftWaiting() {
+  std::set<std::string> reported;
+  for (const auto& failure : failures_) reported.insert(spelling_.Key(failure.path));
+  try {
+    for (auto& target : WaitingOriginals(fa_directory_)) {
+      // A name that no manifest line can hold is none of the install's originals.
+      if (target.find_first_of("\r\x1a") != std::string::npos || PlaceIsFree(target)) continue;
+      if (reported.count(spelling_.Key(target)) == 0 && !manifest_.ContainsPath(target))
+        Fail(TFileFailure::Kind::kWaiting, std::move(target), TReason::Store(TStoreReason::kPlaceTaken));
+    }
+  } catch (const Exception&) {
+    // A backup folder that cannot be read is reported already.
+  }
+}
+
+// What could not be deleted stays recorded, so that a later uninstall tries again.
+void TUninstall::RecordWhatStays() {
+  if (written_before_restoring_) return;
+  if (failures_.empty() && !progress_.Stopped()) {
+    manifest_.EmptyManifest();
+    return;
+  }
+  manifest_.SaveSlots();
+}
+
+void TUninstall::Report() {
+  if (progress_.Stopped())
+    RaiseCancelled(messages::kUninstallCancelled, deleted_.size(), recorded_, std::move(failures_));
+  RaiseIfAny(std::move(failures_), std::move(kept_));
+}
+
+}  // namespace
+
 void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles changed_files,
                               TProgressObserver* observer) {
   const TOperationScope operation(*this, fa_directory);
@@ -648,124 +906,19 @@ void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles cha
   manifest_.ClearSlots();
   manifest_.OpenManifest(fa_directory);
   TLineFileScope open_manifest(manifest_.File());
-  const TSpelling spelling(fa_directory);
-  TFingerprints fingerprints;
-  fingerprints.Load(fa_directory);
-  std::map<std::string, TFingerprint> noted;
-  if (changed_files == TChangedFiles::kKeep) {
-    for (const auto& file : fingerprints.Entries()) noted.emplace(spelling.Key(file.path), file.fingerprint);
-  }
-  // Counted by a reading of its own, so that reading and deleting still alternate below.
-  if (progress.Watching()) {
-    std::size_t files = 0;
-    try {
-      files = TLibStore().InstalledFiles(fa_directory).size();
-    } catch (const Exception&) {
-      // Only the count is missing; the uninstall meets the failure itself if it is one.
-    }
-    progress.Planned(TProgressObserver::Phase::kUninstall, files, 0);
-  }
 
-  std::vector<TFileFailure> failures;
-  std::vector<TKeptChange> kept;
-  std::vector<int> deleted;
-  std::size_t recorded = 0;
-  // Reading and deleting alternate: a failure while reading line i leaves the manifest as it was,
-  // still naming whatever lines 1 to i - 1 named, and their originals still wait in the backup.
-  for (int slot = 1; manifest_.ReadSlot(slot); ++slot) {
-    if (manifest_.IsFree(slot)) continue;
-    ++recorded;
-    // Once stopped, the rest is still read, so that it stays recorded when the manifest is written.
-    if (progress.Cancelled()) continue;
-    const std::string path(manifest_.Slot(slot));
-    const auto step = progress.File(path, 0);
-    if (!NamesFileInside(fa_directory, path)) {
-      failures.push_back({TFileFailure::Kind::kDelete, path, messages::kOutsideFaDirectory});
-      continue;
-    }
-    const auto fingerprint = noted.find(spelling.Key(path));
-    const TClearedPlace cleared =
-        ClearPlace(fa_directory, path, fingerprint == noted.end() ? nullptr : &fingerprint->second);
-    if (!cleared.gone) {
-      failures.push_back({TFileFailure::Kind::kDelete, path, cleared.reason});
-      continue;
-    }
-    if (!cleared.kept_at.empty()) kept.push_back({path, cleared.kept_at});
-    // A copy cut off by a crash leaves its temporary file beside the place; it goes with it.
-    if (const auto swept = platform::RemoveLeftovers(path); !swept) {
-      failures.push_back({TFileFailure::Kind::kDelete, path, messages::IoErrorMessage(swept.code())});
-      continue;
-    }
-    deleted.push_back(slot);
-  }
-  // The originals go back only after every deletion, so that a path recorded twice (or, where
-  // letter case does not count, under two spellings) never deletes an original just put back.
-  // Slot 0 marks an original whose place nothing records.
-  std::vector<std::pair<int, std::string>> waiting;
-  for (const int slot : deleted) {
-    std::string path(manifest_.Slot(slot));
-    if (OriginalMayWait(fa_directory, path)) waiting.emplace_back(slot, std::move(path));
-  }
-  TUnclaimedOriginals unclaimed = UnclaimedOriginals(fa_directory, manifest_);
-  if (!unclaimed.failure.empty()) {
-    failures.push_back(
-        {TFileFailure::Kind::kRestore, BackupFolderPath(fa_directory), std::move(unclaimed.failure)});
-  }
-  for (auto& target : unclaimed.targets) waiting.emplace_back(0, std::move(target));
-  // The places just cleared lose their fingerprints before anything goes back into them.
-  std::set<std::string> cleared;
-  for (const int slot : deleted) cleared.insert(spelling.Key(std::string(manifest_.Slot(slot))));
-  if (fingerprints.RemoveIf(
-          [&](const std::string& path) { return cleared.count(spelling.Key(path)) != 0; })) {
-    fingerprints.Save(fa_directory);
-  } else {
-    // A write of the fingerprints cut off by a crash leaves its temporary file, which a save would
-    // have replaced.
-    (void)platform::RemoveLeftovers(FingerprintsPath(fa_directory));
-  }
-  for (const int slot : deleted) manifest_.PutSlot(slot, {});
-
-  const bool written_before_restoring = !waiting.empty();
-  if (written_before_restoring) manifest_.SaveSlots();
-  // An original that cannot go back waits in the backup with its place recorded no more: the next
-  // uninstall puts it back once its place is free, and never deletes what came to stand there
-  // meanwhile. The move back never replaces anything.
-  for (auto& [slot, path] : waiting) {
-    const auto restored = PutOriginalBack(fa_directory, path);
-    if (restored.ok()) continue;
-    if (PlaceIsFree(path)) {
-      failures.push_back({TFileFailure::Kind::kRestore, path, restored.Reason()});
-    } else {
-      failures.push_back({TFileFailure::Kind::kWaiting, path, messages::kPlaceTaken});
-    }
-  }
-  RemoveBackupFolderIfEmpty(fa_directory);
-  // Every other original still waiting has a file at its place that nothing records (a manifest
-  // lost or deleted by hand, a file written by another program): it is named, not passed over.
-  std::set<std::string> reported;
-  for (const auto& failure : failures) reported.insert(spelling.Key(failure.path));
-  try {
-    for (auto& target : WaitingOriginals(fa_directory)) {
-      // A name that no manifest line can hold is none of the install's originals.
-      if (target.find_first_of("\r\x1a") != std::string::npos || PlaceIsFree(target)) continue;
-      if (reported.count(spelling.Key(target)) == 0 && !manifest_.ContainsPath(target))
-        failures.push_back({TFileFailure::Kind::kWaiting, std::move(target), messages::kPlaceTaken});
-    }
-  } catch (const Exception&) {
-    // A backup folder that cannot be read is reported above already.
-  }
-  // What could not be deleted stays recorded, so that a later uninstall tries again.
-  if (!written_before_restoring) {
-    if (failures.empty() && !progress.Stopped()) {
-      manifest_.EmptyManifest();
-    } else {
-      manifest_.SaveSlots();
-    }
-  }
-  if (progress.Stopped()) RaiseCancelled(messages::kUninstallCancelled, deleted.size(), recorded, failures);
-  RaiseIfAny(std::move(failures), std::move(kept));
+  TUninstall uninstall(manifest_, fa_directory, progress);
+  uninstall.ReadFingerprints(changed_files);
+  uninstall.TellPlan();
+  uninstall.ClearRecordedPlaces();
+  uninstall.FindOriginalsToPutBack();
+  uninstall.ForgetFingerprintsOfClearedPlaces();
+  uninstall.ForgetClearedPlaces();
+  uninstall.PutOriginalsBack();
+  uninstall.NameOriginalsLeftWaiting();
+  uninstall.RecordWhatStays();
+  uninstall.Report();
 }
-
 // The changed files kept by the uninstall step are reported with those of the install step, at the
 // end; a failure of the uninstall step still ends the change before the install, and so does a
 // stop.

@@ -7,15 +7,10 @@
 
 #include "platform/directory_lock.h"
 #include "store/exception.h"
+#include "store/fa_paths.h"
 #include "store/manifest.h"
 #include "store/progress.h"
-
-// The part of a source path behind its last separator, or the whole path when it has none.
-std::string BareName(const std::string& source_path);
-
-// Where a source file is installed: the FA directory, the separator and the bare name. The
-// separator is always inserted, so at a root it stands doubled.
-std::string TargetPath(const std::string& fa_directory, const std::string& source_path);
+#include "store/reason.h"
 
 // True when a recorded path names a file directly inside the FA directory, the only kind of
 // path an uninstall deletes.
@@ -28,8 +23,8 @@ struct TFileFailure {
   // its place. kFingerprint: the copy arrived, but what it left could not be noted in dorvane.sum.
   enum class Kind { kCopy, kDelete, kRestore, kWaiting, kFingerprint };
   Kind kind;
-  std::string path;    // the target path, or the recorded path
-  std::string reason;  // the file's own error text
+  std::string path;  // the target path, or the recorded path
+  TReason reason;    // why; reason.Text() is the file's own error text in the report
 };
 
 // A recorded file that changed after its install (the user's edit, the game's patch, another
@@ -98,7 +93,8 @@ class TLibStore {
   // Copies every source file into the FA directory and records each copy that succeeded. A file
   // it replaces that the manifest does not record is first moved into the backup folder. The
   // manifest records each place before its copy lands there, so that a crash leaves no installed
-  // file unrecorded. A recorded file that changed since its install is moved into
+  // file unrecorded (the order of the steps that keeps this, and why, is set down once, above
+  // TInstall in lib_store.cpp). A recorded file that changed since its install is moved into
   // dorvane.bak\changed before the copy replaces it (reported by EChangedFilesKept), and every
   // copy that arrived is noted in dorvane.sum.
   //
@@ -112,7 +108,8 @@ class TLibStore {
   // leaves). The manifest afterwards records exactly the files that could not be deleted and those
   // whose original could not be put back. A recorded file that no longer matches its fingerprint
   // is kept in dorvane.bak\changed instead (reported by EChangedFilesKept), unless told to delete
-  // it; so is one that an install is about to overwrite.
+  // it; so is one that an install is about to overwrite. Its order of steps is set down with the
+  // install's.
   //
   // An observer hears of each deletion and can stop the uninstall between two: the files not yet
   // deleted stay recorded, the originals of those deleted go back.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/file_system.h"
+#include "platform/result.h"
 #include "store/io_error.h"
 
 namespace {
@@ -11,6 +12,9 @@ constexpr char kCr = 13;
 constexpr char kLf = 10;
 constexpr char kCtrlZ = 26;
 constexpr std::size_t kInputBufferSize = 64 * 1024;
+// A path longer than a line file takes fails as Windows' ANSI calls fail it, with "Ungültiger
+// Dateiname".
+constexpr int kPathTooLong = platform::kPathNotFound;
 
 }  // namespace
 
@@ -43,7 +47,7 @@ void TLineFile::CloseIfOpen() {
 void TLineFile::OpenRead() {
   if (state_ == State::kUnbound) throw EInOutError(kNotBound);
   CloseIfOpen();
-  if (path_.size() > kMaxPathLength) Fail(3);
+  if (path_.size() > kMaxPathLength) Fail(kPathTooLong);
   auto reader = platform::FileReader::Open(path_);
   if (!reader) Fail(reader.code());
   reader_.emplace(std::move(*reader));
@@ -54,7 +58,7 @@ void TLineFile::OpenRead() {
 void TLineFile::OpenWrite() {
   if (state_ == State::kUnbound) throw EInOutError(kNotBound);
   CloseIfOpen();
-  if (path_.size() > kMaxPathLength) Fail(3);
+  if (path_.size() > kMaxPathLength) Fail(kPathTooLong);
   auto writer = platform::FileWriter::Open(path_);
   if (!writer) Fail(writer.code());
   writer_.emplace(std::move(*writer));

@@ -18,7 +18,8 @@ class TLineFile {
  public:
   enum class State { kUnbound, kClosed, kReading, kWriting };
 
-  // The longest path a line file takes; an open of a longer one fails with code 3.
+  // The longest path a line file takes; an open of a longer one fails with code 3
+  // (platform::kPathNotFound).
   static constexpr std::size_t kMaxPathLength = 259;
   static constexpr std::size_t kOutputBufferSize = 128;
 

@@ -4,7 +4,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include "platform/path_style.h"
 #include "store/io_error.h"
 
 namespace {
@@ -23,10 +22,6 @@ std::size_t HashOf(std::string_view path) {
 }
 
 }  // namespace
-
-std::string ManifestPath(const std::string& fa_directory) {
-  return fa_directory + platform::NativeSeparator() + "dorvane.dat";
-}
 
 void TManifest::ClearSlots() {
   // A table of many slots is given back, not kept for the next operation.

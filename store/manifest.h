@@ -7,11 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "store/fa_paths.h"
 #include "store/line_file.h"
-
-// The manifest of an FA directory: its directory, the separator and "dorvane.dat". The separator
-// is always inserted, so at a root it stands doubled, which the system accepts like one.
-std::string ManifestPath(const std::string& fa_directory);
 
 // The record of the files installed into one FA directory: the slot table (slots numbered from 1,
 // the empty string marking a free slot) and the line file that keeps it.

@@ -1,32 +1,39 @@
 #include "store/messages.h"
 
+#include "platform/result.h"
 #include "platform/system_text.h"
+#include "store/io_codes.h"
 
 namespace messages {
+
+namespace {
+
+struct TIoMessage {
+  int code;
+  TMessageText text;
+};
+// The message table, row by row; any other code takes kIoErrorFormat.
+constexpr TIoMessage kIoMessages[] = {
+    {platform::kFileNotFound, kFileNotFound},
+    {platform::kPathNotFound, kInvalidFileName},
+    {platform::kTooManyOpenFiles, kTooManyOpenFiles},
+    {platform::kAccessDenied, kAccessDenied},
+    {kIoReadPastEnd, kReadPastEnd},
+    {kIoDiskFull, kDiskFull},
+    {kIoInvalidNumber, kInvalidNumber},
+};
+
+}  // namespace
 
 TMessageText::operator std::string() const {
   return platform::SystemTextOf(utf8_);
 }
 
 std::string IoErrorMessage(int code) {
-  switch (code) {
-    case 2:
-      return kFileNotFound;
-    case 3:
-      return kInvalidFileName;
-    case 4:
-      return kTooManyOpenFiles;
-    case 5:
-      return kAccessDenied;
-    case 100:
-      return kReadPastEnd;
-    case 101:
-      return kDiskFull;
-    case 106:
-      return kInvalidNumber;
-    default:
-      return Format(kIoErrorFormat, {std::to_string(code)});
+  for (const auto& row : kIoMessages) {
+    if (row.code == code) return row.text;
   }
+  return Format(kIoErrorFormat, {std::to_string(code)});
 }
 
 std::string Format(TMessageText format, std::initializer_list<std::string> arguments) {

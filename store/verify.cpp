@@ -6,6 +6,7 @@
 #include "platform/file_system.h"
 #include "platform/path_style.h"
 #include "store/backup.h"
+#include "store/fa_paths.h"
 #include "store/fingerprints.h"
 #include "store/io_error.h"
 #include "store/lib_store.h"

@@ -432,7 +432,7 @@ TEST_P(BackupScenarioTest, NoOriginalIsLost) {
             break;
         }
       } catch (const ELibOperationError& error) {
-        for (const auto& f : error.Failures()) reported.emplace_back(f.kind, f.path, f.reason);
+        for (const auto& f : error.Failures()) reported.emplace_back(f.kind, f.path, f.reason.Text());
         message = error.Message();
       }
     }

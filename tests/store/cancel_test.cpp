@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
 #include "store/lib_store.h"
 #include "store/messages.h"
 #include "tests/support/fa_fixture.h"
@@ -209,8 +210,9 @@ INSTANTIATE_TEST_SUITE_P(Operations, CancelTest,
 
 // Failures met before the stop are reported with it.
 TEST(CancelMessageTest, NamesTheFailuresMetBeforeTheStop) {
-  const ELibOperationCancelled cancelled("Abgebrochen: 1 von 3 Dateien wurden installiert",
-                                         {{TFileFailure::Kind::kCopy, "fa/x.dll", messages::kAccessDenied}});
+  const ELibOperationCancelled cancelled(
+      "Abgebrochen: 1 von 3 Dateien wurden installiert",
+      {{TFileFailure::Kind::kCopy, "fa/x.dll", TReason::System(platform::kAccessDenied)}});
   EXPECT_EQ(cancelled.Message(),
             "Abgebrochen: 1 von 3 Dateien wurden installiert\n"
             "1 Datei konnte nicht kopiert werden: fa/x.dll: Dateizugriff verweigert");

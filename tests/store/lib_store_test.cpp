@@ -56,19 +56,6 @@ class LibStoreTest : public test::TempDirTest {
   std::string lib_;
 };
 
-TEST(LibPathsTest, BareNameAndTargetPath) {
-  const std::string s = test::Sep();
-  const char* other = s == "\\" ? "/" : "\\";
-  EXPECT_EQ(BareName("a" + s + "b" + s + "c.dll"), "c.dll");
-  EXPECT_EQ(BareName("c.dll"), "c.dll");
-  EXPECT_EQ(BareName("a" + s), "");
-  // Only the system's separator separates; the other slash is part of the name.
-  EXPECT_EQ(BareName(std::string("a") + s + "b" + other + "c"), std::string("b") + other + "c");
-  EXPECT_EQ(TargetPath("fa", "lib" + s + "x.dll"), "fa" + s + "x.dll");
-  // At a root the separator stands doubled.
-  EXPECT_EQ(TargetPath(s, "lib" + s + "x.dll"), s + s + "x.dll");
-}
-
 TEST(LibPathsTest, OnlyAFileDirectlyInsideTheFaDirectoryMayBeDeleted) {
   const std::string s = test::Sep();
   const std::string fa = s + "games" + s + "fa";
@@ -173,7 +160,7 @@ TEST_F(LibStoreTest, AFileNamedLikeTheManifestIsReportedAndNeverRecorded) {
   const auto error = Reported([&] { store_.AddLib(fa_, {Lib("dorvane.dat", "evil\r\n"), Lib("b", "b")}); });
   ASSERT_EQ(error.Failures().size(), 1u);
   EXPECT_EQ(error.Failures()[0].path, Fa("dorvane.dat"));
-  EXPECT_EQ(error.Failures()[0].reason, "E/A-Fehler 32");
+  EXPECT_EQ(error.Failures()[0].reason.Text(), "E/A-Fehler 32");
   EXPECT_EQ(ManifestBytes(), Lines({Fa("old.dll"), Fa("b")}));
 }
 
@@ -350,7 +337,7 @@ TEST_F(LibStoreTest, APathOutsideTheFaDirectoryIsNeverDeleted) {
   SetManifest({outside, Fa("mine.dll"), nested, Fa("..")});
   const auto error = Reported([&] { store_.UninstallLibs(fa_); });
   EXPECT_EQ(error.Failures().size(), 3u);
-  EXPECT_EQ(error.Failures()[0].reason, "liegt nicht direkt im FA-Verzeichnis");
+  EXPECT_EQ(error.Failures()[0].reason.Text(), "liegt nicht direkt im FA-Verzeichnis");
   EXPECT_EQ(test::ReadBytes(outside), "keep me");
   EXPECT_EQ(test::ReadBytes(nested), "nested");
   EXPECT_FALSE(test::Exists(Fa("mine.dll")));
@@ -410,7 +397,7 @@ TEST_F(LibStoreTest, ANameThatWouldBreakItsManifestLineIsNeitherCopiedNorRecorde
   });
   ASSERT_EQ(error.Failures().size(), 2u);
   EXPECT_EQ(error.Failures()[0].path, Fa("game.exe\rjunk"));
-  EXPECT_EQ(error.Failures()[0].reason,
+  EXPECT_EQ(error.Failures()[0].reason.Text(),
             platform::SystemTextOf("Name enthält ein Zeichen, das dorvane.dat nicht aufnehmen kann"));
   EXPECT_FALSE(test::Exists(Fa("game.exe\rjunk")));
   EXPECT_EQ(ManifestBytes(), Lines({Fa("ok.dll")}));

@@ -314,7 +314,7 @@ TEST_F(OneOperationTest, AFileWrittenAnewDuringAnOperationIsNeverDestroyed) {
       ASSERT_EQ(failures.size(), 1u) << message_;
       EXPECT_EQ(failures[0].kind, Kind::kCopy);
       EXPECT_EQ(failures[0].path, cfg);
-      EXPECT_EQ(failures[0].reason,
+      EXPECT_EQ(failures[0].reason.Text(),
                 std::string(messages::kWrittenMeanwhile) + "; das Original liegt in dorvane.bak");
       EXPECT_EQ(store_.InstalledFiles(fa_).size(), 60u) << "the writer's file is not recorded";
       // Its original waits until its place is free again.
