@@ -72,12 +72,9 @@ Status CopyFileToFreePlace(const std::string& source, const std::string& target,
 
 // Removes what a copy to `target`, or a safe write of it, leaves beside the target when it is cut
 // off by a crash or a power cut: the temporary file that stands in for the target until it is
-// complete. Done when there is none. Never touches the target itself.
+// complete (platform::LeftoverPathBeside in path.h; nothing where Windows' "~" name stands in, as
+// that may be anyone's file). Done when there is none. Never touches the target itself.
 Status RemoveLeftovers(const std::string& target);
-
-// True when a file's own name (without its directory) is that of such a temporary file, which is
-// never a file of its own.
-bool IsLeftoverName(const std::string& name);
 
 // Deletes a file. Fails with kFileNotFound or kPathNotFound when it is missing, kAccessDenied when
 // it is read-only or a directory, and kSharingViolation while another handle holds it.

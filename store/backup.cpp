@@ -4,6 +4,7 @@
 
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/path_style.h"
 #include "store/exception.h"
 #include "store/io_error.h"

@@ -18,6 +18,7 @@
 #include <new>
 
 #include "platform/fault_injection.h"
+#include "platform/path.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/fd.h"
 #include "platform/posix/guard.h"
@@ -238,7 +239,7 @@ Status Copy(const std::string& source, const std::string& target, bool replace, 
   }
   std::string temporary;
   if (to < 0) {
-    temporary = posix::TemporaryPathBeside(target);
+    temporary = TemporaryPathBeside(target);
     to = fds.Keep(posix::OpenFd(temporary, kNew, 0600));
     if (to < 0 && errno == EEXIST) {
       // A stale one, left by a crash: it is replaced, whatever it is (never followed, if a link).

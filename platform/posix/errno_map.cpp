@@ -4,16 +4,10 @@
 
 #include <cerrno>
 
+#include "platform/path.h"
 #include "platform/result.h"
 
 namespace platform::posix {
-
-std::string ParentOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 bool IsReadOnlyMode(unsigned mode) {
   return (mode & S_IWUSR) == 0;
@@ -55,7 +49,8 @@ int MapErrno(int error) {
 int MapErrno(int error, const std::string& path) {
   if (error != ENOENT) return MapErrno(error);
   struct stat parent {};
-  const bool directory_exists = ::stat(ParentOf(path).c_str(), &parent) == 0 && S_ISDIR(parent.st_mode);
+  const bool directory_exists =
+      ::stat(ParentDirectoryOf(path).c_str(), &parent) == 0 && S_ISDIR(parent.st_mode);
   return directory_exists ? kFileNotFound : kPathNotFound;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/current_directory.h"
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
