@@ -6,6 +6,7 @@
 
 #include "platform/path.h"
 #include "platform/result.h"
+#include "platform/system_error.h"
 
 namespace platform::posix {
 
@@ -16,7 +17,7 @@ bool IsReadOnlyMode(unsigned mode) {
 int MapErrno(int error) {
   switch (error) {
     case 0:
-      return kOk;
+      return kGeneralFailure;
     case ENOENT:
       return kFileNotFound;
     case ENOTDIR:
@@ -55,3 +56,11 @@ int MapErrno(int error, const std::string& path) {
 }
 
 }  // namespace platform::posix
+
+namespace platform {
+
+int CodeOfSystemError(std::uint32_t number) {
+  return posix::MapErrno(static_cast<int>(number));
+}
+
+}  // namespace platform

@@ -102,7 +102,7 @@ TEST(ErrnoMapTest, EachErrorHasItsWindowsCodeOrKeepsItsOwn) {
     int code;
   };
   const Case cases[] = {
-      {0, platform::kOk},
+      {0, platform::kGeneralFailure},
       {ENOENT, platform::kFileNotFound},
       {ENOTDIR, platform::kPathNotFound},
       {EMFILE, platform::kTooManyOpenFiles},
