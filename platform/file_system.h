@@ -11,7 +11,7 @@ namespace platform {
 // cannot be found counts as missing.
 bool FileExists(const std::string& path);
 
-// The attribute flags of the entry at a path (platform::attributes in directory_search.h, numbered
+// The attribute flags of the entry at a path (platform::attributes in attributes.h, numbered
 // as Windows numbers them; kNormal alone when no other flag applies). On POSIX systems the flags
 // follow DirectorySearch's rules, after following symbolic links; a link that leads nowhere is
 // kSystem. A path that is itself a symbolic link also has kReparsePoint, as Windows reports a link

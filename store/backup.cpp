@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/attributes.h"
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
 #include "platform/path.h"

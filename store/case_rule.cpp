@@ -1,5 +1,6 @@
 #include "store/case_rule.h"
 
+#include "platform/attributes.h"
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
 #include "platform/path.h"

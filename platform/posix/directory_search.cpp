@@ -69,8 +69,8 @@ Result<DirectorySearch> DirectorySearch::Begin(const std::string& pattern, Detai
 }
 
 void DirectorySearch::Close() noexcept {
-  if (handle_ != 0) ::closedir(Dir(handle_));
-  handle_ = 0;
+  if (handle_ != kNoHandle) ::closedir(Dir(handle_));
+  handle_ = kNoHandle;
 }
 
 Status DirectorySearch::Next() {

@@ -10,10 +10,6 @@
 
 namespace platform::posix {
 
-bool IsReadOnlyMode(unsigned mode) {
-  return (mode & S_IWUSR) == 0;
-}
-
 int MapErrno(int error) {
   switch (error) {
     case 0:

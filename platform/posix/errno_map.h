@@ -12,8 +12,4 @@ int MapErrno(int error, const std::string& path);
 // The same, for a call whose missing entry cannot be told apart from its directory.
 int MapErrno(int error);
 
-// True when the owner may not write the file: the Windows read-only attribute. It is checked by
-// hand so that the rule also holds for root, who may write anything.
-bool IsReadOnlyMode(unsigned mode);
-
 }  // namespace platform::posix

@@ -8,6 +8,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/path.h"
+#include "platform/posix/attributes.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/fd.h"
 

@@ -6,10 +6,11 @@
 
 #include <cerrno>
 
-#include "platform/directory_search.h"
+#include "platform/attributes.h"
 #include "platform/fault_injection.h"
 #include "platform/path.h"
 #include "platform/posix/attributes.h"
+#include "platform/posix/descriptors.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/fd.h"
 #include "platform/posix/guard.h"
@@ -113,7 +114,7 @@ Status RemoveFile(const std::string& path) {
   Descriptors fds;
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return Status::Failure(MapErrno(errno, path));
-  if (const int code = GuardExisting(path, fds); code != kOk) return Status::Failure(code);
+  if (const auto guarded = GuardExisting(path, fds); !guarded) return Status::Failure(guarded.code());
   if (::unlink(path.c_str()) != 0) return Status::Failure(MapErrno(errno, path));
   return Status();
 }

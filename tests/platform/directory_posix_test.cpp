@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/attributes.h"
 #include "platform/current_directory.h"
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
