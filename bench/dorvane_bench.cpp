@@ -28,6 +28,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/attributes.h"
 #include "platform/current_directory.h"
 #include "platform/directory_search.h"
 #include "source/source_listing.h"
@@ -437,14 +438,19 @@ void Scaling(const Options& options, const std::string& lib, const std::string& 
                           uninstall_ours.wall <= 1.5 * uninstall_theirs.wall, 0, note));
 }
 
-// The peak resident memory of a program run, in MiB. The measurement goes through /usr/bin/time,
-// whose own small process starts the program: the kernel adds the memory a process had before its
-// exec to the figure it reports, and a child started from here would carry the benchmark's own.
-double PeakMemory(const std::vector<std::string>& arguments, const std::string& report, int& exit_code) {
+// The peak resident memory of a program run, in MiB, and how the program ended.
+struct PeakRun {
+  double mib = 0;
+  int exit_code = -1;
+};
+
+// The measurement goes through /usr/bin/time, whose own small process starts the program: the
+// kernel adds the memory a process had before its exec to the figure it reports, and a child
+// started from here would carry the benchmark's own.
+PeakRun PeakMemory(const std::vector<std::string>& arguments, const std::string& report) {
   std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", report};
   timed.insert(timed.end(), arguments.begin(), arguments.end());
   const auto outcome = RunChild(timed);
-  exit_code = outcome.exit_code;
   std::ifstream in(report);
   std::string line;
   long kib = 0;
@@ -452,7 +458,7 @@ double PeakMemory(const std::vector<std::string>& arguments, const std::string& 
     // time writes "Command exited with non-zero status 1" before the figure.
     if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) kib = std::atol(line.c_str());
   }
-  return static_cast<double>(kib) / 1024;
+  return {static_cast<double>(kib) / 1024, outcome.exit_code};
 }
 
 // The peak memory of the command line's install of a lib, beside that of an empty lib. The goal:
@@ -476,12 +482,13 @@ Row CliPeakMemory(const Options& options, const std::string& lib, const std::str
   std::vector<double> peaks;
   std::vector<double> baselines;
   int exit_code = -1;
-  int empty_exit_code = -1;
   for (int run = 0; run < std::max(1, options.repeat / 2); ++run) {
     Fresh(fa);
-    peaks.push_back(PeakMemory({options.cli, "add", fa, lib}, report, exit_code));
+    const PeakRun add = PeakMemory({options.cli, "add", fa, lib}, report);
+    peaks.push_back(add.mib);
+    exit_code = add.exit_code;
     Fresh(fa);
-    baselines.push_back(PeakMemory({options.cli, "add", fa, empty}, report, empty_exit_code));
+    baselines.push_back(PeakMemory({options.cli, "add", fa, empty}, report).mib);
   }
   Remove(fa);
   Remove(report);
@@ -527,11 +534,13 @@ std::vector<Row> ManifestMemory(const Options& options, const std::string& work)
     std::ofstream(fa + "/dorvane.dat", std::ios::binary) << bytes;
     int exit_code = -1;
     std::vector<double> peaks;
-    for (int run = 0; run < std::max(1, options.repeat / 2); ++run)
-      peaks.push_back(PeakMemory({options.cli, "installed", fa}, report, exit_code));
+    for (int run = 0; run < std::max(1, options.repeat / 2); ++run) {
+      const PeakRun installed = PeakMemory({options.cli, "installed", fa}, report);
+      peaks.push_back(installed.mib);
+      exit_code = installed.exit_code;
+    }
     std::ofstream(fa + "/dorvane.dat", std::ios::binary | std::ios::trunc);
-    int empty_exit_code = -1;
-    const double baseline = PeakMemory({options.cli, "installed", fa}, report, empty_exit_code);
+    const double baseline = PeakMemory({options.cli, "installed", fa}, report).mib;
     const double peak = *std::max_element(peaks.begin(), peaks.end());
     const double mib = static_cast<double>(bytes.size()) / (1 << 20);
     char goal[48];

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/handle.h"
 #include "platform/result.h"
 
 namespace platform {
@@ -19,7 +20,7 @@ namespace platform {
 class DirectoryLock {
  public:
   DirectoryLock() = default;
-  DirectoryLock(DirectoryLock&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
+  DirectoryLock(DirectoryLock&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
   DirectoryLock& operator=(DirectoryLock&& other) noexcept;
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
@@ -30,13 +31,12 @@ class DirectoryLock {
   // or is no directory; the system's code when the hold cannot be made.
   static Result<DirectoryLock> Take(const std::string& directory);
 
-  bool Held() const { return handle_ != kNone; }
+  bool Held() const { return handle_ != kNoHandle; }
   void Release() noexcept;
 
  private:
-  static constexpr std::intptr_t kNone = -1;
   explicit DirectoryLock(std::intptr_t handle) : handle_(handle) {}
-  std::intptr_t handle_ = kNone;
+  std::intptr_t handle_ = kNoHandle;
 };
 
 // The name of the Windows lock file inside the directory it holds.

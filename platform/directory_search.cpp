@@ -7,7 +7,7 @@ DirectorySearch::DirectorySearch(DirectorySearch&& other) noexcept
       filter_(std::move(other.filter_)),
       detail_(other.detail_),
       entry_(std::move(other.entry_)) {
-  other.handle_ = 0;
+  other.handle_ = kNoHandle;
 }
 
 DirectorySearch& DirectorySearch::operator=(DirectorySearch&& other) noexcept {
@@ -17,7 +17,7 @@ DirectorySearch& DirectorySearch::operator=(DirectorySearch&& other) noexcept {
     filter_ = std::move(other.filter_);
     detail_ = other.detail_;
     entry_ = std::move(other.entry_);
-    other.handle_ = 0;
+    other.handle_ = kNoHandle;
   }
   return *this;
 }

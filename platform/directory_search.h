@@ -3,28 +3,17 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/handle.h"
 #include "platform/result.h"
 
 namespace platform {
-
-// Attribute flags of a directory entry, numbered as Windows numbers them.
-namespace attributes {
-inline constexpr unsigned kReadOnly = 0x01;
-inline constexpr unsigned kHidden = 0x02;
-inline constexpr unsigned kSystem = 0x04;
-inline constexpr unsigned kVolumeLabel = 0x08;
-inline constexpr unsigned kDirectory = 0x10;
-inline constexpr unsigned kArchive = 0x20;
-inline constexpr unsigned kNormal = 0x80;
-inline constexpr unsigned kReparsePoint = 0x400;  // a symbolic link or junction itself
-}  // namespace attributes
 
 // The end of a search's entries, as Windows reports it from its next-entry call.
 inline constexpr int kNoMoreFiles = 18;
 
 struct DirectoryEntry {
-  std::string name;  // the entry's own name, without any directory part
-  unsigned attributes = 0;
+  std::string name;         // the entry's own name, without any directory part
+  unsigned attributes = 0;  // platform::attributes (attributes.h)
 };
 
 // A search of the entries of one directory whose names match the last part of a pattern

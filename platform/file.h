@@ -4,13 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/handle.h"
 #include "platform/result.h"
 
 namespace platform {
-
-// The handle value of a file that is not open, on every system (INVALID_HANDLE_VALUE on Windows,
-// whatever the pointer size; no descriptor on POSIX systems).
-inline constexpr std::intptr_t kNoHandle = -1;
 
 // A file opened for reading, positioned at its first byte. Other handles may read the file
 // meanwhile, but none may write or delete it; opening fails with kSharingViolation while another

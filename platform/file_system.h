@@ -11,7 +11,7 @@ namespace platform {
 // cannot be found counts as missing.
 bool FileExists(const std::string& path);
 
-// The attribute flags of the entry at a path (platform::attributes in directory_search.h, numbered
+// The attribute flags of the entry at a path (platform::attributes in attributes.h, numbered
 // as Windows numbers them; kNormal alone when no other flag applies). On POSIX systems the flags
 // follow DirectorySearch's rules, after following symbolic links; a link that leads nowhere is
 // kSystem. A path that is itself a symbolic link also has kReparsePoint, as Windows reports a link
@@ -72,12 +72,9 @@ Status CopyFileToFreePlace(const std::string& source, const std::string& target,
 
 // Removes what a copy to `target`, or a safe write of it, leaves beside the target when it is cut
 // off by a crash or a power cut: the temporary file that stands in for the target until it is
-// complete. Done when there is none. Never touches the target itself.
+// complete (platform::LeftoverPathBeside in path.h; nothing where Windows' "~" name stands in, as
+// that may be anyone's file). Done when there is none. Never touches the target itself.
 Status RemoveLeftovers(const std::string& target);
-
-// True when a file's own name (without its directory) is that of such a temporary file, which is
-// never a file of its own.
-bool IsLeftoverName(const std::string& name);
 
 // Deletes a file. Fails with kFileNotFound or kPathNotFound when it is missing, kAccessDenied when
 // it is read-only or a directory, and kSharingViolation while another handle holds it.

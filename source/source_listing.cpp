@@ -1,5 +1,6 @@
 #include "source/source_listing.h"
 
+#include "platform/attributes.h"
 #include "platform/directory_search.h"
 #include "platform/path_style.h"
 

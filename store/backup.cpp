@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/attributes.h"
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/path_style.h"
 #include "platform/result.h"
 #include "store/exception.h"

@@ -8,8 +8,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/attributes.h"
 #include "platform/collation.h"
-#include "platform/directory_search.h"
 #include "platform/file_system.h"
 #include "platform/path_style.h"
 #include "platform/volume.h"

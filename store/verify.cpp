@@ -2,8 +2,10 @@
 
 #include <set>
 
+#include "platform/attributes.h"
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/path_style.h"
 #include "store/backup.h"
 #include "store/fa_paths.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/attributes.h"
 #include "platform/collation.h"
 #include "platform/current_directory.h"
 #include "platform/directory_search.h"

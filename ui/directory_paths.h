@@ -68,7 +68,10 @@ class TPathRules {
   // target names no drive or the same one.
   std::optional<std::string> DriveChange(std::string_view from, std::string_view to) const;
 
-  // The part of a path behind its last separator.
+  // The part of a path behind its last separator, read as the system reads the path it reports
+  // for the program: on Windows "/" separates too, the second byte of a double-byte character
+  // never does, and "C:name" is "name". platform::FileNameOf, the store's rule for its recorded
+  // paths, counts the style's own separator alone.
   std::string FileNameOf(std::string_view path) const;
 
   // The byte length of the text's first character: two for a double-byte character.

@@ -1,9 +1,12 @@
 #include "platform/posix/attributes.h"
 
-#include "platform/directory_search.h"
-#include "platform/posix/errno_map.h"
+#include "platform/attributes.h"
 
 namespace platform::posix {
+
+bool IsReadOnlyMode(unsigned mode) {
+  return (mode & S_IWUSR) == 0;
+}
 
 unsigned AttributesFromStat(std::string_view name, const struct stat* info) {
   unsigned flags = 0;

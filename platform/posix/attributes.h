@@ -12,4 +12,8 @@ namespace platform::posix {
 // file without its owner's write bit.
 unsigned AttributesFromStat(std::string_view name, const struct stat* info);
 
+// True when the owner may not write the file: the Windows read-only attribute. It is checked by
+// hand so that the rule also holds for root, who may write anything.
+bool IsReadOnlyMode(unsigned mode);
+
 }  // namespace platform::posix

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <cwctype>
+#include <optional>
 
 #include "platform/posix/locale_text.h"
 
@@ -30,20 +31,23 @@ class LocaleScope {
 constexpr std::size_t kInvalid = static_cast<std::size_t>(-1);
 constexpr std::size_t kIncomplete = static_cast<std::size_t>(-2);
 
-// The text's characters by the current thread's locale, or nothing when one of its bytes does not
-// belong to a valid character. A NUL counts as invalid: the collation would stop at it.
-bool Decode(std::string_view bytes, std::wstring& text) {
+// The text's characters by the current thread's locale, each in lower case when case is ignored,
+// or nothing when one of its bytes does not belong to a valid character. A NUL counts as invalid:
+// the collation would stop at it.
+std::optional<std::wstring> Decode(std::string_view bytes, LetterCase letter_case) {
   std::mbstate_t state{};
-  text.clear();
+  std::wstring text;
   std::size_t at = 0;
   while (at < bytes.size()) {
     wchar_t character = 0;
     const std::size_t length = std::mbrtowc(&character, bytes.data() + at, bytes.size() - at, &state);
-    if (length == kInvalid || length == kIncomplete || length == 0) return false;
+    if (length == kInvalid || length == kIncomplete || length == 0) return std::nullopt;
+    if (letter_case == LetterCase::kIgnored)
+      character = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(character)));
     text.push_back(character);
     at += length;
   }
-  return true;
+  return text;
 }
 
 int Sign(int value) {
@@ -69,35 +73,26 @@ int CompareBytes(std::string_view a, std::string_view b, LetterCase letter_case)
 
 int LocaleText::Compare(std::string_view a, std::string_view b, LetterCase letter_case) const {
   LocaleScope scope(locale_);
-  std::wstring wide_a;
-  std::wstring wide_b;
-  const bool valid_a = Decode(a, wide_a);
-  const bool valid_b = Decode(b, wide_b);
+  const auto wide_a = Decode(a, letter_case);
+  const auto wide_b = Decode(b, letter_case);
   // Valid texts first, so that mixing the collation with the byte order still sorts consistently.
-  if (valid_a != valid_b) return valid_a ? -1 : 1;
-  if (!valid_a) return CompareBytes(a, b, letter_case);
-  if (letter_case == LetterCase::kIgnored) {
-    for (auto& c : wide_a) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-    for (auto& c : wide_b) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  }
-  return Sign(std::wcscoll(wide_a.c_str(), wide_b.c_str()));
+  if (wide_a.has_value() != wide_b.has_value()) return wide_a ? -1 : 1;
+  if (!wide_a) return CompareBytes(a, b, letter_case);
+  return Sign(std::wcscoll(wide_a->c_str(), wide_b->c_str()));
 }
 
 std::string LocaleText::SortKey(std::string_view text, LetterCase letter_case) const {
   LocaleScope scope(locale_);
-  std::wstring wide;
+  const auto wide = Decode(text, letter_case);
   // A first byte puts the keys of valid texts before those of invalid ones, as Compare does; an
   // invalid text's key is its bytes, folded as Compare folds them.
-  if (!Decode(text, wide)) {
+  if (!wide) {
     std::string key(1, '\x01');
     for (const char byte : text) key.push_back(static_cast<char>(FoldedByte(byte, letter_case)));
     return key;
   }
-  if (letter_case == LetterCase::kIgnored) {
-    for (auto& c : wide) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  }
-  std::wstring transformed(std::wcsxfrm(nullptr, wide.c_str(), 0) + 1, L'\0');
-  transformed.resize(std::wcsxfrm(transformed.data(), wide.c_str(), transformed.size()));
+  std::wstring transformed(std::wcsxfrm(nullptr, wide->c_str(), 0) + 1, L'\0');
+  transformed.resize(std::wcsxfrm(transformed.data(), wide->c_str(), transformed.size()));
   // wcscmp of the transformed texts orders as wcscoll of the texts; written big-endian, their
   // bytes order alike.
   std::string key(1, '\x00');

@@ -16,8 +16,11 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "platform/fault_injection.h"
+#include "platform/path.h"
+#include "platform/posix/descriptors.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/fd.h"
 #include "platform/posix/guard.h"
@@ -85,33 +88,32 @@ class ContentCopy {
 
   int Run() {
     if (size_ == 0) return kOk;
-    bool cloned = false;
-    if (const int code = Clone(cloned); code != kOk || cloned) return code;
+    if (const auto cloned = Clone()) return *cloned;
     // Both ways below count every byte until the size is reached, and fail when the source ends
     // early: some file systems report success and copy nothing, or less than all.
     return may_have_holes_ ? CopyDataAndHoles() : CopyRange(0, size_);
   }
 
  private:
-  // Shares the source's blocks, on file systems that can (btrfs, XFS): no data moves at all.
-  int Clone(bool& cloned) {
-    if (CannotClone(source_device_)) return kOk;
+  // Shares the source's blocks, on file systems that can (btrfs, XFS): no data moves at all. The
+  // copy's outcome where the clone decided it (done, stopped by the watch, or failed); none where
+  // the bytes are to be copied another way.
+  std::optional<int> Clone() {
+    if (CannotClone(source_device_)) return std::nullopt;
     for (;;) {
       if (::ioctl(to_, FICLONE, from_) == 0) break;
       if (errno == EINTR) continue;
       if (!NotSupportedHere(errno)) return MapErrno(errno);
       // The kernel asks for one mount first (EXDEV); this refusal is then the file system's own.
       if (errno == EOPNOTSUPP || errno == ENOTSUP) RememberCannotClone(source_device_);
-      return kOk;
+      return std::nullopt;
     }
     struct stat copied {};
     if (::fstat(to_, &copied) != 0) return MapErrno(errno);
-    if (copied.st_size == size_) {
-      cloned = true;
-      return Reported(size_) ? kOk : kCancelled;
-    }
+    if (copied.st_size == size_) return Reported(size_) ? kOk : kCancelled;
     // The source changed since it was measured: its bytes are copied instead, which finds out.
-    return ::ftruncate(to_, 0) == 0 ? kOk : MapErrno(errno);
+    if (::ftruncate(to_, 0) != 0) return MapErrno(errno);
+    return std::nullopt;
   }
 
   // Copies only the stretches that hold data; the holes between them stay holes in the copy.
@@ -220,25 +222,28 @@ Status Copy(const std::string& source, const std::string& target, bool replace, 
   if (!S_ISREG(info.st_mode)) return Status::Failure(kAccessDenied);
   if (const int code = posix::LockWholeFile(from, /*exclusive=*/false); code != kOk)
     return Status::Failure(code);
-  bool found = false;
+  auto found = posix::Found::kNothing;
   if (replace) {
-    if (const int code = posix::GuardExisting(target, fds, &found); code != kOk) return Status::Failure(code);
+    const auto guarded = posix::GuardExisting(target, fds);
+    if (!guarded) return Status::Failure(guarded.code());
+    found = *guarded;
   }
 
   constexpr int kNew = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
   int to = -1;
-  if (!found) {
+  if (found == posix::Found::kNothing) {
     to = fds.Keep(posix::OpenFd(target, kNew, 0600));
     if (to < 0 && errno != EEXIST) return Status::Failure(MapErrno(errno, target));
     if (to < 0 && !replace) return Status::Failure(kFileExists);
     // Something came to stand there meanwhile: it is held and replaced like any earlier file.
     if (to < 0) {
-      if (const int code = posix::GuardExisting(target, fds); code != kOk) return Status::Failure(code);
+      if (const auto guarded = posix::GuardExisting(target, fds); !guarded)
+        return Status::Failure(guarded.code());
     }
   }
   std::string temporary;
   if (to < 0) {
-    temporary = posix::TemporaryPathBeside(target);
+    temporary = TemporaryPathBeside(target);
     to = fds.Keep(posix::OpenFd(temporary, kNew, 0600));
     if (to < 0 && errno == EEXIST) {
       // A stale one, left by a crash: it is replaced, whatever it is (never followed, if a link).

@@ -14,7 +14,7 @@ DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
   if (this != &other) {
     Release();
     handle_ = other.handle_;
-    other.handle_ = kNone;
+    other.handle_ = kNoHandle;
   }
   return *this;
 }
@@ -40,10 +40,10 @@ Result<DirectoryLock> DirectoryLock::Take(const std::string& directory) {
 }
 
 void DirectoryLock::Release() noexcept {
-  if (handle_ == kNone) return;
+  if (handle_ == kNoHandle) return;
   // Closing the only descriptor releases the lock.
   posix::CloseFd(static_cast<int>(handle_));
-  handle_ = kNone;
+  handle_ = kNoHandle;
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/fault_injection.h"
+#include "platform/path.h"
 #include "platform/posix/attributes.h"
 #include "platform/posix/errno_map.h"
 
@@ -52,9 +53,8 @@ bool Matches(const std::string& filter, const char* name) {
 }  // namespace
 
 Result<DirectorySearch> DirectorySearch::Begin(const std::string& pattern, Detail detail) {
-  const auto slash = pattern.find_last_of('/');
-  std::string directory = slash == std::string::npos ? "." : pattern.substr(0, slash == 0 ? 1 : slash);
-  std::string filter = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  const std::string directory = ParentDirectoryOf(pattern);
+  std::string filter = FileNameOf(pattern);
   if (filter == "*" || filter == "*.*") filter.clear();
 
   DIR* dir = ::opendir(directory.c_str());
@@ -69,8 +69,8 @@ Result<DirectorySearch> DirectorySearch::Begin(const std::string& pattern, Detai
 }
 
 void DirectorySearch::Close() noexcept {
-  if (handle_ != 0) ::closedir(Dir(handle_));
-  handle_ = 0;
+  if (handle_ != kNoHandle) ::closedir(Dir(handle_));
+  handle_ = kNoHandle;
 }
 
 Status DirectorySearch::Next() {

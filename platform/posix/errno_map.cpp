@@ -4,25 +4,16 @@
 
 #include <cerrno>
 
+#include "platform/path.h"
 #include "platform/result.h"
+#include "platform/system_error.h"
 
 namespace platform::posix {
-
-std::string ParentOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-bool IsReadOnlyMode(unsigned mode) {
-  return (mode & S_IWUSR) == 0;
-}
 
 int MapErrno(int error) {
   switch (error) {
     case 0:
-      return kOk;
+      return kGeneralFailure;
     case ENOENT:
       return kFileNotFound;
     case ENOTDIR:
@@ -55,8 +46,17 @@ int MapErrno(int error) {
 int MapErrno(int error, const std::string& path) {
   if (error != ENOENT) return MapErrno(error);
   struct stat parent {};
-  const bool directory_exists = ::stat(ParentOf(path).c_str(), &parent) == 0 && S_ISDIR(parent.st_mode);
+  const bool directory_exists =
+      ::stat(ParentDirectoryOf(path).c_str(), &parent) == 0 && S_ISDIR(parent.st_mode);
   return directory_exists ? kFileNotFound : kPathNotFound;
 }
 
 }  // namespace platform::posix
+
+namespace platform {
+
+int CodeOfSystemError(std::uint32_t number) {
+  return posix::MapErrno(static_cast<int>(number));
+}
+
+}  // namespace platform

@@ -4,18 +4,12 @@
 
 namespace platform::posix {
 
-// Turns an errno value into the platform layer's code. ENOENT needs the path that failed: a
-// missing file in an existing directory is kFileNotFound, a missing directory kPathNotFound.
+// Turns the errno value of a failed call into the platform layer's code (platform::CodeOfSystemError,
+// 0 included). ENOENT needs the path that failed: a missing file in an existing directory is
+// kFileNotFound, a missing directory kPathNotFound.
 int MapErrno(int error, const std::string& path);
 
 // The same, for a call whose missing entry cannot be told apart from its directory.
 int MapErrno(int error);
-
-// The directory part of a path ("." when it has none), as the parent of a file to be created.
-std::string ParentOf(const std::string& path);
-
-// True when the owner may not write the file: the Windows read-only attribute. It is checked by
-// hand so that the rule also holds for root, who may write anything.
-bool IsReadOnlyMode(unsigned mode);
 
 }  // namespace platform::posix

@@ -23,13 +23,3 @@ int WriteAll(int fd, const char* data, std::size_t size, const std::string& path
 void SyncDirectory(const std::string& directory);
 
 }  // namespace platform::posix
-
-namespace platform::posix {
-
-// The temporary file that stands in for `target` until it is renamed over it: a hidden name in
-// the same directory, fixed for each target so that a stale one left by a crash is replaced.
-// ".NAME.dorvane-tmp" while that fits the 255 bytes of a name; for a longer NAME, its beginning,
-// "~" and a digest of the whole NAME before the same ending, 255 bytes at most.
-std::string TemporaryPathBeside(const std::string& target);
-
-}  // namespace platform::posix

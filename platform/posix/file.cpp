@@ -7,6 +7,8 @@
 #include <cerrno>
 
 #include "platform/fault_injection.h"
+#include "platform/path.h"
+#include "platform/posix/attributes.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/fd.h"
 
@@ -103,7 +105,7 @@ Result<FileWriter> FileWriter::Open(const std::string& path) {
 
   // The temporary name is removed first, so that whatever stands there (a stale file, or a link
   // planted to redirect the write) is never written through.
-  std::string temporary = posix::TemporaryPathBeside(path);
+  std::string temporary = TemporaryPathBeside(path);
   if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return fail(MapErrno(errno, temporary));
   const int output = OpenFd(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   if (output < 0) return fail(MapErrno(errno, temporary));
@@ -134,7 +136,7 @@ Status FileWriter::Commit() {
   if (const int code = CloseFd(output); code != kOk) return fail(code);
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(MapErrno(errno, target_));
   temporary_.clear();
-  posix::SyncDirectory(posix::ParentOf(target_));
+  posix::SyncDirectory(ParentDirectoryOf(target_));
   const int guard = Fd(guard_);
   guard_ = kNoHandle;
   CloseFd(guard);

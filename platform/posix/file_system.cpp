@@ -5,11 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string_view>
 
-#include "platform/directory_search.h"
+#include "platform/attributes.h"
 #include "platform/fault_injection.h"
+#include "platform/path.h"
 #include "platform/posix/attributes.h"
+#include "platform/posix/descriptors.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/fd.h"
 #include "platform/posix/guard.h"
@@ -68,9 +69,7 @@ bool FileExists(const std::string& path) {
 
 Result<unsigned> AttributesOf(const std::string& path) {
   if (const int code = fault::Injected(fault::Call::kAttributes); code != kOk) return Status::Failure(code);
-  const auto slash = path.find_last_of('/');
-  const std::string_view name =
-      slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+  const std::string name = FileNameOf(path);
   struct stat link {};
   const bool is_link = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
   // Windows never combines "normal" with another flag.
@@ -104,19 +103,10 @@ Result<FileStatus> StatusOf(const std::string& path) {
 
 Status RemoveLeftovers(const std::string& target) {
   if (const int code = fault::Injected(fault::Call::kDelete); code != kOk) return Status::Failure(code);
-  const std::string temporary = posix::TemporaryPathBeside(target);
-  if (::unlink(temporary.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR) return Status();
-  return Status::Failure(MapErrno(errno, temporary));
-}
-
-bool IsLeftoverName(const std::string& name) {
-  // The temporary name is the target's name behind a "." and before a fixed ending; the name it
-  // stands in for is what lies between.
-  const std::string inner_and_ending = name.size() > 1 && name[0] == '.' ? name.substr(1) : std::string();
-  const std::string ending = posix::TemporaryPathBeside("").substr(1);
-  if (inner_and_ending.size() <= ending.size() || name.find('/') != std::string::npos) return false;
-  return posix::TemporaryPathBeside(inner_and_ending.substr(0, inner_and_ending.size() - ending.size())) ==
-         name;
+  const auto leftover = LeftoverPathBeside(target);
+  if (!leftover) return Status();
+  if (::unlink(leftover->c_str()) == 0 || errno == ENOENT || errno == ENOTDIR) return Status();
+  return Status::Failure(MapErrno(errno, *leftover));
 }
 
 Status RemoveFile(const std::string& path) {
@@ -124,7 +114,7 @@ Status RemoveFile(const std::string& path) {
   Descriptors fds;
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return Status::Failure(MapErrno(errno, path));
-  if (const int code = GuardExisting(path, fds); code != kOk) return Status::Failure(code);
+  if (const auto guarded = GuardExisting(path, fds); !guarded) return Status::Failure(guarded.code());
   if (::unlink(path.c_str()) != 0) return Status::Failure(MapErrno(errno, path));
   return Status();
 }
@@ -139,8 +129,8 @@ Status MoveFileTo(const std::string& source, const std::string& target) {
     if (const int code = GuardForMove(source, fds); code != kOk) return Status::Failure(code);
   }
   if (const int code = RenameNoReplace(source, target); code != kOk) return Status::Failure(code);
-  posix::SyncDirectory(posix::ParentOf(target));
-  posix::SyncDirectory(posix::ParentOf(source));
+  posix::SyncDirectory(ParentDirectoryOf(target));
+  posix::SyncDirectory(ParentDirectoryOf(source));
   return Status();
 }
 
@@ -158,8 +148,8 @@ Status MoveFolderOrLinkTo(const std::string& source, const std::string& target) 
     if (::lstat(target.c_str(), &existing) == 0) return Status::Failure(kAlreadyExists);
     if (::rename(source.c_str(), target.c_str()) != 0) return Status::Failure(MapErrno(errno, target));
   }
-  posix::SyncDirectory(posix::ParentOf(target));
-  posix::SyncDirectory(posix::ParentOf(source));
+  posix::SyncDirectory(ParentDirectoryOf(target));
+  posix::SyncDirectory(ParentDirectoryOf(source));
   return Status();
 }
 
@@ -167,7 +157,7 @@ Status MakeDirectory(const std::string& path) {
   if (const int code = fault::Injected(fault::Call::kMakeDirectory); code != kOk)
     return Status::Failure(code);
   if (::mkdir(path.c_str(), 0777) != 0) return Status::Failure(MapErrno(errno, path));
-  posix::SyncDirectory(posix::ParentOf(path));
+  posix::SyncDirectory(ParentDirectoryOf(path));
   return Status();
 }
 

@@ -5,22 +5,25 @@
 
 #include <cerrno>
 
+#include "platform/posix/attributes.h"
 #include "platform/posix/errno_map.h"
-#include "platform/result.h"
+#include "platform/posix/fd.h"
 
 namespace platform::posix {
 
-int GuardExisting(const std::string& path, Descriptors& fds, bool* found) {
+Result<Found> GuardExisting(const std::string& path, Descriptors& fds) {
   struct stat info {};
-  if (found != nullptr) *found = false;
-  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? kOk : MapErrno(errno, path);
-  if (found != nullptr) *found = true;
-  if (S_ISDIR(info.st_mode)) return kAccessDenied;
-  if (!S_ISREG(info.st_mode)) return kOk;
-  if (IsReadOnlyMode(info.st_mode)) return kAccessDenied;
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return Found::kNothing;
+    return Status::Failure(MapErrno(errno, path));
+  }
+  if (S_ISDIR(info.st_mode)) return Status::Failure(kAccessDenied);
+  if (!S_ISREG(info.st_mode)) return Found::kEntry;
+  if (IsReadOnlyMode(info.st_mode)) return Status::Failure(kAccessDenied);
   const int fd = fds.Keep(OpenFd(path, O_WRONLY | O_NOFOLLOW));
-  if (fd < 0) return MapErrno(errno, path);
-  return LockWholeFile(fd, /*exclusive=*/true);
+  if (fd < 0) return Status::Failure(MapErrno(errno, path));
+  if (const int code = LockWholeFile(fd, /*exclusive=*/true); code != kOk) return Status::Failure(code);
+  return Found::kEntry;
 }
 
 }  // namespace platform::posix

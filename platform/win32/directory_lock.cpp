@@ -11,7 +11,7 @@ DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
   if (this != &other) {
     Release();
     handle_ = other.handle_;
-    other.handle_ = kNone;
+    other.handle_ = kNoHandle;
   }
   return *this;
 }
@@ -38,9 +38,9 @@ Result<DirectoryLock> DirectoryLock::Take(const std::string& directory) {
 }
 
 void DirectoryLock::Release() noexcept {
-  if (handle_ == kNone) return;
+  if (handle_ == kNoHandle) return;
   ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
-  handle_ = kNone;
+  handle_ = kNoHandle;
 }
 
 }  // namespace platform

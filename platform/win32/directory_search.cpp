@@ -35,8 +35,8 @@ Result<DirectorySearch> DirectorySearch::Begin(const std::string& pattern, Detai
 }
 
 void DirectorySearch::Close() noexcept {
-  if (handle_ != 0) ::FindClose(Handle(handle_));
-  handle_ = 0;
+  if (handle_ != kNoHandle) ::FindClose(Handle(handle_));
+  handle_ = kNoHandle;
 }
 
 Status DirectorySearch::Next() {

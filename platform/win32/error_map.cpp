@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/result.h"
+#include "platform/system_error.h"
 
 namespace platform::win32 {
 
@@ -15,7 +16,7 @@ namespace platform::win32 {
 // over a hidden or a system one. Those rules are kept at the calls (file.cpp, file_system.cpp).
 int MapError(std::uint32_t error) {
   // A failed call that left no error behind must never read as success.
-  if (error == ERROR_SUCCESS) return ERROR_GEN_FAILURE;
+  if (error == ERROR_SUCCESS) return kGeneralFailure;
   return static_cast<int>(error);
 }
 
@@ -24,3 +25,11 @@ int LastErrorCode() {
 }
 
 }  // namespace platform::win32
+
+namespace platform {
+
+int CodeOfSystemError(std::uint32_t number) {
+  return win32::MapError(number);
+}
+
+}  // namespace platform

@@ -5,13 +5,12 @@
 #include <algorithm>
 
 #include "platform/fault_injection.h"
+#include "platform/path.h"
 #include "platform/win32/error_map.h"
-#include "platform/win32/temporary_path.h"
 
 namespace platform {
 
 using win32::LastErrorCode;
-using win32::TemporaryPathThatFits;
 
 namespace {
 
@@ -82,7 +81,7 @@ Result<FileWriter> FileWriter::Open(const std::string& path) {
 
   // Whatever stands at the temporary name (a stale file, or a link planted to redirect the
   // write) is removed first and never written through.
-  std::string temporary = TemporaryPathThatFits(path);
+  std::string temporary = TemporaryPathBeside(path);
   ::SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (!::DeleteFileA(temporary.c_str())) {
     const int code = LastErrorCode();

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "platform/fault_injection.h"
+#include "platform/path.h"
 #include "platform/win32/error_map.h"
-#include "platform/win32/temporary_path.h"
 
 namespace platform {
 
@@ -150,21 +150,12 @@ Status RemoveEmptyDirectory(const std::string& path) {
 
 Status RemoveLeftovers(const std::string& target) {
   if (const int code = fault::Injected(fault::Call::kDelete); code != kOk) return Status::Failure(code);
-  // The name a writer of the target uses, the shorter one where the usual would not fit.
-  const std::string temporary = win32::TemporaryPathThatFits(target);
-  if (::DeleteFileA(temporary.c_str())) return Status();
+  const auto leftover = LeftoverPathBeside(target);
+  if (!leftover) return Status();
+  if (::DeleteFileA(leftover->c_str())) return Status();
   const int code = win32::LastErrorCode();
   if (code == kFileNotFound || code == kPathNotFound) return Status();
   return Status::Failure(code);
-}
-
-bool IsLeftoverName(const std::string& name) {
-  // The temporary name is the target's name behind a "." and before a fixed ending; the name it
-  // stands in for is what lies between.
-  const std::string ending = win32::TemporaryPathBeside("").substr(1);
-  if (name.size() <= ending.size() + 1 || name[0] != '.' || name.find_first_of("\\/:") != std::string::npos)
-    return false;
-  return win32::TemporaryPathBeside(name.substr(1, name.size() - 1 - ending.size())) == name;
 }
 
 }  // namespace platform

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/directory_search.h"
+#include "platform/attributes.h"
 #include "platform/file_system.h"
 #include "tests/support/temp_dir.h"
 

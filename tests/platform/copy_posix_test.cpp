@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "platform/posix/fd.h"
+#include "platform/path.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -389,7 +389,7 @@ TEST_F(CopyOntoLinkTest, AStaleTemporaryFileIsNeverFollowed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string target = fa + "/" + c.name;
-    const std::string stale = platform::posix::TemporaryPathBeside(target);
+    const std::string stale = platform::TemporaryPathBeside(target);
     if (c.link) {
       fs::create_symlink(outside, stale);
     } else {

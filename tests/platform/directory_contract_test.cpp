@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/attributes.h"
 #include "platform/current_directory.h"
 #include "platform/directory_search.h"
 #include "platform/path_style.h"

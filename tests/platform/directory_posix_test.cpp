@@ -11,9 +11,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/attributes.h"
 #include "platform/current_directory.h"
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "tests/support/held_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -219,6 +220,33 @@ TEST_F(FileContractTest, RemoveDeletesAFileAndRefusesTheRest) {
   test::SetReadOnly(read_only, true);
   EXPECT_EQ(platform::RemoveFile(read_only).code(), platform::kAccessDenied);
   EXPECT_TRUE(test::Exists(read_only));
+}
+
+// The sweep after a write cut off by a crash removes the temporary file beside the target. Where a
+// directory's path leaves no room for that file's usual name, Windows' writer takes a "~" name
+// instead; a file of that name may be an original (FA's, or a lib's "~a" beside its "ab"), so the
+// sweep leaves it, on both systems.
+TEST_F(FileContractTest, TheSweepRemovesALeftoverAndNoFileOfAStandInsName) {
+  const std::string target = Write("dorvane.dat", "record");
+  const auto leftover = platform::LeftoverPathBeside(target);
+  ASSERT_TRUE(leftover.has_value());
+  test::WriteBytes(*leftover, "half");
+  ASSERT_TRUE(platform::RemoveLeftovers(target).ok());
+  EXPECT_FALSE(test::Exists(*leftover));
+  EXPECT_EQ(test::ReadBytes(target), "record");
+
+  constexpr std::size_t kLongestPath = 259;
+  const std::string name = "dorvane.dat";
+  const std::size_t rest = kLongestPath - Dir().size() - 2 * test::Sep().size() - name.size();
+  ASSERT_LE(rest, 255u) << "the temporary directory's path is too short for one folder to fill";
+  const std::string folder = MakeDir(std::string(rest, 'd'));
+  const std::string deep = folder + test::Sep() + name;
+  test::WriteBytes(deep, "record");
+  const std::string original = folder + test::Sep() + "~dorvane.da";
+  test::WriteBytes(original, "an original");
+  ASSERT_TRUE(platform::RemoveLeftovers(deep).ok());
+  EXPECT_EQ(test::ReadBytes(original), "an original");
+  EXPECT_EQ(test::ReadBytes(deep), "record");
 }
 
 }  // namespace

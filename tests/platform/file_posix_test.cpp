@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/file.h"
+#include "platform/path.h"
 #include "platform/posix/errno_map.h"
-#include "platform/posix/fd.h"
 #include "platform/result.h"
 #include "tests/support/temp_dir.h"
 
@@ -85,7 +85,7 @@ TEST_F(FilePosixTest, AStaleTemporaryFileOfTheWriterIsReplaced) {
     SCOPED_TRACE(c.name);
     const std::string target = fa + "/" + c.name + ".dat";
     test::WriteBytes(target, "earlier");
-    const std::string stale = platform::posix::TemporaryPathBeside(target);
+    const std::string stale = platform::TemporaryPathBeside(target);
     c.plant(stale, outside);
 
     Replace(target, "later");
@@ -102,7 +102,7 @@ TEST(ErrnoMapTest, EachErrorHasItsWindowsCodeOrKeepsItsOwn) {
     int code;
   };
   const Case cases[] = {
-      {0, platform::kOk},
+      {0, platform::kGeneralFailure},
       {ENOENT, platform::kFileNotFound},
       {ENOTDIR, platform::kPathNotFound},
       {EMFILE, platform::kTooManyOpenFiles},

@@ -7,7 +7,7 @@
 #include <map>
 #include <utility>
 
-#include "platform/directory_search.h"
+#include "platform/attributes.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "tests/support/held_file.h"

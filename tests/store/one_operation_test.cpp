@@ -23,7 +23,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/posix/fd.h"
+#include "platform/path.h"
 #endif
 
 namespace {
@@ -381,7 +381,7 @@ TEST_F(OneOperationTest, NamesOfEveryAllowedLengthInstallChangeAndUninstall) {
     store_.ChangeToNewLib(fa_, {lib_a + "/" + name});
     EXPECT_EQ(test::ReadBytes(target), "lib a");
     // What a copy cut off by a crash leaves beside the place goes with it.
-    const std::string leftover = platform::posix::TemporaryPathBeside(target);
+    const std::string leftover = platform::TemporaryPathBeside(target);
     test::WriteBytes(leftover, "half");
     store_.UninstallLibs(fa_);
     EXPECT_EQ(test::ReadBytes(target), "orig");
@@ -393,7 +393,7 @@ TEST_F(OneOperationTest, NamesOfEveryAllowedLengthInstallChangeAndUninstall) {
 TEST(TemporaryNameTest, FitsTheLongestNameAndTellsLongNamesApart) {
   for (std::size_t length = 1; length <= 255; ++length) {
     const std::string target = "/fa/" + std::string(length, 'x');
-    const std::string temporary = platform::posix::TemporaryPathBeside(target);
+    const std::string temporary = platform::TemporaryPathBeside(target);
     const std::string name = temporary.substr(4);
     EXPECT_LE(name.size(), 255u) << length;
     EXPECT_TRUE(platform::IsLeftoverName(name)) << length;
@@ -402,12 +402,12 @@ TEST(TemporaryNameTest, FitsTheLongestNameAndTellsLongNamesApart) {
   }
   // Two long names that differ only at their end have temporary names of their own.
   const std::string common(250, 'c');
-  EXPECT_NE(platform::posix::TemporaryPathBeside("/fa/" + common + "1.pak"),
-            platform::posix::TemporaryPathBeside("/fa/" + common + "2.pak"));
+  EXPECT_NE(platform::TemporaryPathBeside("/fa/" + common + "1.pak"),
+            platform::TemporaryPathBeside("/fa/" + common + "2.pak"));
   // A cut never splits a character: "ä" is two bytes.
   std::string umlauts;
   while (umlauts.size() < 254) umlauts += "\xc3\xa4";
-  const std::string cut = platform::posix::TemporaryPathBeside(umlauts);
+  const std::string cut = platform::TemporaryPathBeside(umlauts);
   const std::size_t tilde = cut.rfind('~');
   ASSERT_NE(tilde, std::string::npos);
   EXPECT_EQ((tilde - 1) % 2, 0u) << "a character was cut";

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "store/backup.h"
 #include "store/exception.h"
 #include "store/fingerprints.h"
