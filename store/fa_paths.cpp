@@ -1,5 +1,6 @@
 #include "store/fa_paths.h"
 
+#include "platform/path.h"
 #include "platform/path_style.h"
 
 namespace {
@@ -11,8 +12,7 @@ std::string Inside(const std::string& directory, const std::string& name) {
 }  // namespace
 
 std::string BareName(const std::string& source_path) {
-  const auto separator = source_path.find_last_of(platform::NativeSeparator());
-  return separator == std::string::npos ? source_path : source_path.substr(separator + 1);
+  return platform::FileNameOf(source_path);
 }
 
 std::string TargetPath(const std::string& fa_directory, const std::string& source_path) {
