@@ -181,7 +181,55 @@ void TDirectoryListBox::SetShowHiddenFolders(bool show) {
   if (OnEntriesChanged) OnEntriesChanged();
 }
 
-std::vector<TMenuEntry> TDirectoryTreeMenu::Entries() {
+std::string PlaceCaption(const platform::Place& place) {
+  using platform::PlaceKind;
+  switch (place.kind) {
+    case PlaceKind::kHome:
+      return std::string(kHomeFolderCaption) + " (" + place.directory + ")";
+    case PlaceKind::kMount:
+    case PlaceKind::kDrive:
+      return place.directory;
+    case PlaceKind::kFixed:
+      return place.directory + " (fixed)";
+    case PlaceKind::kRemovable:
+      return place.directory + " (removable)";
+    case PlaceKind::kNetwork:
+      return place.directory + " (network)";
+    case PlaceKind::kCdRom:
+      return place.directory + " (CD)";
+    case PlaceKind::kRamDisk:
+      return place.directory + " (RAM disk)";
+  }
+  return place.directory;
+}
+
+void TDirectoryTreeMenu::GoTo(TDirectoryListBox& tree, const platform::Place& place) {
+  const auto rules = TPathRules::Native();
+  const auto drive = rules.DriveOf(place.directory);
+  if (drive && drive != rules.DriveOf(tree.Directory())) {
+    // The drive alone: the system takes it to its current directory there.
+    tree.SetDirectory(std::string{*drive, ':'});
+    return;
+  }
+  tree.SetDirectory(place.directory);
+}
+
+std::vector<TMenuEntry> TDirectoryTreeMenu::Entries(TDirectoryListBox& tree) {
+  std::vector<TMenuEntry> entries;
+  if (places_) {
+    for (auto& place : places_()) {
+      std::string caption = PlaceCaption(place);
+      entries.push_back(
+          {std::move(caption), "", false, false, [&tree, place = std::move(place)] { GoTo(tree, place); }});
+    }
+  }
+  auto switches = Switches();
+  if (!switches.empty() && !entries.empty()) switches.front().begins_group = true;
+  for (auto& entry : switches) entries.push_back(std::move(entry));
+  return entries;
+}
+
+std::vector<TMenuEntry> TDirectoryTreeMenu::Switches() {
   std::vector<TMenuEntry> entries;
   if (HiddenFoldersCanShow()) {
     const bool shown = !trees_.empty() && trees_.front()->ShowsHiddenFolders();

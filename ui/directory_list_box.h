@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/places.h"
 #include "platform/volume.h"
 #include "ui/controls.h"
 
@@ -94,31 +95,52 @@ class TDirectoryListBox : public TControl {
 };
 
 // One entry of a context menu, as the view shows it: its caption, a key that chooses it from
-// anywhere in the window (empty: none, else a text such as "Ctrl+H"), and a check mark.
+// anywhere in the window (empty: none, else a text such as "Ctrl+H"), a check mark, and whether a
+// separator line stands above it.
 struct TMenuEntry {
   std::string caption;
   std::string shortcut;
   bool checkable = false;
   bool checked = false;
   std::function<void()> choose;
+  bool begins_group = false;
 };
 
-// The context menu of the directory trees and the switches it holds, which are the same for every
-// tree of the window: a switch made in one tree holds for all of them. Entries stand in the order
-// the menu shows them, so that further entries (drives, mount points) take their place in the list.
+// How a place reads in the menu: "C:\ (fixed)", "Home Folder (/home/anna)", "/media/stick".
+std::string PlaceCaption(const platform::Place& place);
+
+// The context menu of the directory trees: the places a user starts from (drives, the home
+// folder, mount points), then the switches, which are the same for every tree of the window: a
+// switch made in one tree holds for all of them.
 class TDirectoryTreeMenu {
  public:
-  explicit TDirectoryTreeMenu(std::vector<TDirectoryListBox*> trees) : trees_(std::move(trees)) {}
+  using TPlaceSource = std::function<std::vector<platform::Place>()>;
 
-  // The entries as they stand now. The switch of hidden folders is offered on POSIX systems only.
-  std::vector<TMenuEntry> Entries();
+  // The places are asked for each time the menu opens, so that a stick put in meanwhile is there.
+  explicit TDirectoryTreeMenu(std::vector<TDirectoryListBox*> trees, TPlaceSource places = platform::Places)
+      : trees_(std::move(trees)), places_(std::move(places)) {}
+
+  // The entries of one tree's menu as they stand now, in the order the menu shows them: a place
+  // each, then the switches.
+  std::vector<TMenuEntry> Entries(TDirectoryListBox& tree);
+  // The switches alone, whose keys work wherever the focus is. The switch of hidden folders is
+  // offered on POSIX systems only.
+  std::vector<TMenuEntry> Switches();
+
+  // Sends a tree to a place as the tree's own change of directory does, so that every rule of it
+  // holds: a drive other than the tree's is entered at its current directory (its root when it
+  // has none); the tree's own drive, and every other place, at the place's directory. A place
+  // that cannot be entered raises EInOutError and leaves the tree as it was.
+  static void GoTo(TDirectoryListBox& tree, const platform::Place& place);
 
   // "Show Hidden Folders", Ctrl+H: turns hidden folders on or off in every tree.
   void SwitchHiddenFolders();
 
  private:
   std::vector<TDirectoryListBox*> trees_;
+  TPlaceSource places_;
 };
 
 inline constexpr const char* kShowHiddenFoldersCaption = "Show Hidden Folders";
 inline constexpr const char* kShowHiddenFoldersShortcut = "Ctrl+H";
+inline constexpr const char* kHomeFolderCaption = "Home Folder";

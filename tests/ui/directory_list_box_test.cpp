@@ -369,7 +369,7 @@ TEST_F(DirectoryListBoxTest, TheMenuSwitchesHiddenFoldersInEveryTree) {
   EXPECT_FALSE(source.ShowsHiddenFolders());
   EXPECT_EQ(SubdirectoryNames(source), (std::vector<std::string>{"alpha", "Beta", "gamma"}));
 
-  const auto entries = menu.Entries();
+  const auto entries = menu.Switches();
   if (!OnPosix()) {
     EXPECT_TRUE(entries.empty());
     menu.SwitchHiddenFolders();
@@ -383,7 +383,7 @@ TEST_F(DirectoryListBoxTest, TheMenuSwitchesHiddenFoldersInEveryTree) {
   EXPECT_FALSE(entries[0].checked);
 
   entries[0].choose();
-  EXPECT_TRUE(menu.Entries()[0].checked);
+  EXPECT_TRUE(menu.Switches()[0].checked);
   EXPECT_TRUE(source.ShowsHiddenFolders());
   EXPECT_TRUE(fa.ShowsHiddenFolders());
   // ".hidden" sorts by the locale, which may pass over the dot; it is there, once.
@@ -400,6 +400,94 @@ TEST_F(DirectoryListBoxTest, TheMenuSwitchesHiddenFoldersInEveryTree) {
   EXPECT_FALSE(fa.ShowsHiddenFolders());
   EXPECT_EQ(SubdirectoryNames(source), (std::vector<std::string>{"alpha", "Beta", "gamma"}));
   EXPECT_EQ(rebuilds_, 2);
+}
+
+std::vector<std::string> CaptionsOf(const std::vector<TMenuEntry>& entries) {
+  std::vector<std::string> captions;
+  for (const auto& entry : entries) captions.push_back((entry.begins_group ? "-- " : "") + entry.caption);
+  return captions;
+}
+
+TEST(PlaceCaptionTest, EachKindReadsAsItsPlace) {
+  using platform::PlaceKind;
+  const struct {
+    platform::Place place;
+    std::string caption;
+  } cases[] = {
+      {{"/home/anna", PlaceKind::kHome}, "Home Folder (/home/anna)"},
+      {{"/media/anna/USB STICK", PlaceKind::kMount}, "/media/anna/USB STICK"},
+      {{"C:\\", PlaceKind::kFixed}, "C:\\ (fixed)"},
+      {{"E:\\", PlaceKind::kRemovable}, "E:\\ (removable)"},
+      {{"Z:\\", PlaceKind::kNetwork}, "Z:\\ (network)"},
+      {{"D:\\", PlaceKind::kCdRom}, "D:\\ (CD)"},
+      {{"R:\\", PlaceKind::kRamDisk}, "R:\\ (RAM disk)"},
+      {{"Q:\\", PlaceKind::kDrive}, "Q:\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlaceCaption(c.place), c.caption) << c.caption;
+}
+
+// The Linux menu of a tree from a mount table given as input, whose home folder and stick are
+// folders of the test: the places in the table's order without the system's own, the switch of
+// hidden folders below a separator; choosing a place is the tree's own change of directory, and a
+// place that is gone gives its failure and changes nothing.
+TEST_F(DirectoryListBoxTest, TheMenuOfATreeSendsItToAPlaceOfTheMountTable) {
+  if (!OnPosix()) GTEST_SKIP() << "a mount table is read on Linux only";
+  const std::string home = In("alpha");
+  const std::string stick = elsewhere_ + "/other";
+  const std::string gone = elsewhere_ + "/gone";
+  const std::string table =
+      "proc /proc proc rw 0 0\n"
+      "/dev/sdb1 " +
+      stick +
+      " vfat rw,nosuid 0 0\n"
+      "tmpfs /run/user/1000 tmpfs rw 0 0\n"
+      "/dev/sdc1 " +
+      gone + " ext4 rw 0 0\n";
+  TDirectoryListBox source(TreeRow());
+  TDirectoryListBox fa(ControlRow(TControlId::kDirectoryListBox2));
+  Watch(source);
+  TDirectoryTreeMenu menu({&source, &fa}, [&] { return platform::PlacesOfMountTable(home, table); });
+
+  auto entries = menu.Entries(source);
+  EXPECT_EQ(CaptionsOf(entries),
+            (std::vector<std::string>{"Home Folder (" + home + ")", stick, gone, "-- Show Hidden Folders"}));
+  entries[1].choose();
+  EXPECT_EQ(source.Directory(), stick);
+  EXPECT_EQ(fs::current_path().string(), stick);
+  EXPECT_EQ(changes_, 1);
+  EXPECT_EQ(seen_in_change_, stick);
+  EXPECT_EQ(fa.Directory(), root_) << "the other tree stays";
+
+  const auto before = Shown(source);
+  EXPECT_THROW(entries[2].choose(), EInOutError);
+  EXPECT_EQ(Shown(source), before);
+  EXPECT_EQ(fs::current_path().string(), stick);
+  EXPECT_EQ(changes_, 1);
+
+  // The menu of the other tree sends that tree.
+  menu.Entries(fa)[0].choose();
+  EXPECT_EQ(fa.Directory(), home);
+  EXPECT_EQ(source.Directory(), stick);
+  EXPECT_EQ(changes_, 1);
+}
+
+// On both systems: a place on the tree's own drive (every place, where there are no drives) is
+// entered at the place's directory, and choosing the place the tree is on changes nothing.
+TEST_F(DirectoryListBoxTest, APlaceOnTheTreesDriveIsEnteredAtItsDirectory) {
+  TDirectoryListBox tree(TreeRow());
+  Watch(tree);
+  TDirectoryTreeMenu menu({&tree}, [&] {
+    return std::vector<platform::Place>{{In("Beta"), platform::PlaceKind::kMount},
+                                        {root_, platform::PlaceKind::kMount}};
+  });
+  auto entries = menu.Entries(tree);
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_FALSE(entries[0].begins_group);
+  entries[1].choose();
+  EXPECT_EQ(changes_, 0);
+  entries[0].choose();
+  EXPECT_EQ(tree.Directory(), In("Beta"));
+  EXPECT_EQ(changes_, 1);
 }
 
 // A directory inside a dot folder, as an FA directory in a Wine prefix is: its chain shows every

@@ -91,12 +91,15 @@ void TDirectoryTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TDirectoryTreeView::contextMenuEvent(QContextMenuEvent* event) {
-  std::vector<TMenuEntry> entries = menu_.Entries();
+  std::vector<TMenuEntry> entries;
+  Guarded([&] { entries = menu_.Entries(model_); });
   if (entries.empty()) return;
   QMenu menu(this);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const TMenuEntry& entry = entries[i];
-    QAction* action = menu.addAction(QString::fromUtf8(entry.caption));
+    if (entry.begins_group) menu.addSeparator();
+    // A "&" of a folder's name is shown, not taken for the mark of an access key.
+    QAction* action = menu.addAction(QString::fromUtf8(entry.caption).replace(u'&', QStringLiteral("&&")));
     action->setCheckable(entry.checkable);
     action->setChecked(entry.checked);
     // Shown beside the caption; the window's own shortcut takes the key.

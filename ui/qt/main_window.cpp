@@ -122,7 +122,7 @@ TQtMainWindow::TQtMainWindow(TProgram& program, int pixels_per_inch)
     setTabOrder(&Widget(tab_stops[i - 1]->id), &Widget(tab_stops[i]->id));
 
   // The keys of the trees' menu work wherever the focus is, as a file manager's do.
-  for (TMenuEntry& entry : form.TreeMenu.Entries()) {
+  for (TMenuEntry& entry : form.TreeMenu.Switches()) {
     if (entry.shortcut.empty()) continue;
     auto* shortcut = new QShortcut(QKeySequence(QString::fromStdString(entry.shortcut)), this);
     connect(shortcut, &QShortcut::activated, this,

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -73,25 +74,36 @@ class WineReachTest : public test::TempDirTest {
 };
 
 // Opens a tree's context menu by a right click on its first row and, once it shows, notes its
-// entries and chooses the first by the keyboard.
+// entries and chooses the one of the caption by the keyboard.
 struct MenuSeen {
   QStringList captions;
+  int separators = 0;
   bool checkable = false;
   bool checked = false;
   QString shortcut;
 };
-MenuSeen ChooseFirstMenuEntry(TDirectoryTreeView& view) {
+MenuSeen ChooseMenuEntry(TDirectoryTreeView& view, const QString& caption) {
   MenuSeen seen;
   QTimer::singleShot(0, [&] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu) return;
-    for (const QAction* action : menu->actions()) seen.captions << action->text();
-    if (!menu->actions().isEmpty()) {
-      seen.checkable = menu->actions()[0]->isCheckable();
-      seen.checked = menu->actions()[0]->isChecked();
-      seen.shortcut = menu->actions()[0]->shortcut().toString();
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) {
+        ++seen.separators;
+        continue;
+      }
+      seen.captions << action->text();
+      if (action->text() == caption) chosen = action;
     }
-    QTest::keyClick(menu, Qt::Key_Down);
+    if (chosen == nullptr) {
+      menu->close();
+      return;
+    }
+    seen.checkable = chosen->isCheckable();
+    seen.checked = chosen->isChecked();
+    seen.shortcut = chosen->shortcut().toString();
+    menu->setActiveAction(chosen);
     QTest::keyClick(menu, Qt::Key_Return);
   });
   const QPoint at(30, 8);
@@ -127,8 +139,10 @@ TEST_F(WineReachTest, CtrlHAndTheContextMenuSwitchDotFoldersInBothTreesAndTheCha
     EXPECT_EQ(Subdirectories(source), Names{"drive_c"});
 
     // The context menu of either tree shows the switch checked; choosing it turns both off.
-    const MenuSeen seen = ChooseFirstMenuEntry(fa);
-    EXPECT_EQ(seen.captions, QStringList{"Show Hidden Folders"});
+    const MenuSeen seen = ChooseMenuEntry(fa, "Show Hidden Folders");
+    ASSERT_FALSE(seen.captions.isEmpty());
+    EXPECT_EQ(seen.captions.back(), "Show Hidden Folders");
+    EXPECT_EQ(seen.separators, 1);
     EXPECT_TRUE(seen.checkable);
     EXPECT_TRUE(seen.checked);
     EXPECT_EQ(seen.shortcut, QStringLiteral("Ctrl+H"));
@@ -138,6 +152,46 @@ TEST_F(WineReachTest, CtrlHAndTheContextMenuSwitchDotFoldersInBothTreesAndTheCha
     EXPECT_EQ(Chain(source).back(), ".wine");
     window.close();
   });
+}
+
+// Each tree's menu lists the home folder first, then the user's mounts ("/" among them), then the
+// switch; choosing a place sends that tree alone there, the source tree listing it afresh.
+TEST_F(WineReachTest, TheMenuOfEachTreeSendsItToTheHomeFolderOrAMountPoint) {
+  const std::string home = PathOf("home");
+  test::MakeDirectory(home);
+  test::WriteBytes(home + "/readme.txt", "x");
+  const char* saved = std::getenv("HOME");
+  const std::string saved_home = saved != nullptr ? saved : "";
+  ::setenv("HOME", home.c_str(), 1);
+  Run([&](TQtHost&, TQtMainWindow& window) {
+    TDirectoryTreeView& source = Tree(window, TControlId::kDirectoryListBox1);
+    TDirectoryTreeView& fa = Tree(window, TControlId::kDirectoryListBox2);
+    const auto& list = static_cast<TListBoxView&>(window.Widget(TControlId::kListBox1)).Model();
+    const QString home_caption = QString::fromStdString("Home Folder (" + home + ")");
+
+    MenuSeen seen = ChooseMenuEntry(source, home_caption);
+    ASSERT_GE(seen.captions.size(), 3);
+    EXPECT_EQ(seen.captions.front(), home_caption);
+    EXPECT_TRUE(seen.captions.contains("/"));
+    EXPECT_EQ(seen.captions.back(), "Show Hidden Folders");
+    EXPECT_FALSE(seen.checkable);
+    EXPECT_EQ(source.Model().Directory(), home);
+    EXPECT_EQ(fs::current_path().string(), home);
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list.Line(0), home + "/readme.txt");
+    EXPECT_EQ(fa.Model().Directory(), Dir());
+
+    seen = ChooseMenuEntry(fa, "/");
+    EXPECT_EQ(fa.Model().Directory(), "/");
+    EXPECT_EQ(source.Model().Directory(), home);
+    EXPECT_EQ(list.Count(), 1u) << "the FA tree's change leaves the list";
+    window.close();
+  });
+  if (saved != nullptr) {
+    ::setenv("HOME", saved_home.c_str(), 1);
+  } else {
+    ::unsetenv("HOME");
+  }
 }
 
 // --- The focus frame -------------------------------------------------------------------------
