@@ -1,7 +1,9 @@
 #include "ui/win32/main_window.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/out_of_resources.h"
 #include "ui/win32/win32_error.h"
@@ -111,6 +113,10 @@ LRESULT CALLBACK PushButtonProcedure(HWND button, UINT message, WPARAM wparam, L
   return WindowObject<TWin32MainWindow>(button)->PushButtonMessage(button, message, wparam, lparam);
 }
 
+LRESULT CALLBACK DirectoryTreeProcedure(HWND tree, UINT message, WPARAM wparam, LPARAM lparam) {
+  return WindowObject<TWin32MainWindow>(tree)->DirectoryTreeMessage(tree, message, wparam, lparam);
+}
+
 TWin32MainWindow::TWin32MainWindow(TWin32Host& host, TProgram& program, HINSTANCE instance, HWND owner)
     : host_(host), program_(program), form_(program.Form1()) {
   RegisterMainWindowClass(
@@ -147,9 +153,13 @@ void TWin32MainWindow::Release() noexcept {
     // Nothing of the program runs while the window goes.
     ForgetWindowObject(window_);
     for (std::size_t i = 0; i < kControls.size(); ++i) {
-      if (controls_[i] != nullptr && kControls[i].kind == TControlKind::kButton &&
-          push_button_procedure_ != nullptr) {
+      if (controls_[i] == nullptr) continue;
+      if (kControls[i].kind == TControlKind::kButton && push_button_procedure_ != nullptr) {
         ::SetWindowLongPtrA(controls_[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(push_button_procedure_));
+      }
+      if (kControls[i].kind == TControlKind::kDirectoryTree && directory_tree_procedure_ != nullptr) {
+        ::SetWindowLongPtrA(controls_[i], GWLP_WNDPROC,
+                            reinterpret_cast<LONG_PTR>(directory_tree_procedure_));
       }
     }
     ::ShowWindow(window_, SW_HIDE);
@@ -217,6 +227,12 @@ void TWin32MainWindow::CreateControls(HINSTANCE instance) {
             ::SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PushButtonProcedure)));
         break;
       case TControlKind::kDirectoryTree:
+        // For the menu key, which the system turns into a request for the context menu on
+        // Windows but not under Wine.
+        KeepWindowObject(control, this);
+        directory_tree_procedure_ = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DirectoryTreeProcedure)));
+        [[fallthrough]];
       case TControlKind::kListBox:
         ::SendMessageA(control, LB_SETITEMHEIGHT, 0, MAKELPARAM(layout_.row_heights[i], 0));
         break;
@@ -283,6 +299,13 @@ void TWin32MainWindow::DisconnectModels() {
 TDirectoryListBox* TWin32MainWindow::TreeOf(TControlId id) {
   if (id == TControlId::kDirectoryListBox1) return &form_.DirectoryListBox1;
   if (id == TControlId::kDirectoryListBox2) return &form_.DirectoryListBox2;
+  return nullptr;
+}
+
+TDirectoryListBox* TWin32MainWindow::TreeOfWindow(HWND control) {
+  for (const auto id : {TControlId::kDirectoryListBox1, TControlId::kDirectoryListBox2}) {
+    if (control == ControlHandle(id)) return TreeOf(id);
+  }
   return nullptr;
 }
 
@@ -379,6 +402,8 @@ LRESULT TWin32MainWindow::Message(UINT message, WPARAM wparam, LPARAM lparam) {
       return OnClose();
     case WM_COMMAND:
       return OnCommand(wparam, lparam);
+    case WM_CONTEXTMENU:
+      return OnContextMenu(reinterpret_cast<HWND>(wparam), lparam);
     case WM_NEXTDLGCTL:
       return OnNextControl(wparam, lparam);
     case WM_MEASUREITEM:
@@ -449,6 +474,66 @@ LRESULT TWin32MainWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
     case TControlKind::kLabel:
       break;
   }
+  return 0;
+}
+
+namespace {
+
+// A menu made for one showing, destroyed however the showing ends.
+struct TMenuDeleter {
+  void operator()(HMENU menu) const { ::DestroyMenu(menu); }
+};
+using TPopupMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, TMenuDeleter>;
+
+// A caption's "&" is shown, not taken for the mark of an access key.
+std::string MenuText(const std::string& caption) {
+  std::string text;
+  for (const char c : caption) {
+    if (c == '&') text += '&';
+    text += c;
+  }
+  return text;
+}
+
+}  // namespace
+
+// A tree's context menu: a right click on it, the menu key or Shift+F10 while it has the focus
+// (the system sends the keys' request with the position -1, -1, and the menu then opens below the
+// selected entry). Its entries' commands count from 1, 0 being the system's "none chosen".
+LRESULT TWin32MainWindow::OnContextMenu(HWND control, LPARAM lparam) {
+  TDirectoryListBox* tree = TreeOfWindow(control);
+  if (tree == nullptr)
+    return ::DefWindowProcA(window_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control), lparam);
+  if (busy_) return 0;
+  std::vector<TMenuEntry> entries = form_.TreeMenu.Entries(*tree);
+  if (entries.empty()) return 0;
+  const TPopupMenu menu(::CreatePopupMenu());
+  if (!menu) RaiseLastWin32Error("CreatePopupMenu");
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const TMenuEntry& entry = entries[i];
+    if (entry.begins_group) ::AppendMenuA(menu.get(), MF_SEPARATOR, 0, nullptr);
+    std::string text = MenuText(entry.caption);
+    if (!entry.shortcut.empty()) text += "\t" + entry.shortcut;
+    const UINT flags = MF_STRING | (entry.checked ? MF_CHECKED : MF_UNCHECKED);
+    if (!::AppendMenuA(menu.get(), flags, i + 1, text.c_str())) RaiseLastWin32Error("AppendMenuA");
+  }
+  POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+  if (lparam == -1) {
+    RECT row{};
+    const LRESULT selected = ::SendMessageA(control, LB_GETCURSEL, 0, 0);
+    if (selected == LB_ERR || ::SendMessageA(control, LB_GETITEMRECT, static_cast<WPARAM>(selected),
+                                             reinterpret_cast<LPARAM>(&row)) == LB_ERR) {
+      row = RECT{};
+    }
+    RECT client{};
+    ::GetClientRect(control, &client);
+    at = POINT{row.left + 16, std::clamp<LONG>(row.bottom, client.top, client.bottom)};
+    ::ClientToScreen(control, &at);
+  }
+  const UINT chosen = static_cast<UINT>(::TrackPopupMenu(
+      menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window_, nullptr));
+  if (chosen == 0 || chosen > entries.size()) return 0;
+  program_.Dispatch([&] { entries[chosen - 1].choose(); });
   return 0;
 }
 
@@ -541,4 +626,14 @@ LRESULT TWin32MainWindow::PushButtonMessage(HWND button, UINT message, WPARAM wp
       break;
   }
   return ::CallWindowProcA(push_button_procedure_, button, message, wparam, lparam);
+}
+
+// The menu key asks for the tree's context menu when it is let go, as the system does it, and is
+// not handed on, so that the system does not ask a second time.
+LRESULT TWin32MainWindow::DirectoryTreeMessage(HWND tree, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (wparam == VK_APPS && (message == WM_KEYDOWN || message == WM_KEYUP)) {
+    if (message == WM_KEYUP) ::SendMessageA(window_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree), -1);
+    return 0;
+  }
+  return ::CallWindowProcA(directory_tree_procedure_, tree, message, wparam, lparam);
 }

@@ -52,6 +52,7 @@ class TWin32MainWindow {
 
  private:
   friend LRESULT CALLBACK PushButtonProcedure(HWND, UINT, WPARAM, LPARAM);
+  friend LRESULT CALLBACK DirectoryTreeProcedure(HWND, UINT, WPARAM, LPARAM);
 
   void Release() noexcept;
   void CreateFonts();
@@ -76,13 +77,17 @@ class TWin32MainWindow {
   LRESULT OnActivate(WPARAM wparam);
   LRESULT OnClose();
   LRESULT OnCommand(WPARAM wparam, LPARAM lparam);
+  LRESULT OnContextMenu(HWND control, LPARAM lparam);
   LRESULT OnEnterKey();
   LRESULT OnNextControl(WPARAM wparam, LPARAM lparam);
   LRESULT OnMeasureItem(MEASUREITEMSTRUCT& item);
   LRESULT OnDrawItem(const DRAWITEMSTRUCT& item);
   LRESULT PushButtonMessage(HWND button, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT DirectoryTreeMessage(HWND tree, UINT message, WPARAM wparam, LPARAM lparam);
 
   TDirectoryListBox* TreeOf(TControlId id);
+  // The directory tree of a child window, or none.
+  TDirectoryListBox* TreeOfWindow(HWND control);
   // The control of a child window's ID, or none.
   const TControlRow* RowOfId(int id) const;
 
@@ -96,6 +101,7 @@ class TWin32MainWindow {
   HFONT label_font_ = nullptr;
   TFolderPictures pictures_;
   WNDPROC push_button_procedure_ = nullptr;
+  WNDPROC directory_tree_procedure_ = nullptr;
   HWND saved_focus_ = nullptr;  // the control that had the focus when the window was last active
   bool shown_ = false;
   bool busy_ = false;

@@ -2,8 +2,10 @@
 // and the keyboard would send. Needs a display (under Wine: an X server).
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -405,6 +407,155 @@ TEST_F(MainWindowTest, EnterInATreeOpensItsSelectedEntryAndPressesNothing) {
   EXPECT_FALSE(test::Exists(Fa("dorvane.dat"))) << "Enter in the list and Escape press nothing";
   EXPECT_FALSE(host_->QuitTaken());
   EXPECT_TRUE(::IsWindowVisible(Main()));
+}
+
+// --- The trees' context menu -------------------------------------------------------------------
+
+// What a context menu showed while it was open, and the entry to choose in it: the first whose
+// caption begins with `choose`; with none, the menu is closed with Escape.
+struct TMenuScript {
+  std::string choose;
+  bool shown = false;
+  std::vector<std::string> captions;
+  int ticks = 0;
+};
+TMenuScript* menu_script = nullptr;
+
+// Runs inside the menu's own loop, from a timer of the thread: reads the open menu once, then moves
+// its highlight down one entry per tick until the chosen one is lit, and presses Enter.
+void CALLBACK PlayMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  TMenuScript& script = *menu_script;
+  const HWND popup = ::FindWindowA("#32768", nullptr);
+  const auto stop = [&](WPARAM key) {
+    ::KillTimer(nullptr, timer);
+    if (popup != nullptr) ::PostMessageA(popup, WM_KEYDOWN, key, 0);
+  };
+  if (++script.ticks > 200) {
+    ::KillTimer(nullptr, timer);
+    ::EndMenu();
+    return;
+  }
+  if (popup == nullptr || !::IsWindowVisible(popup)) return;
+  const HMENU menu = reinterpret_cast<HMENU>(::SendMessageA(popup, MN_GETHMENU, 0, 0));
+  const int count = ::GetMenuItemCount(menu);
+  if (!script.shown) {
+    script.shown = true;
+    for (int i = 0; i < count; ++i) {
+      char text[256] = {};
+      ::GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+      script.captions.emplace_back(text);
+    }
+  }
+  int target = -1;
+  for (int i = 0; i < count && target < 0; ++i) {
+    if (!script.choose.empty() && script.captions[i].starts_with(script.choose)) target = i;
+  }
+  if (target < 0) return stop(VK_ESCAPE);
+  int lit = -1;
+  for (int i = 0; i < count; ++i) {
+    if ((::GetMenuState(menu, i, MF_BYPOSITION) & MF_HILITE) != 0) lit = i;
+  }
+  if (lit == target) return stop(VK_RETURN);
+  ::PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
+}
+
+class TreeMenuTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    const char* drive = std::getenv("DORVANE_TEST_DRIVE");
+    if (drive == nullptr || *drive == '\0') GTEST_SKIP() << "no test drive (DORVANE_TEST_DRIVE)";
+    drive_ = drive;
+    test::WriteBytes(drive_ + "\\r.dll", "R");
+    test::MakeDirectory(drive_ + "\\libs");
+  }
+  void TearDown() override {
+    if (!drive_.empty()) {
+      std::error_code ignored;
+      // The trees may have left the process on the drive.
+      fs::current_path(Dir(), ignored);
+      fs::remove_all(drive_ + "\\libs", ignored);
+      fs::remove(drive_ + "\\r.dll", ignored);
+    }
+    MainWindowTest::TearDown();
+  }
+
+  // Opens a tree's menu with `open` and plays the script in it.
+  TMenuScript InMenu(const std::string& choose, const std::function<void()>& open) {
+    TMenuScript script;
+    script.choose = choose;
+    menu_script = &script;
+    ::SetTimer(nullptr, 0, 20, PlayMenu);
+    open();
+    Pump();
+    menu_script = nullptr;
+    return script;
+  }
+
+  // F10 comes as a system key.
+  void PressShiftF10() {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    ::SetKeyboardState(keys);
+    const HWND focus = ::GetFocus();
+    ::PostMessageA(focus, WM_SYSKEYDOWN, VK_F10, 1);
+    ::PostMessageA(focus, WM_SYSKEYUP, VK_F10, 0xC0000001);
+    Pump();
+    keys[VK_SHIFT] = 0;
+    ::SetKeyboardState(keys);
+  }
+
+  void RightClick(TControlId tree) {
+    const HWND box = Control(tree);
+    const LPARAM at = MAKELPARAM(30, 8);
+    ::PostMessageA(box, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    ::PostMessageA(box, WM_RBUTTONUP, 0, at);
+  }
+
+  std::string drive_;
+};
+
+// Wine's drives C: and Z: and the test's own drive stand in the menu with their kinds. Choosing the
+// test's drive in the source tree is its change of drive: the tree goes to the drive's root, the
+// list shows the files there, and the FA tree stays; the FA tree's menu then takes it to the
+// directory the process has on that drive.
+TEST_F(TreeMenuTest, ARightClickListsTheDrivesAndChangesTheTreesDrive) {
+  RememberFaDirectory(fa_);
+  Start();
+  const std::string root = drive_ + "\\";
+  TMenuScript menu = InMenu(root, [&] { RightClick(TControlId::kDirectoryListBox1); });
+  ASSERT_TRUE(menu.shown);
+  const auto has = [&](const std::string& caption) {
+    return std::find(menu.captions.begin(), menu.captions.end(), caption) != menu.captions.end();
+  };
+  EXPECT_TRUE(has("C:\\ (fixed)")) << testing::PrintToString(menu.captions);
+  EXPECT_TRUE(has("Z:\\ (fixed)") || has("Z:\\ (network)")) << testing::PrintToString(menu.captions);
+  EXPECT_TRUE(std::is_sorted(menu.captions.begin(), menu.captions.end()));
+  ASSERT_EQ(Form().DirectoryListBox1.Directory(), root);
+  EXPECT_EQ(fs::current_path().string(), root);
+  EXPECT_EQ(test::LinesOf(Control(TControlId::kListBox1)), std::vector<std::string>{root + "r.dll"});
+  EXPECT_EQ(Form().DirectoryListBox2.Directory(), fa_);
+
+  DoubleClick(TControlId::kDirectoryListBox1, "libs");
+  ASSERT_EQ(Form().DirectoryListBox1.Directory(), root + "libs");
+  host_->FocusControl(TControlId::kDirectoryListBox2);
+  menu = InMenu(root, [&] { PressShiftF10(); });
+  ASSERT_TRUE(menu.shown) << "Shift+F10";
+  EXPECT_EQ(Form().DirectoryListBox2.Directory(), root + "libs");
+  EXPECT_TRUE(::IsWindowVisible(Main()));
+}
+
+// The menu key opens the menu of the focused tree; closed without a choice, it changes nothing.
+TEST_F(TreeMenuTest, TheMenuKeyOpensItAndEscapeChangesNothing) {
+  Start();
+  host_->FocusControl(TControlId::kDirectoryListBox1);
+  const std::string before = Form().DirectoryListBox1.Directory();
+  const TMenuScript menu = InMenu("", [&] { Press(VK_APPS); });
+  EXPECT_TRUE(menu.shown);
+  EXPECT_FALSE(menu.captions.empty());
+  EXPECT_EQ(Form().DirectoryListBox1.Directory(), before);
+  EXPECT_EQ(::GetFocus(), Control(TControlId::kDirectoryListBox1));
 }
 
 TEST_F(MainWindowTest, AddLibCopiesTheListedFilesAndWritesTheManifest) {
