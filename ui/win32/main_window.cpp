@@ -331,6 +331,9 @@ void TWin32MainWindow::FillTree(TControlId id) {
   ::SendMessageA(box, LB_SETCURSEL, tree.Selected(), 0);
   ::SendMessageA(box, WM_SETREDRAW, TRUE, 0);
   ::InvalidateRect(box, nullptr, TRUE);
+  // Drawn now rather than when the handler is done: the source tree's change goes on to list its
+  // folder, and the user sees where the tree went while the list fills.
+  ::UpdateWindow(box);
 }
 
 void TWin32MainWindow::SelectInTree(TControlId id) {

@@ -653,6 +653,10 @@ thread_local int redraw_on = 0;
 thread_local int reservations = 0;
 thread_local int lines_while_not_drawing = 0;
 thread_local bool drawing = true;
+thread_local int source_tree_id = 0;
+thread_local bool tree_seen_at_first_line = false;
+thread_local int tree_rows_at_first_line = 0;
+thread_local bool tree_left_to_paint_at_first_line = true;
 LRESULT CALLBACK CountsFillMessages(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_SETREDRAW) {
     drawing = wparam != FALSE;
@@ -660,12 +664,20 @@ LRESULT CALLBACK CountsFillMessages(HWND window, UINT message, WPARAM wparam, LP
   }
   if (message == LB_INITSTORAGE) ++reservations;
   if (message == LB_ADDSTRING && !drawing) ++lines_while_not_drawing;
+  if (message == LB_ADDSTRING && !tree_seen_at_first_line) {
+    // The source tree, as the user sees it when the list begins to fill: drawn, nothing left to paint.
+    tree_seen_at_first_line = true;
+    const HWND tree = ::GetDlgItem(::GetParent(window), source_tree_id);
+    tree_rows_at_first_line = static_cast<int>(::SendMessageA(tree, LB_GETCOUNT, 0, 0));
+    tree_left_to_paint_at_first_line = ::GetUpdateRect(tree, nullptr, FALSE) != FALSE;
+  }
   return ::CallWindowProcA(list_box_procedure, window, message, wparam, lparam);
 }
 
 // A folder of thousands of files fills the box with its drawing switched off and its storage
-// reserved in a few steps; afterwards it draws again and holds every line.
-TEST_F(MainWindowTest, ALargeFolderFillsTheListBoxWithoutDrawingEachLine) {
+// reserved in a few steps; afterwards it draws again and holds every line. The source tree is
+// drawn in the folder before the box takes its first line.
+TEST_F(MainWindowTest, ALargeFolderFillsTheListBoxWithoutDrawingEachLineBelowTheDrawnTree) {
   const std::string big = MakeDir("lib" + test::Sep() + "big");
   constexpr int kFiles = 3000;
   for (int i = 0; i < kFiles; ++i) test::WriteBytes(big + test::Sep() + "f" + std::to_string(i), "");
@@ -674,6 +686,8 @@ TEST_F(MainWindowTest, ALargeFolderFillsTheListBoxWithoutDrawingEachLine) {
   const HWND list = Control(TControlId::kListBox1);
   redraw_off = redraw_on = reservations = lines_while_not_drawing = 0;
   drawing = true;
+  source_tree_id = ::GetDlgCtrlID(Control(TControlId::kDirectoryListBox1));
+  tree_seen_at_first_line = false;
   list_box_procedure = reinterpret_cast<WNDPROC>(
       ::SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountsFillMessages)));
   DoubleClick(TControlId::kDirectoryListBox1, "big");
@@ -686,6 +700,10 @@ TEST_F(MainWindowTest, ALargeFolderFillsTheListBoxWithoutDrawingEachLine) {
   EXPECT_GE(reservations, 1);
   EXPECT_LE(reservations, 5);
   EXPECT_TRUE(::IsWindowVisible(list));
+  // The tree was never left blank: it showed its new entries before the first line came.
+  ASSERT_TRUE(tree_seen_at_first_line);
+  EXPECT_EQ(static_cast<std::size_t>(tree_rows_at_first_line), Form().DirectoryListBox1.Entries().size());
+  EXPECT_FALSE(tree_left_to_paint_at_first_line);
 }
 
 TEST_F(MainWindowTest, TheCloseBoxQuitsWithoutSaving) {
