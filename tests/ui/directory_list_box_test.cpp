@@ -490,6 +490,37 @@ TEST_F(DirectoryListBoxTest, APlaceOnTheTreesDriveIsEnteredAtItsDirectory) {
   EXPECT_EQ(changes_, 1);
 }
 
+// A drive that cannot be read (here: a letter that names no drive; on Linux a mount point that is
+// gone) fails as the tree's change does, with the system's code, and changes nothing.
+TEST_F(DirectoryListBoxTest, APlaceThatCannotBeEnteredFailsAndChangesNothing) {
+  platform::Place place{elsewhere_ + test::Sep() + "gone", platform::PlaceKind::kMount};
+  if (!OnPosix()) {
+    const auto drives = platform::Places();
+    for (char letter = 'Q'; letter > 'D'; --letter) {
+      const std::string root = std::string{letter, ':', '\\'};
+      if (std::none_of(drives.begin(), drives.end(),
+                       [&](const auto& drive) { return drive.directory == root; })) {
+        place = {root, platform::PlaceKind::kRemovable};
+        break;
+      }
+    }
+    ASSERT_EQ(place.kind, platform::PlaceKind::kRemovable) << "every letter is a drive";
+  }
+  TDirectoryListBox tree(TreeRow());
+  Watch(tree);
+  const auto before = Shown(tree);
+  TDirectoryTreeMenu menu({&tree}, [&] { return std::vector<platform::Place>{place}; });
+  try {
+    menu.Entries(tree).front().choose();
+    ADD_FAILURE() << place.directory << " was entered";
+  } catch (const EInOutError& failure) {
+    EXPECT_NE(failure.IoCode, 0);
+  }
+  EXPECT_EQ(Shown(tree), before);
+  EXPECT_EQ(fs::current_path().string(), root_);
+  EXPECT_EQ(changes_, 0);
+}
+
 // A directory inside a dot folder, as an FA directory in a Wine prefix is: its chain shows every
 // part, the dot folder too, whether or not hidden folders are shown, and so does going there.
 TEST_F(DirectoryListBoxTest, TheChainShowsADotFolderItPassesThrough) {
