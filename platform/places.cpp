@@ -30,8 +30,10 @@ constexpr std::array<std::string_view, 22> kSystemTypes = {
     "tracefs", "configfs", "fusectl",   "pstore",      "bpf",        "mqueue",  "hugetlbfs",  "autofs",
     "nsfs",    "efivarfs", "selinuxfs", "binfmt_misc", "rpc_pipefs", "ramfs"};
 
-// Where the system keeps what it mounts for itself.
-constexpr std::array<std::string_view, 6> kSystemTrees = {"/proc", "/sys", "/dev", "/run", "/boot", "/snap"};
+// Where the system keeps what it mounts for itself; /etc and /usr hold the single files and system
+// parts that containers bind into place (/etc/hosts).
+constexpr std::array<std::string_view, 8> kSystemTrees = {"/proc", "/sys",  "/dev", "/run",
+                                                          "/boot", "/snap", "/etc", "/usr"};
 
 bool IsUnder(std::string_view path, std::string_view tree) {
   return path == tree || (path.size() > tree.size() && path.starts_with(tree) && path[tree.size()] == '/');

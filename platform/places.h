@@ -44,7 +44,7 @@ PlaceKind PlaceKindOfDriveType(unsigned type);
 // options, two numbers; blanks in a mount point written as octal escapes such as "\040"), with the
 // home folder first. The system's own file systems are left out: the kernel's views (proc, sysfs,
 // devpts, cgroup and their like), whatever is mounted under /proc, /sys, /dev, /run (but for the
-// removable media that /run/media holds), /boot and /snap, and the read-only images that snap
+// removable media that /run/media holds), /boot, /snap, /etc and /usr, and the read-only images that snap
 // packages are mounted from. A mount point that is the home folder or that was listed already,
 // and a line that is not a mount's, are left out too.
 std::vector<Place> PlacesOfMountTable(const std::string& home, std::string_view table);

@@ -40,6 +40,7 @@ TEST(PlacesOfMountTableTest, KeepsTheUsersFileSystemsAfterTheHomeFolder) {
       "/dev/loop3 /snap/core22/1380 squashfs ro,nodev,relatime 0 0\n"
       "/dev/loop4 /var/lib/snapd/snap/firefox/4090 squashfs ro,nodev,relatime 0 0\n"
       "/dev/nvme0n1p1 /boot/efi vfat rw,relatime 0 0\n"
+      "/dev/vda1 /etc/hosts ext4 rw,relatime 0 0\n"
       "/dev/sda1 /mnt/games ext4 rw,relatime 0 0\n"
       "tmpfs /run/user/1000 tmpfs rw,nosuid,nodev,relatime 0 0\n"
       "portal /run/user/1000/doc fuse.portal rw,nosuid,nodev 0 0\n"
