@@ -411,19 +411,20 @@ std::vector<std::string> CaptionsOf(const std::vector<TMenuEntry>& entries) {
 TEST(PlaceCaptionTest, EachKindReadsAsItsPlace) {
   using platform::PlaceKind;
   const struct {
-    platform::Place place;
-    std::string caption;
+    const char* directory;
+    PlaceKind kind;
+    const char* caption;
   } cases[] = {
-      {{"/home/anna", PlaceKind::kHome}, "Home Folder (/home/anna)"},
-      {{"/media/anna/USB STICK", PlaceKind::kMount}, "/media/anna/USB STICK"},
-      {{"C:\\", PlaceKind::kFixed}, "C:\\ (fixed)"},
-      {{"E:\\", PlaceKind::kRemovable}, "E:\\ (removable)"},
-      {{"Z:\\", PlaceKind::kNetwork}, "Z:\\ (network)"},
-      {{"D:\\", PlaceKind::kCdRom}, "D:\\ (CD)"},
-      {{"R:\\", PlaceKind::kRamDisk}, "R:\\ (RAM disk)"},
-      {{"Q:\\", PlaceKind::kDrive}, "Q:\\"},
+      {"/home/anna", PlaceKind::kHome, "Home Folder (/home/anna)"},
+      {"/media/anna/USB STICK", PlaceKind::kMount, "/media/anna/USB STICK"},
+      {"C:\\", PlaceKind::kFixed, "C:\\ (fixed)"},
+      {"E:\\", PlaceKind::kRemovable, "E:\\ (removable)"},
+      {"Z:\\", PlaceKind::kNetwork, "Z:\\ (network)"},
+      {"D:\\", PlaceKind::kCdRom, "D:\\ (CD)"},
+      {"R:\\", PlaceKind::kRamDisk, "R:\\ (RAM disk)"},
+      {"Q:\\", PlaceKind::kDrive, "Q:\\"},
   };
-  for (const auto& c : cases) EXPECT_EQ(PlaceCaption(c.place), c.caption) << c.caption;
+  for (const auto& c : cases) EXPECT_EQ(PlaceCaption({c.directory, c.kind}), c.caption) << c.caption;
 }
 
 // The Linux menu of a tree from a mount table given as input, whose home folder and stick are
