@@ -29,6 +29,9 @@ inline constexpr TMessageText kDiskFull = "Zu wenig Speicherplatz";             
 inline constexpr TMessageText kInvalidNumber = "Ungültige numerische Eingabe";         // 106
 inline constexpr TMessageText kIoErrorFormat = "E/A-Fehler %d";                        // any other code
 
+// The memory the program asked for was not to be had.
+inline constexpr TMessageText kOutOfMemory = "Zu wenig Arbeitsspeicher";
+
 // The message of an I/O failure, chosen by its code alone.
 std::string IoErrorMessage(int code);
 
@@ -73,6 +76,12 @@ inline constexpr TMessageText kSameNameInOtherCase =
     "unterscheidet sich von %s derselben Lib nur in Groß- und Kleinschreibung";
 // The listing of the backup meets something other than a folder at its place.
 inline constexpr TMessageText kNotAFolder = "%s ist kein Ordner";
+
+// The command line's add and change of a lib folder that gives no file to install (the window
+// shows the empty list instead): the folder, and why it could not be read.
+inline constexpr TMessageText kLibUnreadable = "Der Lib-Ordner %s kann nicht gelesen werden: %s";
+inline constexpr TMessageText kLibEmpty =
+    "Der Lib-Ordner %s enthält keine Datei, die installiert werden kann";
 
 // Another install, uninstall or change, of this program or another, works in the FA directory;
 // the operation is refused before it reads or changes anything.

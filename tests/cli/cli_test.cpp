@@ -240,10 +240,16 @@ TEST_F(CliTest, AFailurePrintsTheErrorBoxTextAndExitsWithOne) {
     std::string err;
   };
   const Case cases[] = {
-      {"missing FA directory", {"add", Fa("missing"), lib_}, "Datei nicht gefunden.\n"},
-      {"missing lib directory's parent", {"add", fa_, PathOf("gone") + s + "lib"}, "Ungültiger Dateiname.\n"},
-      {"missing directory to uninstall", {"uninstall", Fa("missing")}, "Datei nicht gefunden.\n"},
-      {"missing directory to look into", {"installed", Fa("missing")}, "Datei nicht gefunden.\n"},
+      {"missing FA directory", {"add", Fa("missing"), lib_}, "dorvane-cli: Datei nicht gefunden.\n"},
+      {"missing lib directory's parent",
+       {"add", fa_, PathOf("gone") + s + "lib"},
+       "dorvane-cli: Ungültiger Dateiname.\n"},
+      {"missing directory to uninstall",
+       {"uninstall", Fa("missing")},
+       "dorvane-cli: Datei nicht gefunden.\n"},
+      {"missing directory to look into",
+       {"installed", Fa("missing")},
+       "dorvane-cli: Datei nicht gefunden.\n"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = Run(c.arguments);
@@ -259,6 +265,7 @@ TEST_F(CliTest, AFailurePrintsTheErrorBoxTextAndExitsWithOne) {
   const Outcome into_a_file = Run({"add", game, lib_});
   EXPECT_EQ(into_a_file.exit_code, 1);
   EXPECT_GT(into_a_file.err.size(), 2u);
+  EXPECT_EQ(into_a_file.err.rfind("dorvane-cli: ", 0), 0u) << into_a_file.err;
   EXPECT_EQ(into_a_file.err.substr(into_a_file.err.size() - 2), ".\n");
   EXPECT_EQ(test::ReadBytes(game), "the game");
   EXPECT_FALSE(test::Exists(Fa("a.dll")));
@@ -269,8 +276,8 @@ TEST_F(CliTest, FilesTheStoreCouldNotHandleAreReportedWithExitOne) {
   test::SetReadOnly(Fa("a.dll"), true);
   const Outcome outcome = Run({"uninstall", fa_});
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.err,
-            "1 Datei konnte nicht gelöscht werden: " + Fa("a.dll") + ": Dateizugriff verweigert.\n");
+  EXPECT_EQ(outcome.err, "dorvane-cli: 1 Datei konnte nicht gelöscht werden: " + Fa("a.dll") +
+                             ": Dateizugriff verweigert.\n");
   EXPECT_EQ(ManifestBytes(), Manifest({Fa("a.dll")}));
   EXPECT_FALSE(test::Exists(Fa("b.txt")));
 }
@@ -280,24 +287,142 @@ TEST_F(CliTest, AReadOnlyManifestFailsWithTheIoErrorText) {
   test::SetReadOnly(Fa("dorvane.dat"), true);
   const Outcome outcome = Run({"add", fa_, lib_});
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.err, "Dateizugriff verweigert.\n");
+  EXPECT_EQ(outcome.err, "dorvane-cli: Dateizugriff verweigert.\n");
   EXPECT_EQ(ManifestBytes(), Manifest({Fa("c.dll")}));
 }
 
-TEST_F(CliTest, TheFaDirectoryAsItsOwnLibLosesNothing) {
-  test::WriteBytes(Fa("game.exe"), "the game");
-  const Outcome outcome = Run({"add", fa_, fa_});
-  EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.err.rfind("1 Datei konnte nicht kopiert werden: " + Fa("game.exe") + ": ", 0), 0u)
-      << outcome.err;
-  EXPECT_EQ(test::ReadBytes(Fa("game.exe")), "the game");
-  EXPECT_EQ(ManifestBytes(), "");
+// A lib folder that is the FA directory, or its backup folder or a folder in it, would copy files
+// onto themselves or bring the originals back as a lib's files: wrong usage, and nothing changes.
+TEST_F(CliTest, ALibFolderThatIsTheFaDirectoryOrItsBackupIsWrongUsage) {
+  test::WriteBytes(Fa("a.dll"), "FA's own");
+  ExpectQuietSuccess(Run({"add", fa_, lib_}));
+  const std::string s = test::Sep();
+  const std::string backup = Fa("dorvane.bak");
+  test::MakeDirectory(backup + s + "changed");
+  test::WriteBytes(backup + s + "changed" + s + "b.txt", "kept");
+  struct Case {
+    Arguments arguments;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"add", fa_, fa_}, "LIB_DIR is the FA directory itself: "},
+      {{"change", fa_, fa_ + s + "."}, "LIB_DIR is the FA directory itself: "},
+      {{"add", fa_, backup + s + ".." + s}, "LIB_DIR is the FA directory itself: "},
+      {{"add", fa_, backup}, "LIB_DIR is the FA directory's backup folder dorvane.bak or lies in it: "},
+      {{"change", fa_, backup}, "LIB_DIR is the FA directory's backup folder dorvane.bak or lies in it: "},
+      {{"add", fa_, backup + s + "changed"},
+       "LIB_DIR is the FA directory's backup folder dorvane.bak or lies in it: "},
+  };
+  const auto before = Contents(fa_);
+  for (const auto& c : cases) {
+    const std::string shown = c.arguments[0] + " " + c.arguments[2];
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.exit_code, 2) << shown;
+    EXPECT_EQ(outcome.out, "") << shown;
+    EXPECT_EQ(outcome.err.rfind(std::string("dorvane-cli: ") + c.reason, 0), 0u) << outcome.err;
+    EXPECT_NE(outcome.err.find("Usage:"), std::string::npos) << shown;
+  }
+  EXPECT_EQ(Contents(fa_), before) << "a refused command changed something";
+  // A folder merely named like the backup, elsewhere, is a lib like any other.
+  const std::string elsewhere = MakeDir("dorvane.bak");
+  test::WriteBytes(elsewhere + s + "c.dll", "C");
+  ExpectQuietSuccess(Run({"change", fa_, elsewhere}));
+  EXPECT_EQ(test::ReadBytes(Fa("c.dll")), "C");
+}
+
+// The window lists such a folder as empty; add and change fail on it with a message and touch
+// nothing, an installed lib included.
+TEST_F(CliTest, ALibFolderWithNoFileToInstallFailsAddAndChange) {
+  ExpectQuietSuccess(Run({"add", fa_, other_lib_}));
+  const std::string empty = MakeDir("empty");
+  test::MakeDirectory(empty + test::Sep() + "only-a-folder");
+  const std::string unreadable = MakeDir("unreadable");
+  test::WriteBytes(unreadable + test::Sep() + "x.dll", "X");
+  fs::permissions(unreadable, fs::perms::owner_write | fs::perms::owner_exec);
+  const bool can_deny = TargetsOf(unreadable).empty();
+  struct Case {
+    const char* command;
+    std::string lib;
+    std::string err;
+    bool skipped;
+  };
+  const std::string empty_err =
+      "dorvane-cli: Der Lib-Ordner " + empty + " enthält keine Datei, die installiert werden kann.\n";
+  const std::string unreadable_err =
+      "dorvane-cli: Der Lib-Ordner " + unreadable + " kann nicht gelesen werden: Dateizugriff verweigert.\n";
+  const Case cases[] = {
+      {"add", empty, empty_err, false},
+      {"change", empty, empty_err, false},
+      {"add", unreadable, unreadable_err, !can_deny},
+      {"change", unreadable, unreadable_err, !can_deny},
+  };
+  const auto before = Contents(fa_);
+  for (const auto& c : cases) {
+    if (c.skipped) continue;  // the system lets this user read every folder
+    const Outcome outcome = Run({c.command, fa_, c.lib});
+    EXPECT_EQ(outcome.exit_code, 1) << c.command << " " << c.lib;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.err);
+  }
+  fs::permissions(unreadable, fs::perms::owner_all);
+  EXPECT_EQ(Contents(fa_), before) << "a refused command changed something";
+  EXPECT_EQ(Run({"list", empty}).exit_code, 0) << "listing nothing is no failure";
+}
+
+// Into a pipe the listings write names as they are, one a line; --null (or -0) ends each with a
+// NUL byte instead, so that a name holding a line feed reads back whole.
+TEST_F(CliTest, NullEndsEachNameOfTheListingsWithANulByte) {
+  const Paths recorded = {Fa("a\nb.dll"), Fa("\x1b[31mred.dll"), Fa("plain.dll")};
+  test::WriteBytes(Fa("dorvane.dat"), Manifest(recorded));
+  const Outcome lines = Run({"installed", fa_});
+  EXPECT_EQ(lines.exit_code, 0);
+  EXPECT_EQ(lines.out, OneALine(recorded));
+  std::string nul_ended;
+  for (const auto& path : recorded) nul_ended += path + std::string(1, '\0');
+  for (const char* option : {"--null", "-0"}) {
+    const Outcome ended = Run({"installed", option, fa_});
+    EXPECT_EQ(ended.exit_code, 0) << option;
+    EXPECT_EQ(ended.out, nul_ended) << option;
+  }
+
+  // The backups: the originals, one NUL for the empty line, the changed versions.
+  const std::string s = test::Sep();
+  test::MakeDirectory(Fa("dorvane.bak"));
+  test::WriteBytes(Fa("dorvane.bak") + s + "plain.dll", "FA's own");
+  test::MakeDirectory(Fa("dorvane.bak") + s + "changed");
+  test::WriteBytes(Fa("dorvane.bak") + s + "changed" + s + "c.dll", "edited");
+  const Outcome backups = Run({"backups", fa_, "-0"});
+  EXPECT_EQ(backups.exit_code, 0);
+  EXPECT_EQ(backups.out, Fa("plain.dll") + std::string(2, '\0') + Fa("dorvane.bak") + s + "changed" + s +
+                             "c.dll" + std::string(1, '\0'));
+
+  TStringVector listed;
+  ListSourceFiles(lib_, listed);
+  std::string listed_ended;
+  for (const auto& path : listed.Lines()) listed_ended += path + std::string(1, '\0');
+  EXPECT_EQ(Run({"--null", "list", lib_}).out, listed_ended);
+
+  for (const Arguments& arguments : {Arguments{"add", "--null", fa_, lib_}, Arguments{"verify", "-0", fa_}}) {
+    const Outcome wrong = Run(arguments);
+    EXPECT_EQ(wrong.exit_code, 2) << arguments[0];
+    EXPECT_EQ(wrong.err.rfind("dorvane-cli: only list, installed and backups take --null", 0), 0u)
+        << wrong.err;
+  }
 }
 
 TEST_F(CliTest, WrongUsageShowsTheUsageAndExitsWithTwo) {
   const Arguments cases[] = {
-      {},       {"bogus", fa_},      {"add", fa_},       {"add", fa_, lib_, "extra"}, {"uninstall", ""},
-      {"list"}, {"--help", "extra"}, {"--version", fa_}, {"ADD", fa_, lib_},
+      {},
+      {"bogus", fa_},
+      {"add", fa_},
+      {"add", fa_, lib_, "extra"},
+      {"uninstall", ""},
+      {"list"},
+      {"--help", "extra"},
+      {"--version", fa_},
+      {"ADD", fa_, lib_},
+      {"-h", fa_},
+      {"help", "add"},
   };
   for (const auto& arguments : cases) {
     std::string shown;
@@ -319,6 +444,15 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
        {"add FA_DIR LIB_DIR", "uninstall [--delete-changed] FA_DIR", "change FA_DIR LIB_DIR", "list LIB_DIR",
         "installed FA_DIR", "backups FA_DIR", "verify FA_DIR", "--help", "--version"}) {
     EXPECT_NE(help.out.find(std::string("dorvane-cli ") + command), std::string::npos) << command;
+  }
+  // Every way a console user asks for it gives the same text; "/?" is a Windows habit, and on Linux
+  // an unknown command.
+  const bool windows = test::Sep() == "\\";
+  for (const char* asking : {"-h", "help", "/?"}) {
+    const Outcome same = Run({asking});
+    const bool understood = std::string(asking) != "/?" || windows;
+    EXPECT_EQ(same.exit_code, understood ? 0 : 2) << asking;
+    EXPECT_EQ(same.out, understood ? help.out : "") << asking;
   }
   const Outcome version = Run({"--version"});
   EXPECT_EQ(version.exit_code, 0);
