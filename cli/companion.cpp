@@ -300,8 +300,13 @@ int TCompanion::Guarded(const std::function<void()>& work) {
     // Done: the files are where the report says, which is no failure.
     err_ << report.Message() << '\n';
     return kSuccess;
+  } catch (const ELibOperationError& report) {
+    Fail(report.Message());
+    ListFailedFiles(report.Failures());
+    return kFailure;
   } catch (const ELibOperationCancelled& cancelled) {
     Fail(cancelled.Message());
+    ListFailedFiles(cancelled.Failures());
     // Stopped by a signal: the shell's code for it, as if the signal had ended the process.
     const int signal = progress_.StopSignal();
     return signal != 0 ? 128 + signal : kFailure;
@@ -322,6 +327,17 @@ void TCompanion::PrintName(std::string_view name) {
     return;
   }
   out_ << name << '\n';
+}
+
+void TCompanion::ListFailedFiles(const std::vector<TFileFailure>& failures) {
+  // The report names its first file of each kind; where it counts more, every one follows, each
+  // path whole. The originals left waiting it names each already.
+  std::vector<const TFileFailure*> listed;
+  for (const auto& failure : failures) {
+    if (failure.kind != TFileFailure::Kind::kWaiting) listed.push_back(&failure);
+  }
+  if (listed.size() < 2) return;
+  for (const TFileFailure* failure : listed) err_ << failure->path << ": " << failure->reason.Text() << '\n';
 }
 
 void TCompanion::Fail(const std::string& message) {

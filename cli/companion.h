@@ -51,6 +51,8 @@ class TCompanion {
   int Guarded(const std::function<void()>& work);
   // A failure's message on the error stream: the program's name, then the error box's text.
   void Fail(const std::string& message);
+  // After a report of several failed files: each of them, one a line.
+  void ListFailedFiles(const std::vector<TFileFailure>& failures);
   int WrongUsage(const std::string& reason);
 
   TLibStore store_;

@@ -35,6 +35,19 @@ inline constexpr TMessageText kOutOfMemory = "Zu wenig Arbeitsspeicher";
 // The message of an I/O failure, chosen by its code alone.
 std::string IoErrorMessage(int code);
 
+// Words for the common causes of a failed copy, deletion or restore, where the message table has
+// none; in a report they stand before the code, as kReasonWithCode puts them.
+inline constexpr TMessageText kReasonWithCode = "%s (E/A-Fehler %d)";
+inline constexpr TMessageText kReasonDiskFull = "Datenträger voll";
+inline constexpr TMessageText kReasonQuotaExceeded = "Speicherkontingent erschöpft";
+inline constexpr TMessageText kReasonOpenElsewhere = "von einem anderen Programm geöffnet";
+inline constexpr TMessageText kReasonLockedElsewhere = "von einem anderen Programm gesperrt";
+inline constexpr TMessageText kReasonBusy = "wird von einem anderen Programm benutzt";
+inline constexpr TMessageText kReasonExists = "Datei existiert bereits";
+// The systems give one code for a name and a whole path that are too long.
+inline constexpr TMessageText kReasonNameTooLong = "Name oder Pfad zu lang";
+inline constexpr TMessageText kReasonReadOnlyVolume = "Datenträger ist schreibgeschützt";
+
 // Reports of an install or uninstall that ran to its end with files it could not handle. A path
 // and its own error text follow; the "many" forms begin with the count.
 inline constexpr TMessageText kCopyFailedOne = "1 Datei konnte nicht kopiert werden: %s: %s";

@@ -282,6 +282,22 @@ TEST_F(CliTest, FilesTheStoreCouldNotHandleAreReportedWithExitOne) {
   EXPECT_FALSE(test::Exists(Fa("b.txt")));
 }
 
+// The report names the first of several failed files; every one follows it, one a line, whole.
+TEST_F(CliTest, EveryFileTheStoreCouldNotHandleFollowsTheReport) {
+  const std::string outside = MakeDir("outside");
+  const std::string s = test::Sep();
+  const Paths recorded = {outside + s + "one.dll", outside + s + "two.dll",
+                          outside + s + std::string(300, 'x')};
+  test::WriteBytes(Fa("dorvane.dat"), Manifest(recorded));
+  const Outcome outcome = Run({"uninstall", fa_});
+  EXPECT_EQ(outcome.exit_code, 1);
+  std::string expected = "dorvane-cli: 3 Dateien konnten nicht gelöscht werden, zuerst " + recorded[0] +
+                         ": liegt nicht direkt im FA-Verzeichnis.\n";
+  for (const auto& path : recorded) expected += path + ": liegt nicht direkt im FA-Verzeichnis\n";
+  EXPECT_EQ(outcome.err, expected);
+  EXPECT_EQ(ManifestBytes(), Manifest(recorded));
+}
+
 TEST_F(CliTest, AReadOnlyManifestFailsWithTheIoErrorText) {
   ExpectQuietSuccess(Run({"add", fa_, other_lib_}));
   test::SetReadOnly(Fa("dorvane.dat"), true);
