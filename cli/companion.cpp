@@ -23,6 +23,7 @@
 #include "store/messages.h"
 #include "store/name_case.h"
 #include "store/reason.h"
+#include "store/relocate.h"
 #include "store/verify.h"
 #include "ui/error_text.h"
 
@@ -118,6 +119,14 @@ void PrintBackups(TCompanion& companion, const std::string& fa_directory) {
   PrintLines(companion, kept);
 }
 
+void Relocate(TCompanion& companion, const std::string& fa_directory) {
+  const bool dry_run = companion.OptionGiven();
+  const auto relocations = RelocateFaDirectory(companion.Store(), fa_directory, dry_run);
+  if (!dry_run) return;
+  for (const auto& relocation : relocations)
+    companion.Out() << relocation.from << '\t' << relocation.to << '\n';
+}
+
 void Verify(TCompanion& companion, const std::string& fa_directory) {
   for (const auto& finding : VerifyFaDirectory(companion.Store(), fa_directory)) {
     companion.Report() << finding.text << '\n';
@@ -168,6 +177,13 @@ const TCommand kCommands[] = {
      [](TCompanion& c, const Directories& d) { PrintBackups(c, d[0]); },
      nullptr,
      true},
+    {"relocate",
+     {"FA_DIR"},
+     "after FA_DIR was moved or renamed, rewrite the recorded paths of\n"
+     "its earlier place to FA_DIR (--dry-run: print each old and new\n"
+     "path, tab-separated, one pair a line, and change nothing)",
+     [](TCompanion& c, const Directories& d) { Relocate(c, d[0]); },
+     "--dry-run"},
     {"verify",
      {"FA_DIR"},
      "compare FA_DIR with what the tool left, one finding a line\n"

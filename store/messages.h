@@ -68,6 +68,22 @@ inline constexpr TMessageText kRestoreFailedMany =
     "%d Originale konnten nicht aus dorvane.bak wiederhergestellt werden, zuerst %s: %s";
 // The error text of a recorded path that does not name a file directly inside the FA directory.
 inline constexpr TMessageText kOutsideFaDirectory = "liegt nicht direkt im FA-Verzeichnis";
+// The same, for the uninstall that refuses such a path: after the FA directory moved, relocate
+// rewrites the record.
+inline constexpr TMessageText kOutsideFaDirectoryRelocate =
+    "liegt nicht direkt im FA-Verzeichnis (wurde es verschoben: dorvane-cli relocate)";
+
+// A relocation refused before it rewrites anything: the recorded paths outside the FA directory
+// lie in more than one directory (two of them follow), one names no file in a directory, or the
+// earlier FA directory still holds a recorded file (or cannot be looked at).
+inline constexpr TMessageText kRelocateSeveralDirectories =
+    "dorvane.dat verzeichnet Dateien außerhalb des FA-Verzeichnisses in mehr als einem Verzeichnis (%s, %s); "
+    "nichts wurde umgeschrieben";
+inline constexpr TMessageText kRelocateNoFileInDirectory =
+    "dorvane.dat verzeichnet %s, das keine Datei in einem Verzeichnis nennt; nichts wurde umgeschrieben";
+inline constexpr TMessageText kRelocateStillThere =
+    "Das bisherige FA-Verzeichnis %s enthält noch %s; nichts wurde umgeschrieben";
+inline constexpr TMessageText kRelocateCannotLook = "%s: %s; nichts wurde umgeschrieben";
 // The error text of a target path that holds a CR or Ctrl-Z, which no line of dorvane.dat can hold.
 inline constexpr TMessageText kUnrecordableName =
     "Name enthält ein Zeichen, das dorvane.dat nicht aufnehmen kann";

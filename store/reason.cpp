@@ -49,7 +49,7 @@ messages::TMessageText TextOf(TStoreReason reason) {
   using R = TStoreReason;
   switch (reason) {
     case R::kOutsideFaDirectory:
-      return messages::kOutsideFaDirectory;
+      return messages::kOutsideFaDirectoryRelocate;
     case R::kUnrecordableName:
       return messages::kUnrecordableName;
     case R::kBackupFolderNameReserved:

@@ -208,6 +208,108 @@ TEST_F(CliTest, ListMarksFilesWhoseNamesDifferOnlyInCase) {
                              " derselben Lib nur in Groß- und Kleinschreibung\n");
 }
 
+// Every entry below a directory by its path from there, with a file's bytes and its time.
+std::map<std::string, std::string> Tree(const std::string& directory) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    const std::string name = fs::relative(entry.path(), directory).string();
+    tree[name] = entry.is_directory()
+                     ? "<dir>"
+                     : test::ReadBytes(entry.path().string()) + " @" +
+                           std::to_string(entry.last_write_time().time_since_epoch().count());
+  }
+  return tree;
+}
+
+// The FA directory moves (a game library taken to another disk): the uninstall refuses the paths
+// of the old place and names relocate; relocate --dry-run shows the rewrites and changes nothing;
+// relocate rewrites them, and the uninstall then leaves the directory exactly as it was before
+// the install, its originals back from the backup that moved with it.
+TEST_F(CliTest, RelocateAfterTheFaDirectoryMovedLetsTheUninstallRestoreItExactly) {
+  test::WriteBytes(Fa("a.dll"), "FA's own");
+  test::WriteBytes(Fa("game.exe"), "the game");
+  const auto before_install = Tree(fa_);
+  ExpectQuietSuccess(Run({"add", fa_, lib_}));
+  const Paths old_targets = TargetsOf(lib_);
+  const std::string moved = PathOf("moved-fa");
+  fs::rename(fa_, moved);
+  const std::string s = test::Sep();
+
+  const Outcome refused = Run({"uninstall", moved});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("(wurde es verschoben: dorvane-cli relocate)"), std::string::npos)
+      << refused.err;
+
+  const auto before_dry_run = Tree(moved);
+  const Outcome dry = Run({"relocate", "--dry-run", moved});
+  EXPECT_EQ(dry.exit_code, 0) << dry.err;
+  std::string pairs;
+  for (const auto& target : old_targets)
+    pairs += target + "\t" + moved + s + fs::path(target).filename().string() + "\n";
+  EXPECT_EQ(dry.out, pairs);
+  EXPECT_EQ(Tree(moved), before_dry_run) << "the dry run changed something";
+
+  ExpectQuietSuccess(Run({"relocate", moved}));
+  Paths new_targets;
+  for (const auto& target : old_targets)
+    new_targets.push_back(moved + s + fs::path(target).filename().string());
+  EXPECT_EQ(test::ReadBytes(moved + s + "dorvane.dat"), Manifest(new_targets));
+  EXPECT_EQ(test::ReadBytes(moved + s + "dorvane.sum").find(fa_ + s), std::string::npos)
+      << "a fingerprint still names the old place";
+  ExpectQuietSuccess(Run({"relocate", moved}));
+  EXPECT_EQ(Run({"relocate", "--dry-run", moved}).out, "") << "nothing is left to rewrite";
+
+  ExpectQuietSuccess(Run({"uninstall", moved}));
+  auto after = Tree(moved);
+  // The record and the fingerprints stay, empty, as after any uninstall.
+  for (const char* record : {"dorvane.dat", "dorvane.sum"}) {
+    EXPECT_EQ(test::ReadBytes(moved + s + record), "") << record;
+    after.erase(record);
+  }
+  EXPECT_EQ(after, before_install);
+}
+
+TEST_F(CliTest, RelocateRefusesWhatWouldLoseAFileAndChangesNothing) {
+  const std::string s = test::Sep();
+  const std::string old_place = MakeDir("old-fa");
+  const std::string other = MakeDir("other");
+  test::WriteBytes(old_place + s + "still-here.dll", "installed");
+  struct Case {
+    const char* title;
+    Paths recorded;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"two other directories",
+       {old_place + s + "a.dll", Fa("b.txt"), other + s + "c.dll"},
+       "dorvane-cli: dorvane.dat verzeichnet Dateien außerhalb des FA-Verzeichnisses in mehr als einem "
+       "Verzeichnis (" +
+           old_place + ", " + other + "); nichts wurde umgeschrieben.\n"},
+      {"the old place still holds a recorded file",
+       {old_place + s + "a.dll", old_place + s + "still-here.dll"},
+       "dorvane-cli: Das bisherige FA-Verzeichnis " + old_place + " enthält noch " + old_place + s +
+           "still-here.dll; nichts wurde umgeschrieben.\n"},
+      {"a path naming no file in a directory",
+       {old_place + s + "a.dll", old_place + s + ".."},
+       "dorvane-cli: dorvane.dat verzeichnet " + old_place + s +
+           ".., das keine Datei in einem Verzeichnis "
+           "nennt; nichts wurde umgeschrieben.\n"},
+  };
+  for (const auto& c : cases) {
+    test::WriteBytes(Fa("dorvane.dat"), Manifest(c.recorded));
+    const auto before = Contents(fa_);
+    for (const Arguments& arguments : {Arguments{"relocate", fa_}, Arguments{"relocate", "--dry-run", fa_}}) {
+      const Outcome outcome = Run(arguments);
+      EXPECT_EQ(outcome.exit_code, 1) << c.title;
+      EXPECT_EQ(outcome.out, "") << c.title;
+      EXPECT_EQ(outcome.err, c.err) << c.title;
+    }
+    EXPECT_EQ(Contents(fa_), before) << c.title;
+    EXPECT_EQ(test::ReadBytes(old_place + s + "still-here.dll"), "installed");
+  }
+  EXPECT_EQ(Run({"relocate", "--dry-run", Fa("missing")}).exit_code, 1);
+}
+
 TEST_F(CliTest, RelativeDirectoriesAreRecordedAsTheFullPathTheSystemReports) {
   fs::current_path(Dir());
   const std::string s = test::Sep();
@@ -291,9 +393,11 @@ TEST_F(CliTest, EveryFileTheStoreCouldNotHandleFollowsTheReport) {
   test::WriteBytes(Fa("dorvane.dat"), Manifest(recorded));
   const Outcome outcome = Run({"uninstall", fa_});
   EXPECT_EQ(outcome.exit_code, 1);
-  std::string expected = "dorvane-cli: 3 Dateien konnten nicht gelöscht werden, zuerst " + recorded[0] +
-                         ": liegt nicht direkt im FA-Verzeichnis.\n";
-  for (const auto& path : recorded) expected += path + ": liegt nicht direkt im FA-Verzeichnis\n";
+  std::string expected =
+      "dorvane-cli: 3 Dateien konnten nicht gelöscht werden, zuerst " + recorded[0] +
+      ": liegt nicht direkt im FA-Verzeichnis (wurde es verschoben: dorvane-cli relocate)\n";
+  for (const auto& path : recorded)
+    expected += path + ": liegt nicht direkt im FA-Verzeichnis (wurde es verschoben: dorvane-cli relocate)\n";
   EXPECT_EQ(outcome.err, expected);
   EXPECT_EQ(ManifestBytes(), Manifest(recorded));
 }
@@ -456,9 +560,9 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
   const Outcome help = Run({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* command :
-       {"add FA_DIR LIB_DIR", "uninstall [--delete-changed] FA_DIR", "change FA_DIR LIB_DIR", "list LIB_DIR",
-        "installed FA_DIR", "backups FA_DIR", "verify FA_DIR", "--help", "--version"}) {
+  for (const char* command : {"add FA_DIR LIB_DIR", "uninstall [--delete-changed] FA_DIR",
+                              "change FA_DIR LIB_DIR", "list LIB_DIR", "installed FA_DIR", "backups FA_DIR",
+                              "relocate [--dry-run] FA_DIR", "verify FA_DIR", "--help", "--version"}) {
     EXPECT_NE(help.out.find(std::string("dorvane-cli ") + command), std::string::npos) << command;
   }
   // Every way a console user asks for it gives the same text; "/?" is a Windows habit, and on Linux

@@ -212,7 +212,9 @@ TEST_P(TerminalTest, AddDrawsItsLineAndStopsSafely) {
   std::istringstream lines(ended.terminal);
   // Every drawing of the progress line fits; the message at the end is a line of its own.
   for (std::string line; std::getline(lines, line, '\r');) {
-    if (line.find("dorvane-cli: ") == std::string::npos) EXPECT_LT(line.size(), 60u) << line;
+    if (line.find("dorvane-cli: ") == std::string::npos) {
+      EXPECT_LT(line.size(), 60u) << line;
+    }
   }
   if (c.stop == Stop::kNone || c.exit_code >= 0) {
     // Cleared before the program ends: the last line drawn is overwritten by spaces.

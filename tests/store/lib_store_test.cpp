@@ -338,7 +338,8 @@ TEST_F(LibStoreTest, APathOutsideTheFaDirectoryIsNeverDeleted) {
   SetManifest({outside, Fa("mine.dll"), nested, Fa("..")});
   const auto error = Reported([&] { store_.UninstallLibs(fa_); });
   EXPECT_EQ(error.Failures().size(), 3u);
-  EXPECT_EQ(error.Failures()[0].reason.Text(), "liegt nicht direkt im FA-Verzeichnis");
+  EXPECT_EQ(error.Failures()[0].reason.Text(),
+            "liegt nicht direkt im FA-Verzeichnis (wurde es verschoben: dorvane-cli relocate)");
   EXPECT_EQ(test::ReadBytes(outside), "keep me");
   EXPECT_EQ(test::ReadBytes(nested), "nested");
   EXPECT_FALSE(test::Exists(Fa("mine.dll")));
