@@ -81,6 +81,8 @@ inline constexpr TMessageText kRelocateSeveralDirectories =
     "nichts wurde umgeschrieben";
 inline constexpr TMessageText kRelocateNoFileInDirectory =
     "dorvane.dat verzeichnet %s, das keine Datei in einem Verzeichnis nennt; nichts wurde umgeschrieben";
+inline constexpr TMessageText kRelocateWithinFaDirectory =
+    "dorvane.dat verzeichnet %s in einem Ordner des FA-Verzeichnisses; nichts wurde umgeschrieben";
 inline constexpr TMessageText kRelocateStillThere =
     "Das bisherige FA-Verzeichnis %s enthält noch %s; nichts wurde umgeschrieben";
 inline constexpr TMessageText kRelocateCannotLook = "%s: %s; nichts wurde umgeschrieben";

@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/path_style.h"
 #include "platform/result.h"
 #include "store/fa_paths.h"
 #include "store/fingerprints.h"
 #include "store/line_file.h"
 #include "store/messages.h"
+#include "store/name_case.h"
 #include "store/reason.h"
 
 namespace {
@@ -54,6 +56,10 @@ class TRelocate {
       const std::string target = TargetPath(fa_directory_, path);
       if (directory.empty() || !NamesFileInside(fa_directory_, target))
         throw Exception(messages::Format(messages::kRelocateNoFileInDirectory, {path}));
+      // A folder of the FA directory is no earlier place of it: its files would be taken for
+      // those of the same name beside them.
+      if (WithinFaDirectory(directory))
+        throw Exception(messages::Format(messages::kRelocateWithinFaDirectory, {path}));
       if (old_directory.empty()) old_directory = directory;
       if (directory != old_directory)
         throw Exception(messages::Format(messages::kRelocateSeveralDirectories, {old_directory, directory}));
@@ -102,6 +108,16 @@ class TRelocate {
   }
 
  private:
+  bool WithinFaDirectory(const std::string& directory) const {
+    const std::string start = fa_directory_ + platform::NativeSeparator();
+    if (directory.size() < start.size()) return false;
+    const std::string head = directory.substr(0, start.size());
+    // Windows finds a folder whatever the letter case it is named in.
+    if (platform::NativePathStyle() == platform::PathStyle::kWindows)
+      return FoldedName(head) == FoldedName(start);
+    return head == start;
+  }
+
   // A recorded file that still stands at its old place is the file the record names: rewriting its
   // path would lose it for the uninstall.
   static void RefuseWhileStillThere(const std::string& old_directory, const std::string& path) {

@@ -23,8 +23,8 @@ struct TRelocation {
 // directory's lock. With `dry_run`, returns the rewrites and changes nothing.
 //
 // Refuses before it rewrites anything, raising Exception: when the paths outside lie in more than
-// one directory, when one names no file in a directory, and when the earlier directory still holds
-// a recorded file (the record would lose it) or cannot be looked at. A missing record, or one whose
-// paths all lie inside, rewrites nothing.
+// one directory, when one names no file in a directory or a file in a folder of the FA directory,
+// and when the earlier directory still holds a recorded file (the record would lose it) or cannot
+// be looked at. A missing record, or one whose paths all lie inside, rewrites nothing.
 std::vector<TRelocation> RelocateFaDirectory(TLibStore& store, const std::string& fa_directory,
                                              bool dry_run = false);

@@ -289,6 +289,10 @@ TEST_F(CliTest, RelocateRefusesWhatWouldLoseAFileAndChangesNothing) {
        {old_place + s + "a.dll", old_place + s + "still-here.dll"},
        "dorvane-cli: Das bisherige FA-Verzeichnis " + old_place + " enthält noch " + old_place + s +
            "still-here.dll; nichts wurde umgeschrieben.\n"},
+      {"a path in a folder of the FA directory",
+       {Fa("maps") + s + "a.dll"},
+       "dorvane-cli: dorvane.dat verzeichnet " + Fa("maps") + s +
+           "a.dll in einem Ordner des FA-Verzeichnisses; nichts wurde umgeschrieben.\n"},
       {"a path naming no file in a directory",
        {old_place + s + "a.dll", old_place + s + ".."},
        "dorvane-cli: dorvane.dat verzeichnet " + old_place + s +
