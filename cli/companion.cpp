@@ -209,9 +209,10 @@ std::string Usage() {
   rows.emplace_back("  --no-progress",
                     "never draw it (by default it is drawn when standard error is a terminal)");
   rows.emplace_back("  --null | -0",
-                    "end each name that list, installed and backups print with a NUL byte, not a line\n"
-                    "end, and never quote it (on a terminal, a name holding a control character is\n"
-                    "shown in double quotes, with C's escapes)");
+                    "end each name that list, installed and backups print with a NUL\n"
+                    "byte, not a line end, and never quote it (on a terminal, a name\n"
+                    "holding a control character is shown in double quotes, with C's\n"
+                    "escapes)");
   rows.emplace_back(std::string(kProgram) + " --help | -h | help", "show this text (on Windows also /?)");
   rows.emplace_back(std::string(kProgram) + " --version", "show the version");
   std::size_t width = 0;
