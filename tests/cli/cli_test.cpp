@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/directory_lock.h"
 #include "source/source_listing.h"
 #include "tests/cli/run_cli.h"
 #include "tests/support/temp_dir.h"
@@ -258,6 +259,9 @@ TEST_F(CliTest, RelocateAfterTheFaDirectoryMovedLetsTheUninstallRestoreItExactly
       << "a fingerprint still names the old place";
   ExpectQuietSuccess(Run({"relocate", moved}));
   EXPECT_EQ(Run({"relocate", "--dry-run", moved}).out, "") << "nothing is left to rewrite";
+  // Every moved file keeps its fingerprint, so that a change to it is still seen.
+  const Outcome verified = Run({"verify", moved});
+  EXPECT_EQ(verified.exit_code, 0) << verified.out;
 
   ExpectQuietSuccess(Run({"uninstall", moved}));
   auto after = Tree(moved);
@@ -312,6 +316,16 @@ TEST_F(CliTest, RelocateRefusesWhatWouldLoseAFileAndChangesNothing) {
     EXPECT_EQ(test::ReadBytes(old_place + s + "still-here.dll"), "installed");
   }
   EXPECT_EQ(Run({"relocate", "--dry-run", Fa("missing")}).exit_code, 1);
+
+  // Like add, it waits for no other operation in the directory.
+  test::WriteBytes(Fa("dorvane.dat"), Manifest({old_place + s + "a.dll"}));
+  const auto held = platform::DirectoryLock::Take(fa_);
+  ASSERT_TRUE(held.ok());
+  const Outcome busy = Run({"relocate", fa_});
+  EXPECT_EQ(busy.exit_code, 1);
+  EXPECT_EQ(busy.err.rfind("dorvane-cli: Ein anderer Vorgang arbeitet gerade im FA-Verzeichnis", 0), 0u)
+      << busy.err;
+  EXPECT_EQ(ManifestBytes(), Manifest({old_place + s + "a.dll"}));
 }
 
 TEST_F(CliTest, RelativeDirectoriesAreRecordedAsTheFullPathTheSystemReports) {
