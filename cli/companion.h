@@ -3,6 +3,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/progress_line.h"
@@ -36,12 +37,22 @@ class TCompanion {
   // The command found the FA directory other than the tool left it: the run ends with kFailure
   // although nothing failed.
   void FoundDifferences() { found_differences_ = true; }
+  // Whether standard output is a terminal, where the listings quote names holding control
+  // characters.
+  void NamesToTerminal(bool terminal) { names_to_terminal_ = terminal; }
+  // One name of a listing, as the command line asked for it: quoted on a terminal, ended by a line
+  // end, or by a NUL byte with --null.
+  void PrintName(std::string_view name);
   // The observer of add, uninstall and change: the progress line and the safe stop.
   TProgressObserver* Progress() { return &progress_; }
 
  private:
   // Runs the work and turns a failure into the error box's text on the error stream.
   int Guarded(const std::function<void()>& work);
+  // A failure's message on the error stream: the program's name, then the error box's text.
+  void Fail(const std::string& message);
+  // After a report of several failed files: each of them, one a line.
+  void ListFailedFiles(const std::vector<TFileFailure>& failures);
   int WrongUsage(const std::string& reason);
 
   TLibStore store_;
@@ -50,5 +61,7 @@ class TCompanion {
   std::ostream& report_;
   bool option_given_ = false;
   bool found_differences_ = false;
+  bool names_to_terminal_ = false;
+  bool null_ends_names_ = false;
   TProgressLine progress_;
 };

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   TCompanion companion(out, err, report,
                        TProgressLine::TTerminal{platform::StandardErrorIsTerminal(), platform::TerminalWidth,
                                                 platform::StopSignal, SteadyClock()});
+  companion.NamesToTerminal(platform::StandardOutputIsTerminal());
   const int code = companion.Run(std::vector<std::string>(argv + 1, argv + argc));
   out.flush();
   report.flush();

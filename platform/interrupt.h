@@ -15,6 +15,8 @@ int StopSignal();
 // Whether standard error goes to a terminal (a console on Windows), and the terminal's width in
 // characters, 80 where it cannot be found out.
 bool StandardErrorIsTerminal();
+// Whether standard output goes to a terminal (a console on Windows).
+bool StandardOutputIsTerminal();
 int TerminalWidth();
 
 }  // namespace platform

@@ -943,6 +943,12 @@ void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vecto
   RaiseIfAny({}, std::move(kept));
 }
 
+void TLibStore::WithLock(const std::string& fa_directory,
+                         const std::function<void(TManifest& manifest)>& work) {
+  const TOperationScope operation(*this, fa_directory);
+  work(manifest_);
+}
+
 std::vector<std::string> TLibStore::InstalledFiles(const std::string& fa_directory) {
   std::vector<std::string> paths;
   ForEachInstalledFile(fa_directory, [&](std::string_view path) { paths.emplace_back(path); });

@@ -132,6 +132,10 @@ class TLibStore {
 
   const TManifest& Manifest() const { return manifest_; }
 
+  // Runs `work` on this store's manifest while holding the FA directory's lock, as the operations
+  // above hold it, for an operation of its own on the record (relocate.h).
+  void WithLock(const std::string& fa_directory, const std::function<void(TManifest& manifest)>& work);
+
  private:
   // Takes the lock for one operation, unless this store holds it already (the uninstall and the
   // install of a change), and releases what it took.

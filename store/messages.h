@@ -29,8 +29,24 @@ inline constexpr TMessageText kDiskFull = "Zu wenig Speicherplatz";             
 inline constexpr TMessageText kInvalidNumber = "Ungültige numerische Eingabe";         // 106
 inline constexpr TMessageText kIoErrorFormat = "E/A-Fehler %d";                        // any other code
 
+// The memory the program asked for was not to be had.
+inline constexpr TMessageText kOutOfMemory = "Zu wenig Arbeitsspeicher";
+
 // The message of an I/O failure, chosen by its code alone.
 std::string IoErrorMessage(int code);
+
+// Words for the common causes of a failed copy, deletion or restore, where the message table has
+// none; in a report they stand before the code, as kReasonWithCode puts them.
+inline constexpr TMessageText kReasonWithCode = "%s (E/A-Fehler %d)";
+inline constexpr TMessageText kReasonDiskFull = "Datenträger voll";
+inline constexpr TMessageText kReasonQuotaExceeded = "Speicherkontingent erschöpft";
+inline constexpr TMessageText kReasonOpenElsewhere = "von einem anderen Programm geöffnet";
+inline constexpr TMessageText kReasonLockedElsewhere = "von einem anderen Programm gesperrt";
+inline constexpr TMessageText kReasonBusy = "wird von einem anderen Programm benutzt";
+inline constexpr TMessageText kReasonExists = "Datei existiert bereits";
+// The systems give one code for a name and a whole path that are too long.
+inline constexpr TMessageText kReasonNameTooLong = "Name oder Pfad zu lang";
+inline constexpr TMessageText kReasonReadOnlyVolume = "Datenträger ist schreibgeschützt";
 
 // Reports of an install or uninstall that ran to its end with files it could not handle. A path
 // and its own error text follow; the "many" forms begin with the count.
@@ -52,6 +68,24 @@ inline constexpr TMessageText kRestoreFailedMany =
     "%d Originale konnten nicht aus dorvane.bak wiederhergestellt werden, zuerst %s: %s";
 // The error text of a recorded path that does not name a file directly inside the FA directory.
 inline constexpr TMessageText kOutsideFaDirectory = "liegt nicht direkt im FA-Verzeichnis";
+// The same, for the uninstall that refuses such a path: after the FA directory moved, relocate
+// rewrites the record.
+inline constexpr TMessageText kOutsideFaDirectoryRelocate =
+    "liegt nicht direkt im FA-Verzeichnis (wurde es verschoben: dorvane-cli relocate)";
+
+// A relocation refused before it rewrites anything: the recorded paths outside the FA directory
+// lie in more than one directory (two of them follow), one names no file in a directory, or the
+// earlier FA directory still holds a recorded file (or cannot be looked at).
+inline constexpr TMessageText kRelocateSeveralDirectories =
+    "dorvane.dat verzeichnet Dateien außerhalb des FA-Verzeichnisses in mehr als einem Verzeichnis (%s, %s); "
+    "nichts wurde umgeschrieben";
+inline constexpr TMessageText kRelocateNoFileInDirectory =
+    "dorvane.dat verzeichnet %s, das keine Datei in einem Verzeichnis nennt; nichts wurde umgeschrieben";
+inline constexpr TMessageText kRelocateWithinFaDirectory =
+    "dorvane.dat verzeichnet %s in einem Ordner des FA-Verzeichnisses; nichts wurde umgeschrieben";
+inline constexpr TMessageText kRelocateStillThere =
+    "Das bisherige FA-Verzeichnis %s enthält noch %s; nichts wurde umgeschrieben";
+inline constexpr TMessageText kRelocateCannotLook = "%s: %s; nichts wurde umgeschrieben";
 // The error text of a target path that holds a CR or Ctrl-Z, which no line of dorvane.dat can hold.
 inline constexpr TMessageText kUnrecordableName =
     "Name enthält ein Zeichen, das dorvane.dat nicht aufnehmen kann";
@@ -73,6 +107,12 @@ inline constexpr TMessageText kSameNameInOtherCase =
     "unterscheidet sich von %s derselben Lib nur in Groß- und Kleinschreibung";
 // The listing of the backup meets something other than a folder at its place.
 inline constexpr TMessageText kNotAFolder = "%s ist kein Ordner";
+
+// The command line's add and change of a lib folder that gives no file to install (the window
+// shows the empty list instead): the folder, and why it could not be read.
+inline constexpr TMessageText kLibUnreadable = "Der Lib-Ordner %s kann nicht gelesen werden: %s";
+inline constexpr TMessageText kLibEmpty =
+    "Der Lib-Ordner %s enthält keine Datei, die installiert werden kann";
 
 // Another install, uninstall or change, of this program or another, works in the FA directory;
 // the operation is refused before it reads or changes anything.

@@ -1,8 +1,47 @@
 #include "store/reason.h"
 
+#include "platform/path_style.h"
+#include "platform/result.h"
 #include "store/messages.h"
 
 namespace {
+
+struct TCauseWords {
+  int code;
+  messages::TMessageText words;
+};
+
+// The codes both systems give alike (platform/result.h), and each system's own.
+constexpr TCauseWords kSharedCauses[] = {
+    {platform::kSharingViolation, messages::kReasonOpenElsewhere},
+    {platform::kFileExists, messages::kReasonExists},
+    {platform::kAlreadyExists, messages::kReasonExists},
+};
+constexpr TCauseWords kWindowsCauses[] = {
+    {112, messages::kReasonDiskFull},        // ERROR_DISK_FULL
+    {39, messages::kReasonDiskFull},         // ERROR_HANDLE_DISK_FULL
+    {1295, messages::kReasonQuotaExceeded},  // ERROR_DISK_QUOTA_EXCEEDED
+    {33, messages::kReasonLockedElsewhere},  // ERROR_LOCK_VIOLATION
+    {206, messages::kReasonNameTooLong},     // ERROR_FILENAME_EXCED_RANGE
+    {111, messages::kReasonNameTooLong},     // ERROR_BUFFER_OVERFLOW: a file name too long
+    {19, messages::kReasonReadOnlyVolume},   // ERROR_WRITE_PROTECT
+};
+constexpr TCauseWords kPosixCauses[] = {
+    {28, messages::kReasonDiskFull},        // ENOSPC
+    {122, messages::kReasonQuotaExceeded},  // EDQUOT
+    {26, messages::kReasonBusy},            // ETXTBSY: a program running from the file
+    {16, messages::kReasonBusy},            // EBUSY
+    {36, messages::kReasonNameTooLong},     // ENAMETOOLONG
+    {30, messages::kReasonReadOnlyVolume},  // EROFS
+};
+
+template <std::size_t N>
+const TCauseWords* Find(const TCauseWords (&table)[N], int code) {
+  for (const auto& row : table) {
+    if (row.code == code) return &row;
+  }
+  return nullptr;
+}
 
 // The text of each of the store's own reasons; a "%s" in it takes the reason's argument. A switch,
 // so that the compiler names a reason left without its text.
@@ -10,7 +49,7 @@ messages::TMessageText TextOf(TStoreReason reason) {
   using R = TStoreReason;
   switch (reason) {
     case R::kOutsideFaDirectory:
-      return messages::kOutsideFaDirectory;
+      return messages::kOutsideFaDirectoryRelocate;
     case R::kUnrecordableName:
       return messages::kUnrecordableName;
     case R::kBackupFolderNameReserved:
@@ -39,9 +78,25 @@ messages::TMessageText TextOf(TStoreReason reason) {
 
 }  // namespace
 
+TSystemNumbers NativeSystemNumbers() {
+  return platform::NativePathStyle() == platform::PathStyle::kWindows ? TSystemNumbers::kWindows
+                                                                      : TSystemNumbers::kPosix;
+}
+
+std::string SystemReasonText(int code, TSystemNumbers numbers) {
+  const std::string table_text = messages::IoErrorMessage(code);
+  // A row of the table, not its last one: the table's words.
+  if (table_text != messages::Format(messages::kIoErrorFormat, {std::to_string(code)})) return table_text;
+  const TCauseWords* cause = Find(kSharedCauses, code);
+  if (cause == nullptr)
+    cause = numbers == TSystemNumbers::kWindows ? Find(kWindowsCauses, code) : Find(kPosixCauses, code);
+  if (cause == nullptr) return table_text;
+  return messages::Format(messages::kReasonWithCode, {cause->words, std::to_string(code)});
+}
+
 std::string TReason::Text() const {
-  std::string text = IsSystem() ? messages::IoErrorMessage(SystemCode())
-                                : messages::Format(TextOf(StoreReason()), {argument_});
+  std::string text =
+      IsSystem() ? SystemReasonText(SystemCode()) : messages::Format(TextOf(StoreReason()), {argument_});
   for (int left = 0; left < originals_left_; ++left)
     text = messages::Format(messages::kOriginalLeftInBackup, {text});
   return text;

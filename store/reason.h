@@ -21,6 +21,18 @@ enum class TStoreReason {
   kPlaceTaken,          // another file stands at the place an original goes back to
 };
 
+// Whose numbering a system code is in, where it is not one of the codes both systems share
+// (platform/result.h): Windows' own, or the POSIX error numbers that the platform layer passes on
+// unchanged. The build's own is NativeSystemNumbers(); the other is there for the tests.
+enum class TSystemNumbers { kPosix, kWindows };
+TSystemNumbers NativeSystemNumbers();
+
+// The text of a failure code in a report: the message table's text where it has a row for the
+// code; otherwise words for the common causes (a full disk, a file another program holds open, a
+// file that exists, a name too long, a read-only volume) followed by the code; otherwise the
+// table's last row, the code alone.
+std::string SystemReasonText(int code, TSystemNumbers numbers = NativeSystemNumbers());
+
 // Why a file could not be handled: a failure code of the system (numbered as platform/result.h
 // numbers them) or one of the store's own reasons, with the argument its text names. It travels
 // as it is from where the failure happens; its text is made once, where the report is made.
@@ -48,7 +60,7 @@ class TReason {
   const std::string& Argument() const { return argument_; }
   int OriginalsLeftInBackup() const { return originals_left_; }
 
-  // The text, in the system's characters: the message table's for a system code, a text of
+  // The text, in the system's characters: SystemReasonText for a system code, a text of
   // messages.h for the store's own reasons.
   std::string Text() const;
 

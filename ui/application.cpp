@@ -25,11 +25,6 @@ std::string ProgramTitle(const std::string& executable_path) {
   return ProgramTitle(executable_path, TPathRules::Native());
 }
 
-std::string FailureMessage(const std::exception& failure) {
-  if (const auto* own = dynamic_cast<const Exception*>(&failure)) return own->Message();
-  return failure.what();
-}
-
 std::string FailureClassName(const std::exception& failure) {
   if (const auto* own = dynamic_cast<const Exception*>(&failure)) return own->ClassName();
   const char* name = typeid(failure).name();

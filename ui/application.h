@@ -7,6 +7,7 @@
 #include "platform/code_page.h"
 #include "store/progress.h"
 #include "ui/directory_paths.h"
+#include "ui/error_text.h"
 #include "ui/program_host.h"
 
 // The program title: the executable's file name, cut at its first full stop, every character
@@ -14,8 +15,6 @@
 std::string ProgramTitle(const std::string& executable_path, const TPathRules& rules);
 std::string ProgramTitle(const std::string& executable_path);
 
-// The message of a failure: Message() of the system's own failures, what() of any other.
-std::string FailureMessage(const std::exception& failure);
 // The name of a failure's class: ClassName() of the system's own failures, the C++ type's name of
 // any other.
 std::string FailureClassName(const std::exception& failure);

@@ -1,5 +1,10 @@
 #include "ui/error_text.h"
 
+#include <new>
+
+#include "store/exception.h"
+#include "store/messages.h"
+
 std::string ErrorBoxText(const std::string& message, const platform::LeadByteTable& lead_bytes) {
   if (message.empty()) return message;
   const auto first_byte_of_last = static_cast<unsigned char>(message[lead_bytes.LastCharacterStart(message)]);
@@ -8,4 +13,11 @@ std::string ErrorBoxText(const std::string& message, const platform::LeadByteTab
 
 std::string ErrorBoxText(const std::string& message) {
   return ErrorBoxText(message, platform::SystemLeadBytes());
+}
+
+std::string FailureMessage(const std::exception& failure) {
+  if (const auto* own = dynamic_cast<const Exception*>(&failure)) return own->Message();
+  // The library's text would be English, and the words of a type name.
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return messages::kOutOfMemory;
+  return failure.what();
 }

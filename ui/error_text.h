@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "platform/code_page.h"
@@ -9,3 +10,7 @@
 // byte, so it always gains a full stop.
 std::string ErrorBoxText(const std::string& message, const platform::LeadByteTable& lead_bytes);
 std::string ErrorBoxText(const std::string& message);
+
+// The message of a failure: Message() of the system's own failures, the German text of running out
+// of memory for std::bad_alloc, what() of any other.
+std::string FailureMessage(const std::exception& failure);

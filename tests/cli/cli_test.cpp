@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/directory_lock.h"
 #include "source/source_listing.h"
 #include "tests/cli/run_cli.h"
 #include "tests/support/temp_dir.h"
@@ -208,6 +209,125 @@ TEST_F(CliTest, ListMarksFilesWhoseNamesDifferOnlyInCase) {
                              " derselben Lib nur in Groß- und Kleinschreibung\n");
 }
 
+// Every entry below a directory by its path from there, with a file's bytes and its time.
+std::map<std::string, std::string> Tree(const std::string& directory) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    const std::string name = fs::relative(entry.path(), directory).string();
+    tree[name] = entry.is_directory()
+                     ? "<dir>"
+                     : test::ReadBytes(entry.path().string()) + " @" +
+                           std::to_string(entry.last_write_time().time_since_epoch().count());
+  }
+  return tree;
+}
+
+// The FA directory moves (a game library taken to another disk): the uninstall refuses the paths
+// of the old place and names relocate; relocate --dry-run shows the rewrites and changes nothing;
+// relocate rewrites them, and the uninstall then leaves the directory exactly as it was before
+// the install, its originals back from the backup that moved with it.
+TEST_F(CliTest, RelocateAfterTheFaDirectoryMovedLetsTheUninstallRestoreItExactly) {
+  test::WriteBytes(Fa("a.dll"), "FA's own");
+  test::WriteBytes(Fa("game.exe"), "the game");
+  const auto before_install = Tree(fa_);
+  ExpectQuietSuccess(Run({"add", fa_, lib_}));
+  const Paths old_targets = TargetsOf(lib_);
+  const std::string moved = PathOf("moved-fa");
+  fs::rename(fa_, moved);
+  const std::string s = test::Sep();
+
+  const Outcome refused = Run({"uninstall", moved});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("(wurde es verschoben: dorvane-cli relocate)"), std::string::npos)
+      << refused.err;
+
+  const auto before_dry_run = Tree(moved);
+  const Outcome dry = Run({"relocate", "--dry-run", moved});
+  EXPECT_EQ(dry.exit_code, 0) << dry.err;
+  std::string pairs;
+  for (const auto& target : old_targets)
+    pairs += target + "\t" + moved + s + fs::path(target).filename().string() + "\n";
+  EXPECT_EQ(dry.out, pairs);
+  EXPECT_EQ(Tree(moved), before_dry_run) << "the dry run changed something";
+
+  ExpectQuietSuccess(Run({"relocate", moved}));
+  Paths new_targets;
+  for (const auto& target : old_targets)
+    new_targets.push_back(moved + s + fs::path(target).filename().string());
+  EXPECT_EQ(test::ReadBytes(moved + s + "dorvane.dat"), Manifest(new_targets));
+  EXPECT_EQ(test::ReadBytes(moved + s + "dorvane.sum").find(fa_ + s), std::string::npos)
+      << "a fingerprint still names the old place";
+  ExpectQuietSuccess(Run({"relocate", moved}));
+  EXPECT_EQ(Run({"relocate", "--dry-run", moved}).out, "") << "nothing is left to rewrite";
+  // Every moved file keeps its fingerprint, so that a change to it is still seen.
+  const Outcome verified = Run({"verify", moved});
+  EXPECT_EQ(verified.exit_code, 0) << verified.out;
+
+  ExpectQuietSuccess(Run({"uninstall", moved}));
+  auto after = Tree(moved);
+  // The record and the fingerprints stay, empty, as after any uninstall.
+  for (const char* record : {"dorvane.dat", "dorvane.sum"}) {
+    EXPECT_EQ(test::ReadBytes(moved + s + record), "") << record;
+    after.erase(record);
+  }
+  EXPECT_EQ(after, before_install);
+}
+
+TEST_F(CliTest, RelocateRefusesWhatWouldLoseAFileAndChangesNothing) {
+  const std::string s = test::Sep();
+  const std::string old_place = MakeDir("old-fa");
+  const std::string other = MakeDir("other");
+  test::WriteBytes(old_place + s + "still-here.dll", "installed");
+  struct Case {
+    const char* title;
+    Paths recorded;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"two other directories",
+       {old_place + s + "a.dll", Fa("b.txt"), other + s + "c.dll"},
+       "dorvane-cli: dorvane.dat verzeichnet Dateien außerhalb des FA-Verzeichnisses in mehr als einem "
+       "Verzeichnis (" +
+           old_place + ", " + other + "); nichts wurde umgeschrieben.\n"},
+      {"the old place still holds a recorded file",
+       {old_place + s + "a.dll", old_place + s + "still-here.dll"},
+       "dorvane-cli: Das bisherige FA-Verzeichnis " + old_place + " enthält noch " + old_place + s +
+           "still-here.dll; nichts wurde umgeschrieben.\n"},
+      {"a path in a folder of the FA directory",
+       {Fa("maps") + s + "a.dll"},
+       "dorvane-cli: dorvane.dat verzeichnet " + Fa("maps") + s +
+           "a.dll in einem Ordner des FA-Verzeichnisses; nichts wurde umgeschrieben.\n"},
+      {"a path naming no file in a directory",
+       {old_place + s + "a.dll", old_place + s + ".."},
+       "dorvane-cli: dorvane.dat verzeichnet " + old_place + s +
+           ".., das keine Datei in einem Verzeichnis "
+           "nennt; nichts wurde umgeschrieben.\n"},
+  };
+  for (const auto& c : cases) {
+    test::WriteBytes(Fa("dorvane.dat"), Manifest(c.recorded));
+    const auto before = Contents(fa_);
+    for (const Arguments& arguments : {Arguments{"relocate", fa_}, Arguments{"relocate", "--dry-run", fa_}}) {
+      const Outcome outcome = Run(arguments);
+      EXPECT_EQ(outcome.exit_code, 1) << c.title;
+      EXPECT_EQ(outcome.out, "") << c.title;
+      EXPECT_EQ(outcome.err, c.err) << c.title;
+    }
+    EXPECT_EQ(Contents(fa_), before) << c.title;
+    EXPECT_EQ(test::ReadBytes(old_place + s + "still-here.dll"), "installed");
+  }
+  EXPECT_EQ(Run({"relocate", "--dry-run", Fa("missing")}).exit_code, 1);
+
+  // Like add, it waits for no other operation in the directory.
+  test::WriteBytes(Fa("dorvane.dat"), Manifest({old_place + s + "a.dll"}));
+  const auto held = platform::DirectoryLock::Take(fa_);
+  ASSERT_TRUE(held.ok());
+  const Outcome busy = Run({"relocate", fa_});
+  EXPECT_EQ(busy.exit_code, 1);
+  EXPECT_EQ(busy.err.rfind("dorvane-cli: Ein anderer Vorgang arbeitet gerade im FA-Verzeichnis", 0), 0u)
+      << busy.err;
+  EXPECT_EQ(ManifestBytes(), Manifest({old_place + s + "a.dll"}));
+}
+
 TEST_F(CliTest, RelativeDirectoriesAreRecordedAsTheFullPathTheSystemReports) {
   fs::current_path(Dir());
   const std::string s = test::Sep();
@@ -240,10 +360,16 @@ TEST_F(CliTest, AFailurePrintsTheErrorBoxTextAndExitsWithOne) {
     std::string err;
   };
   const Case cases[] = {
-      {"missing FA directory", {"add", Fa("missing"), lib_}, "Datei nicht gefunden.\n"},
-      {"missing lib directory's parent", {"add", fa_, PathOf("gone") + s + "lib"}, "Ungültiger Dateiname.\n"},
-      {"missing directory to uninstall", {"uninstall", Fa("missing")}, "Datei nicht gefunden.\n"},
-      {"missing directory to look into", {"installed", Fa("missing")}, "Datei nicht gefunden.\n"},
+      {"missing FA directory", {"add", Fa("missing"), lib_}, "dorvane-cli: Datei nicht gefunden.\n"},
+      {"missing lib directory's parent",
+       {"add", fa_, PathOf("gone") + s + "lib"},
+       "dorvane-cli: Ungültiger Dateiname.\n"},
+      {"missing directory to uninstall",
+       {"uninstall", Fa("missing")},
+       "dorvane-cli: Datei nicht gefunden.\n"},
+      {"missing directory to look into",
+       {"installed", Fa("missing")},
+       "dorvane-cli: Datei nicht gefunden.\n"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = Run(c.arguments);
@@ -259,6 +385,7 @@ TEST_F(CliTest, AFailurePrintsTheErrorBoxTextAndExitsWithOne) {
   const Outcome into_a_file = Run({"add", game, lib_});
   EXPECT_EQ(into_a_file.exit_code, 1);
   EXPECT_GT(into_a_file.err.size(), 2u);
+  EXPECT_EQ(into_a_file.err.rfind("dorvane-cli: ", 0), 0u) << into_a_file.err;
   EXPECT_EQ(into_a_file.err.substr(into_a_file.err.size() - 2), ".\n");
   EXPECT_EQ(test::ReadBytes(game), "the game");
   EXPECT_FALSE(test::Exists(Fa("a.dll")));
@@ -269,10 +396,28 @@ TEST_F(CliTest, FilesTheStoreCouldNotHandleAreReportedWithExitOne) {
   test::SetReadOnly(Fa("a.dll"), true);
   const Outcome outcome = Run({"uninstall", fa_});
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.err,
-            "1 Datei konnte nicht gelöscht werden: " + Fa("a.dll") + ": Dateizugriff verweigert.\n");
+  EXPECT_EQ(outcome.err, "dorvane-cli: 1 Datei konnte nicht gelöscht werden: " + Fa("a.dll") +
+                             ": Dateizugriff verweigert.\n");
   EXPECT_EQ(ManifestBytes(), Manifest({Fa("a.dll")}));
   EXPECT_FALSE(test::Exists(Fa("b.txt")));
+}
+
+// The report names the first of several failed files; every one follows it, one a line, whole.
+TEST_F(CliTest, EveryFileTheStoreCouldNotHandleFollowsTheReport) {
+  const std::string outside = MakeDir("outside");
+  const std::string s = test::Sep();
+  const Paths recorded = {outside + s + "one.dll", outside + s + "two.dll",
+                          outside + s + std::string(300, 'x')};
+  test::WriteBytes(Fa("dorvane.dat"), Manifest(recorded));
+  const Outcome outcome = Run({"uninstall", fa_});
+  EXPECT_EQ(outcome.exit_code, 1);
+  std::string expected =
+      "dorvane-cli: 3 Dateien konnten nicht gelöscht werden, zuerst " + recorded[0] +
+      ": liegt nicht direkt im FA-Verzeichnis (wurde es verschoben: dorvane-cli relocate)\n";
+  for (const auto& path : recorded)
+    expected += path + ": liegt nicht direkt im FA-Verzeichnis (wurde es verschoben: dorvane-cli relocate)\n";
+  EXPECT_EQ(outcome.err, expected);
+  EXPECT_EQ(ManifestBytes(), Manifest(recorded));
 }
 
 TEST_F(CliTest, AReadOnlyManifestFailsWithTheIoErrorText) {
@@ -280,24 +425,142 @@ TEST_F(CliTest, AReadOnlyManifestFailsWithTheIoErrorText) {
   test::SetReadOnly(Fa("dorvane.dat"), true);
   const Outcome outcome = Run({"add", fa_, lib_});
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.err, "Dateizugriff verweigert.\n");
+  EXPECT_EQ(outcome.err, "dorvane-cli: Dateizugriff verweigert.\n");
   EXPECT_EQ(ManifestBytes(), Manifest({Fa("c.dll")}));
 }
 
-TEST_F(CliTest, TheFaDirectoryAsItsOwnLibLosesNothing) {
-  test::WriteBytes(Fa("game.exe"), "the game");
-  const Outcome outcome = Run({"add", fa_, fa_});
-  EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.err.rfind("1 Datei konnte nicht kopiert werden: " + Fa("game.exe") + ": ", 0), 0u)
-      << outcome.err;
-  EXPECT_EQ(test::ReadBytes(Fa("game.exe")), "the game");
-  EXPECT_EQ(ManifestBytes(), "");
+// A lib folder that is the FA directory, or its backup folder or a folder in it, would copy files
+// onto themselves or bring the originals back as a lib's files: wrong usage, and nothing changes.
+TEST_F(CliTest, ALibFolderThatIsTheFaDirectoryOrItsBackupIsWrongUsage) {
+  test::WriteBytes(Fa("a.dll"), "FA's own");
+  ExpectQuietSuccess(Run({"add", fa_, lib_}));
+  const std::string s = test::Sep();
+  const std::string backup = Fa("dorvane.bak");
+  test::MakeDirectory(backup + s + "changed");
+  test::WriteBytes(backup + s + "changed" + s + "b.txt", "kept");
+  struct Case {
+    Arguments arguments;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"add", fa_, fa_}, "LIB_DIR is the FA directory itself: "},
+      {{"change", fa_, fa_ + s + "."}, "LIB_DIR is the FA directory itself: "},
+      {{"add", fa_, backup + s + ".." + s}, "LIB_DIR is the FA directory itself: "},
+      {{"add", fa_, backup}, "LIB_DIR is the FA directory's backup folder dorvane.bak or lies in it: "},
+      {{"change", fa_, backup}, "LIB_DIR is the FA directory's backup folder dorvane.bak or lies in it: "},
+      {{"add", fa_, backup + s + "changed"},
+       "LIB_DIR is the FA directory's backup folder dorvane.bak or lies in it: "},
+  };
+  const auto before = Contents(fa_);
+  for (const auto& c : cases) {
+    const std::string shown = c.arguments[0] + " " + c.arguments[2];
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.exit_code, 2) << shown;
+    EXPECT_EQ(outcome.out, "") << shown;
+    EXPECT_EQ(outcome.err.rfind(std::string("dorvane-cli: ") + c.reason, 0), 0u) << outcome.err;
+    EXPECT_NE(outcome.err.find("Usage:"), std::string::npos) << shown;
+  }
+  EXPECT_EQ(Contents(fa_), before) << "a refused command changed something";
+  // A folder merely named like the backup, elsewhere, is a lib like any other.
+  const std::string elsewhere = MakeDir("dorvane.bak");
+  test::WriteBytes(elsewhere + s + "c.dll", "C");
+  ExpectQuietSuccess(Run({"change", fa_, elsewhere}));
+  EXPECT_EQ(test::ReadBytes(Fa("c.dll")), "C");
+}
+
+// The window lists such a folder as empty; add and change fail on it with a message and touch
+// nothing, an installed lib included.
+TEST_F(CliTest, ALibFolderWithNoFileToInstallFailsAddAndChange) {
+  ExpectQuietSuccess(Run({"add", fa_, other_lib_}));
+  const std::string empty = MakeDir("empty");
+  test::MakeDirectory(empty + test::Sep() + "only-a-folder");
+  const std::string unreadable = MakeDir("unreadable");
+  test::WriteBytes(unreadable + test::Sep() + "x.dll", "X");
+  fs::permissions(unreadable, fs::perms::owner_write | fs::perms::owner_exec);
+  const bool can_deny = TargetsOf(unreadable).empty();
+  struct Case {
+    const char* command;
+    std::string lib;
+    std::string err;
+    bool skipped;
+  };
+  const std::string empty_err =
+      "dorvane-cli: Der Lib-Ordner " + empty + " enthält keine Datei, die installiert werden kann.\n";
+  const std::string unreadable_err =
+      "dorvane-cli: Der Lib-Ordner " + unreadable + " kann nicht gelesen werden: Dateizugriff verweigert.\n";
+  const Case cases[] = {
+      {"add", empty, empty_err, false},
+      {"change", empty, empty_err, false},
+      {"add", unreadable, unreadable_err, !can_deny},
+      {"change", unreadable, unreadable_err, !can_deny},
+  };
+  const auto before = Contents(fa_);
+  for (const auto& c : cases) {
+    if (c.skipped) continue;  // the system lets this user read every folder
+    const Outcome outcome = Run({c.command, fa_, c.lib});
+    EXPECT_EQ(outcome.exit_code, 1) << c.command << " " << c.lib;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.err);
+  }
+  fs::permissions(unreadable, fs::perms::owner_all);
+  EXPECT_EQ(Contents(fa_), before) << "a refused command changed something";
+  EXPECT_EQ(Run({"list", empty}).exit_code, 0) << "listing nothing is no failure";
+}
+
+// Into a pipe the listings write names as they are, one a line; --null (or -0) ends each with a
+// NUL byte instead, so that a name holding a line feed reads back whole.
+TEST_F(CliTest, NullEndsEachNameOfTheListingsWithANulByte) {
+  const Paths recorded = {Fa("a\nb.dll"), Fa("\x1b[31mred.dll"), Fa("plain.dll")};
+  test::WriteBytes(Fa("dorvane.dat"), Manifest(recorded));
+  const Outcome lines = Run({"installed", fa_});
+  EXPECT_EQ(lines.exit_code, 0);
+  EXPECT_EQ(lines.out, OneALine(recorded));
+  std::string nul_ended;
+  for (const auto& path : recorded) nul_ended += path + std::string(1, '\0');
+  for (const char* option : {"--null", "-0"}) {
+    const Outcome ended = Run({"installed", option, fa_});
+    EXPECT_EQ(ended.exit_code, 0) << option;
+    EXPECT_EQ(ended.out, nul_ended) << option;
+  }
+
+  // The backups: the originals, one NUL for the empty line, the changed versions.
+  const std::string s = test::Sep();
+  test::MakeDirectory(Fa("dorvane.bak"));
+  test::WriteBytes(Fa("dorvane.bak") + s + "plain.dll", "FA's own");
+  test::MakeDirectory(Fa("dorvane.bak") + s + "changed");
+  test::WriteBytes(Fa("dorvane.bak") + s + "changed" + s + "c.dll", "edited");
+  const Outcome backups = Run({"backups", fa_, "-0"});
+  EXPECT_EQ(backups.exit_code, 0);
+  EXPECT_EQ(backups.out, Fa("plain.dll") + std::string(2, '\0') + Fa("dorvane.bak") + s + "changed" + s +
+                             "c.dll" + std::string(1, '\0'));
+
+  TStringVector listed;
+  ListSourceFiles(lib_, listed);
+  std::string listed_ended;
+  for (const auto& path : listed.Lines()) listed_ended += path + std::string(1, '\0');
+  EXPECT_EQ(Run({"--null", "list", lib_}).out, listed_ended);
+
+  for (const Arguments& arguments : {Arguments{"add", "--null", fa_, lib_}, Arguments{"verify", "-0", fa_}}) {
+    const Outcome wrong = Run(arguments);
+    EXPECT_EQ(wrong.exit_code, 2) << arguments[0];
+    EXPECT_EQ(wrong.err.rfind("dorvane-cli: only list, installed and backups take --null", 0), 0u)
+        << wrong.err;
+  }
 }
 
 TEST_F(CliTest, WrongUsageShowsTheUsageAndExitsWithTwo) {
   const Arguments cases[] = {
-      {},       {"bogus", fa_},      {"add", fa_},       {"add", fa_, lib_, "extra"}, {"uninstall", ""},
-      {"list"}, {"--help", "extra"}, {"--version", fa_}, {"ADD", fa_, lib_},
+      {},
+      {"bogus", fa_},
+      {"add", fa_},
+      {"add", fa_, lib_, "extra"},
+      {"uninstall", ""},
+      {"list"},
+      {"--help", "extra"},
+      {"--version", fa_},
+      {"ADD", fa_, lib_},
+      {"-h", fa_},
+      {"help", "add"},
   };
   for (const auto& arguments : cases) {
     std::string shown;
@@ -315,10 +578,19 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
   const Outcome help = Run({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* command :
-       {"add FA_DIR LIB_DIR", "uninstall [--delete-changed] FA_DIR", "change FA_DIR LIB_DIR", "list LIB_DIR",
-        "installed FA_DIR", "backups FA_DIR", "verify FA_DIR", "--help", "--version"}) {
+  for (const char* command : {"add FA_DIR LIB_DIR", "uninstall [--delete-changed] FA_DIR",
+                              "change FA_DIR LIB_DIR", "list LIB_DIR", "installed FA_DIR", "backups FA_DIR",
+                              "relocate [--dry-run] FA_DIR", "verify FA_DIR", "--help", "--version"}) {
     EXPECT_NE(help.out.find(std::string("dorvane-cli ") + command), std::string::npos) << command;
+  }
+  // Every way a console user asks for it gives the same text; "/?" is a Windows habit, and on Linux
+  // an unknown command.
+  const bool windows = test::Sep() == "\\";
+  for (const char* asking : {"-h", "help", "/?"}) {
+    const Outcome same = Run({asking});
+    const bool understood = std::string(asking) != "/?" || windows;
+    EXPECT_EQ(same.exit_code, understood ? 0 : 2) << asking;
+    EXPECT_EQ(same.out, understood ? help.out : "") << asking;
   }
   const Outcome version = Run({"--version"});
   EXPECT_EQ(version.exit_code, 0);

@@ -113,7 +113,7 @@ class ConcurrencyTest : public test::TempDirTest {
   enum class Outcome { kDone, kRefused, kOther };
   Outcome OutcomeOf(int code, const std::string& err) const {
     if (code == 0 && err.empty()) return Outcome::kDone;
-    const std::string busy = messages::Format(messages::kDirectoryBusy, {fixture_->Fa()});
+    const std::string busy = "dorvane-cli: " + messages::Format(messages::kDirectoryBusy, {fixture_->Fa()});
     if (code == 1 && err.rfind(busy, 0) == 0) return Outcome::kRefused;
     return Outcome::kOther;
   }

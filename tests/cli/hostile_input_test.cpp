@@ -112,10 +112,12 @@ const std::vector<Row> kRows = {
                      "the other files are not recorded: " + at.ManifestBytes());
      }},
 
-    // The originals a lib replaced are installed again as if they were a lib, then uninstalled.
+    // The originals a lib replaced are refused as a lib of their own; the uninstall brings them back.
     {"TheBackupFolderAsALibLosesNothing",
      [](const Places&) {},
-     {{{"add", "{fa}", "{lib}"}, 0}, {{"add", "{fa}", "{fa}/dorvane.bak"}, 0}, {{"uninstall", "{fa}"}, 0}},
+     {{{"add", "{fa}", "{lib}"}, 0},
+      {{"add", "{fa}", "{fa}/dorvane.bak"}, 2, "LIB_DIR is the FA directory's backup folder dorvane.bak"},
+      {{"uninstall", "{fa}"}, 0}},
      [](const Places& at) {
        return Expect(test::ReadBytes(at.Fa("game.exe")) == "the game", "game.exe is not the original") +
               Expect(!test::Exists(at.Fa("a.dll")) && !test::Exists(at.Fa("dorvane.bak")),

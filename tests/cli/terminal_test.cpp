@@ -210,7 +210,12 @@ TEST_P(TerminalTest, AddDrawsItsLineAndStopsSafely) {
     EXPECT_NE(ended.terminal.find(first), std::string::npos) << ended.terminal;
   }
   std::istringstream lines(ended.terminal);
-  for (std::string line; std::getline(lines, line, '\r');) EXPECT_LT(line.size(), 60u) << line;
+  // Every drawing of the progress line fits; the message at the end is a line of its own.
+  for (std::string line; std::getline(lines, line, '\r');) {
+    if (line.find("dorvane-cli: ") == std::string::npos) {
+      EXPECT_LT(line.size(), 60u) << line;
+    }
+  }
   if (c.stop == Stop::kNone || c.exit_code >= 0) {
     // Cleared before the program ends: the last line drawn is overwritten by spaces.
     const std::size_t last_draw = ended.terminal.rfind("\rInstalling");
@@ -269,3 +274,24 @@ TEST_F(ProgressOptionTest, AFileGetsTheLineOnlyWithTheOption) {
 }
 
 }  // namespace
+
+// On a terminal the listings quote a name that would split its line or drive the terminal; the same
+// listing into a pipe is as the manifest records it.
+class NameQuotingOnATerminalTest : public test::TempDirTest {};
+
+TEST_F(NameQuotingOnATerminalTest, InstalledQuotesNamesHoldingControlCharacters) {
+  const std::string fa = MakeDir("fa");
+  test::WriteBytes(fa + "/dorvane.dat",
+                   fa + "/a\nb.dll\r\n" + fa + "/\x1b[2Jclear.dll\r\n" + fa + "/plain.dll\r\n");
+  TerminalRun run({"installed", fa});
+  ASSERT_TRUE(run.Started());
+  run.Resume();
+  const Ended ended = run.Finish();
+  EXPECT_EQ(ended.exit_code, 0);
+  // The terminal turns each line feed into CR LF.
+  EXPECT_EQ(ended.terminal,
+            "\"" + fa + "/a\\nb.dll\"\r\n\"" + fa + "/\\x1B[2Jclear.dll\"\r\n" + fa + "/plain.dll\r\n");
+
+  const test::Outcome piped = test::RunCli({"installed", fa}, PathOf("err.txt"));
+  EXPECT_EQ(piped.out, fa + "/a\nb.dll\n" + fa + "/\x1b[2Jclear.dll\n" + fa + "/plain.dll\n");
+}

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/system_text.h"
 #include "store/io_error.h"
 #include "store/lib_store.h"
 #include "store/messages.h"
@@ -167,7 +168,7 @@ constexpr auto kRead = test::HeldFile::Mode::kRead;
 constexpr auto kWrite = test::HeldFile::Mode::kWrite;
 
 std::string Io(int code) {
-  return messages::IoErrorMessage(code);
+  return TReason::System(code).Text();
 }
 
 const std::vector<Scenario> kScenarios = {
@@ -219,24 +220,24 @@ const std::vector<Scenario> kScenarios = {
     {.name = "ARestoreThatFailsKeepsTheBackup",
      .fa = {{"x.dll", "orig x"}},
      .libs = {{"A", {{"x.dll", "A x"}, {"y.dll", "A y"}}}, {"B", {{"z.dll", "B z"}}}},
-     .steps =
-         {{.op = Op::kInstall,
-           .lib = "A",
-           .after = {.fa = {{"x.dll", "A x"}, {"y.dll", "A y"}},
-                     .backup = Files{{"x.dll", "orig x"}},
-                     .manifest = {"x.dll", "y.dll"}}},
-          {.op = Op::kChange,
-           .lib = "B",
-           .hold = Hold{Where::kBackup, "x.dll", kRead},
-           .failures = {{Kind::kRestore, "x.dll", Io(32)}},
-           .after = {.backup = Files{{"x.dll", "orig x"}}}},
-          {.op = Op::kUninstall,
-           .hold = Hold{Where::kBackup, "x.dll", kWrite},
-           .failures = {{Kind::kRestore, "x.dll", Io(32)}},
-           .after = {.backup = Files{{"x.dll", "orig x"}}},
-           .message =
-               "1 Original konnte nicht aus dorvane.bak wiederhergestellt werden: {fa}x.dll: E/A-Fehler 32"},
-          {.op = Op::kUninstall, .after = {.fa = {{"x.dll", "orig x"}}}}}},
+     .steps = {{.op = Op::kInstall,
+                .lib = "A",
+                .after = {.fa = {{"x.dll", "A x"}, {"y.dll", "A y"}},
+                          .backup = Files{{"x.dll", "orig x"}},
+                          .manifest = {"x.dll", "y.dll"}}},
+               {.op = Op::kChange,
+                .lib = "B",
+                .hold = Hold{Where::kBackup, "x.dll", kRead},
+                .failures = {{Kind::kRestore, "x.dll", Io(32)}},
+                .after = {.backup = Files{{"x.dll", "orig x"}}}},
+               {.op = Op::kUninstall,
+                .hold = Hold{Where::kBackup, "x.dll", kWrite},
+                .failures = {{Kind::kRestore, "x.dll", Io(32)}},
+                .after = {.backup = Files{{"x.dll", "orig x"}}},
+                .message = "1 Original konnte nicht aus dorvane.bak wiederhergestellt werden: {fa}x.dll: von "
+                           "einem anderen "
+                           "Programm geöffnet (E/A-Fehler 32)"},
+               {.op = Op::kUninstall, .after = {.fa = {{"x.dll", "orig x"}}}}}},
 
     // The source cannot be read once the original is already in the backup.
     {.name = "ACopyThatFailsAfterTheMovePutsTheOriginalBack",
@@ -438,7 +439,7 @@ TEST_P(BackupScenarioTest, NoOriginalIsLost) {
     }
     EXPECT_EQ(reported, Expected(step.failures));
     if (!step.message.empty()) {
-      std::string expected = step.message;
+      std::string expected = platform::SystemTextOf(step.message);
       expected.replace(expected.find("{fa}"), 4, fa_ + test::Sep());
       EXPECT_EQ(message, expected);
     }

@@ -320,8 +320,10 @@ TEST_F(ChangedFilesCasesTest, EveryKeptFileIsNamedOnALineOfItsOwnAfterTheFailure
     store_.UninstallLibs(fa_);
     ADD_FAILURE() << "nothing reported";
   } catch (const ELibOperationError& failure) {
-    EXPECT_EQ(failure.Message(), platform::SystemTextOf("1 Datei konnte nicht gelöscht werden: ") + outside +
-                                     ": liegt nicht direkt im FA-Verzeichnis\n" + kept_lines);
+    EXPECT_EQ(failure.Message(),
+              platform::SystemTextOf("1 Datei konnte nicht gelöscht werden: ") + outside +
+                  ": liegt nicht direkt im FA-Verzeichnis (wurde es verschoben: dorvane-cli relocate)\n" +
+                  kept_lines);
     EXPECT_EQ(failure.Kept().size(), 2u);
   }
   EXPECT_EQ(FaEntries(fa_), before_);

@@ -160,7 +160,8 @@ TEST_F(LibStoreTest, AFileNamedLikeTheManifestIsReportedAndNeverRecorded) {
   const auto error = Reported([&] { store_.AddLib(fa_, {Lib("dorvane.dat", "evil\r\n"), Lib("b", "b")}); });
   ASSERT_EQ(error.Failures().size(), 1u);
   EXPECT_EQ(error.Failures()[0].path, Fa("dorvane.dat"));
-  EXPECT_EQ(error.Failures()[0].reason.Text(), "E/A-Fehler 32");
+  EXPECT_EQ(error.Failures()[0].reason.Text(),
+            platform::SystemTextOf("von einem anderen Programm geöffnet (E/A-Fehler 32)"));
   EXPECT_EQ(ManifestBytes(), Lines({Fa("old.dll"), Fa("b")}));
 }
 
@@ -337,7 +338,8 @@ TEST_F(LibStoreTest, APathOutsideTheFaDirectoryIsNeverDeleted) {
   SetManifest({outside, Fa("mine.dll"), nested, Fa("..")});
   const auto error = Reported([&] { store_.UninstallLibs(fa_); });
   EXPECT_EQ(error.Failures().size(), 3u);
-  EXPECT_EQ(error.Failures()[0].reason.Text(), "liegt nicht direkt im FA-Verzeichnis");
+  EXPECT_EQ(error.Failures()[0].reason.Text(),
+            "liegt nicht direkt im FA-Verzeichnis (wurde es verschoben: dorvane-cli relocate)");
   EXPECT_EQ(test::ReadBytes(outside), "keep me");
   EXPECT_EQ(test::ReadBytes(nested), "nested");
   EXPECT_FALSE(test::Exists(Fa("mine.dll")));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -101,15 +102,18 @@ TEST(GuardTest, AFailureLeavingAHandlerIsShownAndTheRestOfTheHandlerSkipped) {
     rest_ran = true;
   });
   application.Dispatch([] { throw std::runtime_error("kaputt"); });
+  // The library's own text for it would be English.
+  application.Dispatch([] { throw std::bad_alloc(); });
   bool next_ran = false;
   application.Dispatch([&] { next_ran = true; });
 
   EXPECT_FALSE(rest_ran);
   EXPECT_TRUE(next_ran);
-  ASSERT_EQ(host.error_boxes.size(), 2u);
+  ASSERT_EQ(host.error_boxes.size(), 3u);
   EXPECT_EQ(host.error_boxes[0].caption, "Dorvane");
   EXPECT_EQ(host.error_boxes[0].text, "Dateizugriff verweigert.");
   EXPECT_EQ(host.error_boxes[1].text, "kaputt.");
+  EXPECT_EQ(host.error_boxes[2].text, "Zu wenig Arbeitsspeicher.");
 
   // What is no std::exception is no failure of the program's and is not swallowed.
   EXPECT_THROW(application.Dispatch([] { throw 42; }), int);
