@@ -697,8 +697,29 @@ namespace {
 // lib's file, or where a version that changed after the install lies now.
 using TCleared = TReasonOr<std::optional<std::string>>;
 
-TCleared ClearPlace(const std::string& fa_directory, const std::string& path, const TFingerprint* noted) {
-  if (noted != nullptr) {
+// A copy that arrived read-only, as the lib's file was, loses that protection to be deleted, but
+// only while it is still exactly what the install left. A file the user protected afterwards, or
+// changed and protected again, keeps it and is reported as a file that cannot be deleted. One that
+// still cannot be deleted gets its protection back.
+TCleared RemoveReadOnlyCopy(const std::string& path, const TFingerprint& noted) {
+  const auto standing = platform::StatusOf(path);
+  if (!standing) {
+    if (IsMissing(standing.code())) return TCleared(std::nullopt);
+    return TReason::System(standing.code());
+  }
+  if (!standing->read_only || !DescribeChange(noted, *standing).empty())
+    return TReason::System(platform::kAccessDenied);
+  if (const auto lifted = platform::SetReadOnly(path, false); !lifted) return TReason::System(lifted.code());
+  const auto removed = platform::RemoveFile(path);
+  if (removed || IsMissing(removed.code())) return TCleared(std::nullopt);
+  (void)platform::SetReadOnly(path, true);
+  return TReason::System(removed.code());
+}
+
+// `noted` is the place's fingerprint; changed files are kept when `keep_changed` says so.
+TCleared ClearPlace(const std::string& fa_directory, const std::string& path, const TFingerprint* noted,
+                    bool keep_changed) {
+  if (noted != nullptr && keep_changed) {
     // What cannot be looked at is not deleted: it may be the user's.
     const auto standing = platform::StatusOf(path);
     if (!standing) {
@@ -713,6 +734,8 @@ TCleared ClearPlace(const std::string& fa_directory, const std::string& path, co
   }
   const auto removed = platform::RemoveFile(path);
   if (removed || IsMissing(removed.code())) return TCleared(std::nullopt);
+  if (removed.code() == platform::kAccessDenied && noted != nullptr && noted->read_only)
+    return RemoveReadOnlyCopy(path, *noted);
   return TReason::System(removed.code());
 }
 
@@ -746,8 +769,9 @@ class TUninstall {
   TProgress& progress_;
   const TSpelling spelling_;
   TFingerprints fingerprints_;
-  // The fingerprints by their spelling keys; none when changed files are deleted like any other.
+  // The fingerprints by their spelling keys.
   std::map<std::string, TFingerprint> noted_;
+  bool keep_changed_ = true;
 
   std::vector<TFileFailure> failures_;
   std::vector<TKeptChange> kept_;
@@ -764,7 +788,7 @@ TUninstall::TUninstall(TManifest& manifest, const std::string& fa_directory, TPr
 
 void TUninstall::ReadFingerprints(TChangedFiles changed_files) {
   fingerprints_.Load(fa_directory_);
-  if (changed_files != TChangedFiles::kKeep) return;
+  keep_changed_ = changed_files == TChangedFiles::kKeep;
   for (const auto& file : fingerprints_.Entries()) noted_.emplace(spelling_.Key(file.path), file.fingerprint);
 }
 
@@ -800,8 +824,8 @@ void TUninstall::Clear(int slot) {
     return;
   }
   const auto fingerprint = noted_.find(spelling_.Key(path));
-  auto cleared =
-      ClearPlace(fa_directory_, path, fingerprint == noted_.end() ? nullptr : &fingerprint->second);
+  auto cleared = ClearPlace(fa_directory_, path, fingerprint == noted_.end() ? nullptr : &fingerprint->second,
+                            keep_changed_);
   if (!cleared) {
     Fail(TFileFailure::Kind::kDelete, path, cleared.Failure());
     return;

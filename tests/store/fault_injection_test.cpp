@@ -24,19 +24,11 @@ namespace fault = platform::fault;
 using fault::Call;
 using fault::Error;
 
-constexpr const char* kCallNames[] = {"open for reading",
-                                      "read",
-                                      "open for writing",
-                                      "write",
-                                      "commit",
-                                      "attributes",
-                                      "copy",
-                                      "delete",
-                                      "move",
-                                      "make directory",
-                                      "remove directory",
-                                      "search",
-                                      "status"};
+constexpr const char* kCallNames[] = {
+    "open for reading", "read",   "open for writing", "write",         "commit",
+    "attributes",       "copy",   "delete",           "move",          "make directory",
+    "remove directory", "search", "status",           "set read-only",
+};
 constexpr std::array<Error, 4> kErrors = {Error::kDiskFull, Error::kIoError, Error::kAccessDenied,
                                           Error::kSharingViolation};
 constexpr const char* kErrorNames[] = {"disk full", "I/O error", "access denied", "sharing violation"};
