@@ -460,7 +460,9 @@ TStep TInstall::RefuseReservedName(const std::string& source, const std::string&
   // Nor may a lib replace the fingerprints.
   if (spelling_.Key(name) == fingerprints_key_)
     return TReason::Store(TStoreReason::kFingerprintFileNameReserved);
-  if (auto same = case_rule_.SameNameAsEarlier(name)) return std::move(*same);
+  // The rule keeps the name as the end of the source path, which outlives the install.
+  if (auto same = case_rule_.SameNameAsEarlier(std::string_view(source).substr(source.size() - name.size())))
+    return std::move(*same);
   return TStep::Done();
 }
 
