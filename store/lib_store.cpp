@@ -11,6 +11,7 @@
 #include "platform/attributes.h"
 #include "platform/collation.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/path_style.h"
 #include "platform/volume.h"
 #include "store/backup.h"
@@ -762,6 +763,11 @@ class TUninstall {
 
  private:
   void Clear(int slot);
+  const TFingerprint* Noted(const std::string& path) const {
+    if (!spelling_.IgnoresCase()) return fingerprints_.Find(path);
+    const auto noted = noted_.find(spelling_.Key(path));
+    return noted == noted_.end() ? nullptr : &noted->second;
+  }
   void Fail(TFileFailure::Kind kind, std::string path, TReason reason) {
     failures_.push_back({kind, std::move(path), std::move(reason)});
   }
@@ -771,14 +777,15 @@ class TUninstall {
   TProgress& progress_;
   const TSpelling spelling_;
   TFingerprints fingerprints_;
-  // The fingerprints by their spelling keys.
+  // The fingerprints by their spelling keys, where letter case does not count.
   std::map<std::string, TFingerprint> noted_;
   bool keep_changed_ = true;
 
   std::vector<TFileFailure> failures_;
   std::vector<TKeptChange> kept_;
   std::size_t recorded_ = 0;
-  std::vector<int> deleted_;  // the slots of the places cleared
+  std::vector<int> deleted_;           // the slots of the places cleared
+  std::optional<TNamesIn> leftovers_;  // the cut-off copies' temporary files in the FA directory
   // The places whose originals go back: of the places cleared, and of the originals that wait
   // with their places recorded nowhere.
   std::vector<std::string> waiting_;
@@ -791,6 +798,8 @@ TUninstall::TUninstall(TManifest& manifest, const std::string& fa_directory, TPr
 void TUninstall::ReadFingerprints(TChangedFiles changed_files) {
   fingerprints_.Load(fa_directory_);
   keep_changed_ = changed_files == TChangedFiles::kKeep;
+  // Where letter case counts, a path is its own key, and the fingerprints' own index answers.
+  if (!spelling_.IgnoresCase()) return;
   for (const auto& file : fingerprints_.Entries()) noted_.emplace(spelling_.Key(file.path), file.fingerprint);
 }
 
@@ -825,18 +834,22 @@ void TUninstall::Clear(int slot) {
     Fail(TFileFailure::Kind::kDelete, path, TReason::Store(TStoreReason::kOutsideFaDirectory));
     return;
   }
-  const auto fingerprint = noted_.find(spelling_.Key(path));
-  auto cleared = ClearPlace(fa_directory_, path, fingerprint == noted_.end() ? nullptr : &fingerprint->second,
-                            keep_changed_);
+  auto cleared = ClearPlace(fa_directory_, path, Noted(path), keep_changed_);
   if (!cleared) {
     Fail(TFileFailure::Kind::kDelete, path, cleared.Failure());
     return;
   }
   if (*cleared) kept_.push_back({path, std::move(**cleared)});
-  // A copy cut off by a crash leaves its temporary file beside the place; it goes with it.
-  if (const auto swept = platform::RemoveLeftovers(path); !swept) {
-    Fail(TFileFailure::Kind::kDelete, path, TReason::System(swept.code()));
-    return;
+  // A copy cut off by a crash leaves its temporary file beside the place; it goes with it. The FA
+  // directory is read once for those files, so that a place without one costs no look.
+  if (!leftovers_)
+    leftovers_.emplace(fa_directory_, [](std::string_view name) { return platform::IsLeftoverName(name); });
+  const auto beside = platform::LeftoverPathBeside(path);
+  if (beside && leftovers_->MayHold(BareName(*beside))) {
+    if (const auto swept = platform::RemoveLeftovers(path); !swept) {
+      Fail(TFileFailure::Kind::kDelete, path, TReason::System(swept.code()));
+      return;
+    }
   }
   deleted_.push_back(slot);
 }
@@ -844,9 +857,14 @@ void TUninstall::Clear(int slot) {
 // The originals go back only after every deletion, so that a path recorded twice (or, where
 // letter case does not count, under two spellings) never deletes an original just put back.
 void TUninstall::FindOriginalsToPutBack() {
-  for (const int slot : deleted_) {
-    std::string path(manifest_.Slot(slot));
-    if (OriginalMayWait(fa_directory_, path)) waiting_.push_back(std::move(path));
+  if (!deleted_.empty()) {
+    // Read once, so that a place whose original cannot be there costs no look.
+    const TNamesIn backup(BackupFolderPath(fa_directory_), [](std::string_view) { return true; });
+    for (const int slot : deleted_) {
+      std::string path(manifest_.Slot(slot));
+      if (backup.MayHold(BareName(path)) && OriginalMayWait(fa_directory_, path))
+        waiting_.push_back(std::move(path));
+    }
   }
   TUnclaimedOriginals unclaimed = UnclaimedOriginals(fa_directory_, manifest_);
   if (unclaimed.failure)

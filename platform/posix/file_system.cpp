@@ -113,9 +113,8 @@ Status RemoveLeftovers(const std::string& target) {
 
 Status RemoveFile(const std::string& path) {
   if (const int code = fault::Injected(fault::Call::kDelete); code != kOk) return Status::Failure(code);
+  // The guard looks at the entry; a missing one is reported by the unlink.
   Descriptors fds;
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return Status::Failure(MapErrno(errno, path));
   if (const auto guarded = GuardExisting(path, fds); !guarded) return Status::Failure(guarded.code());
   if (::unlink(path.c_str()) != 0) return Status::Failure(MapErrno(errno, path));
   return Status();
