@@ -29,8 +29,9 @@ enum class Call {
   kRemoveDirectory,  // RemoveEmptyDirectory
   kSearch,           // DirectorySearch::Begin, DirectorySearch::Next
   kStatus,           // StatusOf
+  kSetReadOnly,      // SetReadOnly
 };
-inline constexpr int kCallKinds = 13;
+inline constexpr int kCallKinds = 14;
 
 // The failures a test can choose, each reported with the code its platform maps it to.
 enum class Error {

@@ -31,6 +31,9 @@ struct FileStatus {
   // The last-write time: nanoseconds since 1970 on POSIX systems, the FILETIME (100-nanosecond
   // ticks since 1601) on Windows. Only compared, never shown as a date.
   std::int64_t time = 0;
+  // A file with the read-only attribute (POSIX: without its owner's write bit, as AttributesOf
+  // reads it).
+  bool read_only = false;
 
   bool operator==(const FileStatus& other) const = default;
 };
@@ -107,6 +110,17 @@ Status MoveFileTo(const std::string& source, const std::string& target);
 // Windows: MoveFileExA(source, target, 0) for an entry with the directory or reparse-point
 // attribute.
 Status MoveFolderOrLinkTo(const std::string& source, const std::string& target);
+
+// Gives a file the read-only attribute, or takes it away (POSIX: takes away or gives back its
+// owner's write bit, the one AttributesOf reads, and leaves the other bits as they are). The file's
+// content, its last-write time and its other attributes stay as they are, and setting what it has
+// already changes nothing. Only a regular file: a directory is refused with kAccessDenied, and so
+// is a symbolic link, which is never followed. Fails with kFileNotFound / kPathNotFound when it
+// is missing.
+//
+// Windows: SetFileAttributesA with the entry's other attributes, after GetFileAttributesA has
+// refused a directory or reparse point.
+Status SetReadOnly(const std::string& path, bool read_only);
 
 // Creates one directory; its parent must exist. Fails with kAlreadyExists when any entry (file or
 // directory) stands at the path, kPathNotFound when the parent is missing, and kAccessDenied when

@@ -13,6 +13,7 @@
 #include "store/io_error.h"
 #include "store/manifest.h"
 #include "store/messages.h"
+#include "store/name_case.h"
 
 namespace {
 
@@ -156,6 +157,27 @@ bool OriginalMayWait(const std::string& fa_directory, const std::string& target_
   const auto found = platform::AttributesOf(BackupPathOf(fa_directory, target_path));
   if (found && IsChangedFolder(target_path, *found)) return false;
   return found || !IsMissing(found.code());
+}
+
+TNamesIn::TNamesIn(const std::string& directory, const std::function<bool(std::string_view name)>& picked) {
+  auto search = platform::DirectorySearch::Begin(directory + platform::NativeSeparator() + "*",
+                                                 platform::DirectorySearch::Detail::kKind);
+  if (!search) {
+    whole_ = IsMissing(search.code());
+    return;
+  }
+  for (;;) {
+    const std::string& name = search->Entry().name;
+    if (name != "." && name != ".." && picked(name)) folded_.insert(FoldedName(name));
+    const auto next = search->Next();
+    if (next.code() == platform::kNoMoreFiles) break;
+    if (!next) return;
+  }
+  whole_ = true;
+}
+
+bool TNamesIn::MayHold(std::string_view name) const {
+  return !whole_ || folded_.count(FoldedName(name)) != 0;
 }
 
 TStep PutOriginalBack(const std::string& fa_directory, const std::string& target_path) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "store/fa_paths.h"
@@ -27,6 +30,23 @@ TStep KeepOriginal(const std::string& fa_directory, const std::string& target_pa
 
 // False only when it is certain that no original of a target path waits in the backup.
 bool OriginalMayWait(const std::string& fa_directory, const std::string& target_path);
+
+// The names of a directory's entries that a filter picks, read once, for an operation that asks
+// of many files whether an entry of theirs may stand there (an original in the backup, a cut-off
+// copy's temporary file beside it) and looks at the entry itself only where one may. A name counts
+// in any letter case, so that an answer is never "no" where the volume would find the entry; a
+// directory that cannot be read whole answers "maybe" to every name, and a missing one "no".
+class TNamesIn {
+ public:
+  TNamesIn(const std::string& directory, const std::function<bool(std::string_view name)>& picked);
+
+  // False only when no entry of that name, picked by the filter, stood in the directory.
+  bool MayHold(std::string_view name) const;
+
+ private:
+  bool whole_ = false;
+  std::unordered_set<std::string> folded_;
+};
 
 // Moves the original of a target path back from the backup into its free place: after an uninstall
 // deleted the lib's file, or when the copy that was to replace the original failed. Done when no

@@ -45,11 +45,18 @@ std::vector<TCasePair> CasePairs(const std::vector<std::string>& source_list) {
   return pairs;
 }
 
-std::optional<TReason> TWindowsCaseRule::SameNameAsEarlier(const std::string& bare_name) {
+std::optional<TReason> TWindowsCaseRule::SameNameAsEarlier(std::string_view bare_name) {
   if (!applies_) return std::nullopt;
-  const auto [earlier, inserted] = list_names_.emplace(FoldedName(bare_name), bare_name);
-  if (inserted || earlier->second == bare_name) return std::nullopt;
-  return TReason::SameNameInOtherCase(earlier->second);
+  const std::string folded = FoldedName(bare_name);
+  const std::size_t hash = std::hash<std::string>{}(folded);
+  const auto [first, last] = list_names_.equal_range(hash);
+  for (auto earlier = first; earlier != last; ++earlier) {
+    if (FoldedName(earlier->second) != folded) continue;
+    if (earlier->second == bare_name) return std::nullopt;
+    return TReason::SameNameInOtherCase(std::string(earlier->second));
+  }
+  list_names_.emplace(hash, bare_name);
+  return std::nullopt;
 }
 
 std::vector<std::string> TWindowsCaseRule::OriginalsInOtherSpellings(

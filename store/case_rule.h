@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "store/reason.h"
@@ -33,8 +35,9 @@ class TWindowsCaseRule {
   bool Applies() const { return applies_; }
 
   // The reason a file of the list is not installed: an earlier file of the same list has its name
-  // in another letter case, and the two would be one file to FA. Remembers the name otherwise.
-  std::optional<TReason> SameNameAsEarlier(const std::string& bare_name);
+  // in another letter case, and the two would be one file to FA. Remembers the name otherwise: the
+  // characters `bare_name` views (the end of the source path) must last as long as the rule.
+  std::optional<TReason> SameNameAsEarlier(std::string_view bare_name);
 
   // The originals beside a target, in the other spellings of its name, that an install keeps in
   // the backup: each entry of the FA directory whose name differs from the target's only in case,
@@ -52,6 +55,8 @@ class TWindowsCaseRule {
   bool applies_ = false;
   // The FA directory's names by their folded key, as it stood when the install began.
   std::multimap<std::string, std::string> names_;
-  // The lib's names so far, by their folded key.
-  std::map<std::string, std::string> list_names_;
+  // The lib's names so far, by the hash of their folded key. The names stay where the caller keeps
+  // them, and a folded key is made again only where two hashes agree: a lib of many files costs
+  // little here.
+  std::unordered_multimap<std::size_t, std::string_view> list_names_;
 };

@@ -7,7 +7,7 @@
 
 std::optional<TFingerprint> FingerprintOf(const platform::FileStatus& status) {
   if (status.kind != platform::FileStatus::Kind::kFile) return std::nullopt;
-  return TFingerprint{status.size, status.time};
+  return TFingerprint{status.size, status.time, status.read_only};
 }
 
 std::string DescribeChange(const TFingerprint& noted, const platform::FileStatus& now) {
@@ -33,6 +33,19 @@ std::string FingerprintLine(const std::string& path, const TFingerprint& fingerp
   return std::to_string(fingerprint.size) + ' ' + std::to_string(fingerprint.time) + ' ' + path;
 }
 
+namespace {
+constexpr std::string_view kReadOnlyMark = "readonly ";
+}  // namespace
+
+std::string ReadOnlyLine(const std::string& path) {
+  return std::string(kReadOnlyMark) + path;
+}
+
+std::optional<std::string> ParseReadOnlyLine(const std::string& line) {
+  if (line.size() <= kReadOnlyMark.size() || !line.starts_with(kReadOnlyMark)) return std::nullopt;
+  return line.substr(kReadOnlyMark.size());
+}
+
 std::optional<TNotedFile> ParseFingerprintLine(const std::string& line) {
   TNotedFile noted;
   const char* const end = line.data() + line.size();
@@ -55,7 +68,16 @@ void TFingerprints::Load(const std::string& fa_directory) {
   TLineFileScope open(file);
   file.OpenRead();
   while (!file.AtEnd()) {
-    if (auto noted = ParseFingerprintLine(file.ReadLine())) Put(noted->path, noted->fingerprint);
+    const std::string line = file.ReadLine();
+    if (auto noted = ParseFingerprintLine(line)) {
+      Put(noted->path, noted->fingerprint);
+      continue;
+    }
+    // A mark without a fingerprint read before it marks nothing.
+    if (const auto marked = ParseReadOnlyLine(line)) {
+      if (const std::size_t place = Place(*marked); place != entries_.size())
+        entries_[place].fingerprint.read_only = true;
+    }
   }
   file.CloseFile();
 }
@@ -65,7 +87,10 @@ void TFingerprints::Save(const std::string& fa_directory) {
   file.Bind(FingerprintsPath(fa_directory));
   TLineFileScope open(file);
   file.OpenWrite();
-  for (const auto& noted : entries_) file.WriteLine(FingerprintLine(noted.path, noted.fingerprint));
+  for (const auto& noted : entries_) {
+    file.WriteLine(FingerprintLine(noted.path, noted.fingerprint));
+    if (noted.fingerprint.read_only) file.WriteLine(ReadOnlyLine(noted.path));
+  }
   file.CloseFile();
 }
 

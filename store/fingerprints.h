@@ -17,6 +17,10 @@
 struct TFingerprint {
   std::uint64_t size = 0;
   std::int64_t time = 0;  // as platform::FileStatus counts it
+  // The copy arrived read-only, as the lib's file was. Such a protection is the install's own, and
+  // an uninstall lifts it from a file that still matches; one given later is the user's and stays.
+  // It is no part of the match: protecting a file or lifting the protection changes nothing in it.
+  bool read_only = false;
 
   bool operator==(const TFingerprint& other) const = default;
 };
@@ -37,6 +41,14 @@ struct TNotedFile {
   TFingerprint fingerprint;
 };
 std::optional<TNotedFile> ParseFingerprintLine(const std::string& line);
+
+// A copy that arrived read-only has a second line behind its fingerprint's: "readonly " and the
+// path. It does not begin with a size, so a reader that knows nothing of it passes over it and
+// still reads the fingerprint; a file written by such a reader has lost the mark, and the file's
+// protection then stays at an uninstall, as it did before the mark existed. The path a mark line
+// names, or nothing when the line is none.
+std::string ReadOnlyLine(const std::string& path);
+std::optional<std::string> ParseReadOnlyLine(const std::string& line);
 
 // The fingerprints of an FA directory, as lines of the line-file format, written with the same
 // safe replacement as the manifest. Every fingerprint the file holds is true, by the order of the

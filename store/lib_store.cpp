@@ -11,6 +11,7 @@
 #include "platform/attributes.h"
 #include "platform/collation.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/path_style.h"
 #include "platform/volume.h"
 #include "store/backup.h"
@@ -460,7 +461,9 @@ TStep TInstall::RefuseReservedName(const std::string& source, const std::string&
   // Nor may a lib replace the fingerprints.
   if (spelling_.Key(name) == fingerprints_key_)
     return TReason::Store(TStoreReason::kFingerprintFileNameReserved);
-  if (auto same = case_rule_.SameNameAsEarlier(name)) return std::move(*same);
+  // The rule keeps the name as the end of the source path, which outlives the install.
+  if (auto same = case_rule_.SameNameAsEarlier(std::string_view(source).substr(source.size() - name.size())))
+    return std::move(*same);
   return TStep::Done();
 }
 
@@ -697,8 +700,29 @@ namespace {
 // lib's file, or where a version that changed after the install lies now.
 using TCleared = TReasonOr<std::optional<std::string>>;
 
-TCleared ClearPlace(const std::string& fa_directory, const std::string& path, const TFingerprint* noted) {
-  if (noted != nullptr) {
+// A copy that arrived read-only, as the lib's file was, loses that protection to be deleted, but
+// only while it is still exactly what the install left. A file the user protected afterwards, or
+// changed and protected again, keeps it and is reported as a file that cannot be deleted. One that
+// still cannot be deleted gets its protection back.
+TCleared RemoveReadOnlyCopy(const std::string& path, const TFingerprint& noted) {
+  const auto standing = platform::StatusOf(path);
+  if (!standing) {
+    if (IsMissing(standing.code())) return TCleared(std::nullopt);
+    return TReason::System(standing.code());
+  }
+  if (!standing->read_only || !DescribeChange(noted, *standing).empty())
+    return TReason::System(platform::kAccessDenied);
+  if (const auto lifted = platform::SetReadOnly(path, false); !lifted) return TReason::System(lifted.code());
+  const auto removed = platform::RemoveFile(path);
+  if (removed || IsMissing(removed.code())) return TCleared(std::nullopt);
+  (void)platform::SetReadOnly(path, true);
+  return TReason::System(removed.code());
+}
+
+// `noted` is the place's fingerprint; changed files are kept when `keep_changed` says so.
+TCleared ClearPlace(const std::string& fa_directory, const std::string& path, const TFingerprint* noted,
+                    bool keep_changed) {
+  if (noted != nullptr && keep_changed) {
     // What cannot be looked at is not deleted: it may be the user's.
     const auto standing = platform::StatusOf(path);
     if (!standing) {
@@ -713,6 +737,8 @@ TCleared ClearPlace(const std::string& fa_directory, const std::string& path, co
   }
   const auto removed = platform::RemoveFile(path);
   if (removed || IsMissing(removed.code())) return TCleared(std::nullopt);
+  if (removed.code() == platform::kAccessDenied && noted != nullptr && noted->read_only)
+    return RemoveReadOnlyCopy(path, *noted);
   return TReason::System(removed.code());
 }
 
@@ -737,6 +763,11 @@ class TUninstall {
 
  private:
   void Clear(int slot);
+  const TFingerprint* Noted(const std::string& path) const {
+    if (!spelling_.IgnoresCase()) return fingerprints_.Find(path);
+    const auto noted = noted_.find(spelling_.Key(path));
+    return noted == noted_.end() ? nullptr : &noted->second;
+  }
   void Fail(TFileFailure::Kind kind, std::string path, TReason reason) {
     failures_.push_back({kind, std::move(path), std::move(reason)});
   }
@@ -746,13 +777,15 @@ class TUninstall {
   TProgress& progress_;
   const TSpelling spelling_;
   TFingerprints fingerprints_;
-  // The fingerprints by their spelling keys; none when changed files are deleted like any other.
+  // The fingerprints by their spelling keys, where letter case does not count.
   std::map<std::string, TFingerprint> noted_;
+  bool keep_changed_ = true;
 
   std::vector<TFileFailure> failures_;
   std::vector<TKeptChange> kept_;
   std::size_t recorded_ = 0;
-  std::vector<int> deleted_;  // the slots of the places cleared
+  std::vector<int> deleted_;           // the slots of the places cleared
+  std::optional<TNamesIn> leftovers_;  // the cut-off copies' temporary files in the FA directory
   // The places whose originals go back: of the places cleared, and of the originals that wait
   // with their places recorded nowhere.
   std::vector<std::string> waiting_;
@@ -764,7 +797,9 @@ TUninstall::TUninstall(TManifest& manifest, const std::string& fa_directory, TPr
 
 void TUninstall::ReadFingerprints(TChangedFiles changed_files) {
   fingerprints_.Load(fa_directory_);
-  if (changed_files != TChangedFiles::kKeep) return;
+  keep_changed_ = changed_files == TChangedFiles::kKeep;
+  // Where letter case counts, a path is its own key, and the fingerprints' own index answers.
+  if (!spelling_.IgnoresCase()) return;
   for (const auto& file : fingerprints_.Entries()) noted_.emplace(spelling_.Key(file.path), file.fingerprint);
 }
 
@@ -799,18 +834,22 @@ void TUninstall::Clear(int slot) {
     Fail(TFileFailure::Kind::kDelete, path, TReason::Store(TStoreReason::kOutsideFaDirectory));
     return;
   }
-  const auto fingerprint = noted_.find(spelling_.Key(path));
-  auto cleared =
-      ClearPlace(fa_directory_, path, fingerprint == noted_.end() ? nullptr : &fingerprint->second);
+  auto cleared = ClearPlace(fa_directory_, path, Noted(path), keep_changed_);
   if (!cleared) {
     Fail(TFileFailure::Kind::kDelete, path, cleared.Failure());
     return;
   }
   if (*cleared) kept_.push_back({path, std::move(**cleared)});
-  // A copy cut off by a crash leaves its temporary file beside the place; it goes with it.
-  if (const auto swept = platform::RemoveLeftovers(path); !swept) {
-    Fail(TFileFailure::Kind::kDelete, path, TReason::System(swept.code()));
-    return;
+  // A copy cut off by a crash leaves its temporary file beside the place; it goes with it. The FA
+  // directory is read once for those files, so that a place without one costs no look.
+  if (!leftovers_)
+    leftovers_.emplace(fa_directory_, [](std::string_view name) { return platform::IsLeftoverName(name); });
+  const auto beside = platform::LeftoverPathBeside(path);
+  if (beside && leftovers_->MayHold(BareName(*beside))) {
+    if (const auto swept = platform::RemoveLeftovers(path); !swept) {
+      Fail(TFileFailure::Kind::kDelete, path, TReason::System(swept.code()));
+      return;
+    }
   }
   deleted_.push_back(slot);
 }
@@ -818,9 +857,14 @@ void TUninstall::Clear(int slot) {
 // The originals go back only after every deletion, so that a path recorded twice (or, where
 // letter case does not count, under two spellings) never deletes an original just put back.
 void TUninstall::FindOriginalsToPutBack() {
-  for (const int slot : deleted_) {
-    std::string path(manifest_.Slot(slot));
-    if (OriginalMayWait(fa_directory_, path)) waiting_.push_back(std::move(path));
+  if (!deleted_.empty()) {
+    // Read once, so that a place whose original cannot be there costs no look.
+    const TNamesIn backup(BackupFolderPath(fa_directory_), [](std::string_view) { return true; });
+    for (const int slot : deleted_) {
+      std::string path(manifest_.Slot(slot));
+      if (backup.MayHold(BareName(path)) && OriginalMayWait(fa_directory_, path))
+        waiting_.push_back(std::move(path));
+    }
   }
   TUnclaimedOriginals unclaimed = UnclaimedOriginals(fa_directory_, manifest_);
   if (unclaimed.failure)

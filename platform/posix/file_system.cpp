@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/attributes.h"
 #include "platform/fault_injection.h"
@@ -97,6 +98,7 @@ Result<FileStatus> StatusOf(const std::string& path) {
     status.kind = FileStatus::Kind::kLink;
   }
   status.size = status.kind == FileStatus::Kind::kFile ? static_cast<std::uint64_t>(info.st_size) : 0;
+  status.read_only = status.kind == FileStatus::Kind::kFile && posix::IsReadOnlyMode(info.st_mode);
   status.time = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
   return status;
 }
@@ -111,9 +113,8 @@ Status RemoveLeftovers(const std::string& target) {
 
 Status RemoveFile(const std::string& path) {
   if (const int code = fault::Injected(fault::Call::kDelete); code != kOk) return Status::Failure(code);
+  // The guard looks at the entry; a missing one is reported by the unlink.
   Descriptors fds;
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return Status::Failure(MapErrno(errno, path));
   if (const auto guarded = GuardExisting(path, fds); !guarded) return Status::Failure(guarded.code());
   if (::unlink(path.c_str()) != 0) return Status::Failure(MapErrno(errno, path));
   return Status();
@@ -150,6 +151,25 @@ Status MoveFolderOrLinkTo(const std::string& source, const std::string& target) 
   }
   posix::SyncDirectory(ParentDirectoryOf(target));
   posix::SyncDirectory(ParentDirectoryOf(source));
+  return Status();
+}
+
+// The mode is changed through a handle of the entry itself, so that it is the file looked at that
+// changes, and a link that came to stand at the path meanwhile is never followed. A handle opened
+// only for the path (which needs no right to read the file) cannot change the mode; its entry in
+// /proc/self/fd leads to the same file and can.
+Status SetReadOnly(const std::string& path, bool read_only) {
+  if (const int code = fault::Injected(fault::Call::kSetReadOnly); code != kOk) return Status::Failure(code);
+  Descriptors fds;
+  const int fd = fds.Keep(OpenFd(path, O_PATH | O_NOFOLLOW));
+  if (fd < 0) return Status::Failure(MapErrno(errno, path));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return Status::Failure(MapErrno(errno));
+  if (!S_ISREG(info.st_mode)) return Status::Failure(kAccessDenied);
+  const mode_t mode = read_only ? info.st_mode & ~S_IWUSR : info.st_mode | S_IWUSR;
+  if (mode == info.st_mode) return Status();
+  const std::string entry = "/proc/self/fd/" + std::to_string(fd);
+  if (::chmod(entry.c_str(), mode & 07777) != 0) return Status::Failure(MapErrno(errno));
   return Status();
 }
 

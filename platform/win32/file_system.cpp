@@ -101,6 +101,7 @@ Result<FileStatus> StatusOf(const std::string& path) {
   } else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0) {
     status.kind = FileStatus::Kind::kFile;
     status.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    status.read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   }
   status.time =
       static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
@@ -131,6 +132,22 @@ Status MoveFolderOrLinkTo(const std::string& source, const std::string& target) 
     return Status::Failure(kAccessDenied);
   if (::GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) return Status::Failure(kAlreadyExists);
   if (::MoveFileExA(source.c_str(), target.c_str(), 0)) return Status();
+  return Status::Failure(win32::LastErrorCode());
+}
+
+// FILE_ATTRIBUTE_NORMAL stands only alone: it goes when the read-only flag comes, and comes when
+// nothing else is left.
+Status SetReadOnly(const std::string& path, bool read_only) {
+  if (const int code = fault::Injected(fault::Call::kSetReadOnly); code != kOk) return Status::Failure(code);
+  const DWORD found = ::GetFileAttributesA(path.c_str());
+  if (found == INVALID_FILE_ATTRIBUTES) return Status::Failure(win32::LastErrorCode());
+  if ((found & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+    return Status::Failure(kAccessDenied);
+  DWORD wanted = found & ~FILE_ATTRIBUTE_NORMAL;
+  wanted = read_only ? wanted | FILE_ATTRIBUTE_READONLY : wanted & ~FILE_ATTRIBUTE_READONLY;
+  if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
+  if (wanted == found) return Status();
+  if (::SetFileAttributesA(path.c_str(), wanted)) return Status();
   return Status::Failure(win32::LastErrorCode());
 }
 

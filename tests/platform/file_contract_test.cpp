@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/attributes.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -220,6 +221,63 @@ TEST_F(FileContractTest, RemoveDeletesAFileAndRefusesTheRest) {
   test::SetReadOnly(read_only, true);
   EXPECT_EQ(platform::RemoveFile(read_only).code(), platform::kAccessDenied);
   EXPECT_TRUE(test::Exists(read_only));
+}
+
+// The protection comes and goes with the attribute that every other call reads, and with nothing
+// else: the file keeps its bytes and its last-write time, by which fingerprints know it.
+TEST_F(FileContractTest, SetReadOnlyProtectsAFileAndLiftsTheProtection) {
+  const std::string file = Write("texture.bin", std::string("\0\1 bytes", 8));
+  const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  std::filesystem::last_write_time(file, old_time);
+  const auto before = platform::StatusOf(file);
+  ASSERT_TRUE(before.ok());
+  EXPECT_FALSE(before->read_only);
+
+  for (const bool read_only : {true, true, false, false}) {
+    SCOPED_TRACE(read_only ? "protect" : "lift");
+    ASSERT_TRUE(platform::SetReadOnly(file, read_only).ok());
+    const auto attributes = platform::AttributesOf(file);
+    ASSERT_TRUE(attributes.ok());
+    EXPECT_EQ((*attributes & platform::attributes::kReadOnly) != 0, read_only);
+    const auto status = platform::StatusOf(file);
+    ASSERT_TRUE(status.ok());
+    EXPECT_EQ(status->read_only, read_only);
+    EXPECT_EQ(status->size, before->size);
+    EXPECT_EQ(status->time, before->time);
+    EXPECT_EQ(test::ReadBytes(file), std::string("\0\1 bytes", 8));
+    if (read_only) {
+      EXPECT_EQ(platform::RemoveFile(file).code(), platform::kAccessDenied);
+    }
+  }
+  // The copy of a protected file arrives protected, and lifting the copy's leaves the source's.
+  ASSERT_TRUE(platform::SetReadOnly(file, true).ok());
+  const std::string copy = PathOf("copy.bin");
+  ASSERT_TRUE(platform::CopyFileToFreePlace(file, copy).ok());
+  EXPECT_TRUE(platform::StatusOf(copy)->read_only);
+  ASSERT_TRUE(platform::SetReadOnly(copy, false).ok());
+  EXPECT_TRUE(platform::RemoveFile(copy).ok());
+  EXPECT_TRUE(platform::StatusOf(file)->read_only);
+}
+
+TEST_F(FileContractTest, SetReadOnlyRefusesWhatIsNoFile) {
+  const std::string dir = MakeDir("dir");
+  struct Case {
+    const char* name;
+    std::string path;
+    int code;
+  };
+  const Case cases[] = {
+      {"a directory", dir, platform::kAccessDenied},
+      {"a missing file", PathOf("missing"), platform::kFileNotFound},
+      {"a file in a missing directory", PathOf("gone") + test::Sep() + "file", platform::kPathNotFound},
+  };
+  for (const auto& c : cases) {
+    for (const bool read_only : {true, false})
+      EXPECT_EQ(platform::SetReadOnly(c.path, read_only).code(), c.code) << c.name;
+  }
+  const auto attributes = platform::AttributesOf(dir);
+  ASSERT_TRUE(attributes.ok());
+  EXPECT_EQ(*attributes & platform::attributes::kReadOnly, 0u);
 }
 
 // The sweep after a write cut off by a crash removes the temporary file beside the target. Where a

@@ -1,12 +1,14 @@
 // The writer and the error codes where Linux gives the cases Windows never shows: links at the
 // place of a file, and the system's own error numbers.
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <string>
 
 #include "platform/file.h"
+#include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/posix/errno_map.h"
 #include "platform/result.h"
@@ -96,6 +98,27 @@ TEST_F(FilePosixTest, AStaleTemporaryFileOfTheWriterIsReplaced) {
 }
 
 // The system's errors become the codes whose texts the user reads; the rest keep their numbers.
+// A link is refused, wherever it leads, and the file it leads to keeps its mode; of a file's mode
+// only the owner's write bit comes and goes.
+TEST_F(FilePosixTest, SetReadOnlyChangesOnlyTheOwnersWriteBitAndNeverFollowsALink) {
+  const std::string file = Write("file", "x");
+  ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+  fs::create_symlink(file, PathOf("link"));
+  EXPECT_EQ(platform::SetReadOnly(PathOf("link"), true).code(), platform::kAccessDenied);
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms(0664));
+
+  ASSERT_TRUE(platform::SetReadOnly(file, true).ok());
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms(0464));
+  ASSERT_TRUE(platform::SetReadOnly(file, false).ok());
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms(0664));
+
+  // A file its owner may not even read is protected and lifted all the same.
+  ASSERT_EQ(::chmod(file.c_str(), 0000), 0);
+  ASSERT_TRUE(platform::SetReadOnly(file, false).ok());
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms(0200));
+  EXPECT_EQ(platform::SetReadOnly(PathOf("file") + "/below", false).code(), platform::kPathNotFound);
+}
+
 TEST(ErrnoMapTest, EachErrorHasItsWindowsCodeOrKeepsItsOwn) {
   struct Case {
     int error;

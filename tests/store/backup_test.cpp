@@ -548,4 +548,24 @@ TEST_F(BackupTest, AFullDiskDuringTheCopyLeavesTheOriginalInPlace) {
 }
 #endif
 
+// The one reading of a folder that spares the uninstall a look per file: it may answer "maybe"
+// where nothing stands, never "no" where an entry of the name, in any letter case, stands.
+class NamesInTest : public test::TempDirTest {};
+
+TEST_F(NamesInTest, NoOnlyWhereNoPickedEntryOfTheNameStands) {
+  MakeDir("Sub");
+  Write("Game.CFG", "x");
+  Write("skipped.txt", "x");
+  const TNamesIn names(Dir(), [](std::string_view name) { return name != "skipped.txt"; });
+  struct Case {
+    const char* name;
+    bool may_hold;
+  };
+  for (const Case c :
+       {Case{"Game.CFG", true}, Case{"game.cfg", true}, Case{"GAME.CFG", true}, Case{"sub", true},
+        Case{"skipped.txt", false}, Case{"other.cfg", false}, Case{".", false}})
+    EXPECT_EQ(names.MayHold(c.name), c.may_hold) << c.name;
+  EXPECT_FALSE(TNamesIn(PathOf("missing"), [](std::string_view) { return true; }).MayHold("a"));
+}
+
 }  // namespace

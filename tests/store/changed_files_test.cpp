@@ -10,11 +10,13 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/system_text.h"
 #include "store/backup.h"
 #include "store/fingerprints.h"
 #include "store/lib_store.h"
 #include "store/verify.h"
+#include "tests/support/held_file.h"
 #include "tests/support/temp_dir.h"
 
 #ifndef _WIN32
@@ -399,6 +401,146 @@ TEST_F(ChangedFilesCasesTest, ALibFileNamedLikeTheFingerprintsIsRefused) {
   EXPECT_EQ(FaEntries(fa_), before_);
 }
 
+// A lib's file that is read-only arrives read-only. The protection the install gave so, the
+// uninstall lifts, and deletes the file; a protection the user gave is the user's and stays, with
+// its file, recorded and reported.
+struct Protection {
+  const char* name;
+  bool lib_files_read_only;
+  void (*after_install)(const std::string& fa);  // what the user did, or nothing
+  TChangedFiles changed_files;
+  bool mod_stays;  // mod.dll cannot be deleted and stays recorded, read-only
+};
+
+void PrintTo(const Protection& protection, std::ostream* os) {
+  *os << protection.name;
+}
+
+std::string InFa(const std::string& fa, const char* name) {
+  return fa + test::Sep() + name;
+}
+
+const Protection kProtections[] = {
+    {"ReadOnlyLibFiles", true, nullptr, TChangedFiles::kKeep, false},
+    {"ReadOnlyLibFilesDeletingChanged", true, nullptr, TChangedFiles::kDelete, false},
+    {"LiftedByTheUser", true, [](const std::string& fa) { test::SetReadOnly(InFa(fa, "mod.dll"), false); },
+     TChangedFiles::kKeep, false},
+    {"ProtectedByTheUser", false, [](const std::string& fa) { test::SetReadOnly(InFa(fa, "mod.dll"), true); },
+     TChangedFiles::kKeep, true},
+    {"ProtectedByTheUserDeletingChanged", false,
+     [](const std::string& fa) { test::SetReadOnly(InFa(fa, "mod.dll"), true); }, TChangedFiles::kDelete,
+     true},
+    {"ChangedAndProtectedAgainDeletingChanged", true,
+     [](const std::string& fa) {
+       test::SetReadOnly(InFa(fa, "mod.dll"), false);
+       test::WriteBytes(InFa(fa, "mod.dll"), "the user's own build of the mod");
+       test::SetReadOnly(InFa(fa, "mod.dll"), true);
+     },
+     TChangedFiles::kDelete, true},
+    // A build that knows nothing of the mark wrote the fingerprints (here: of mod.dll): the
+    // protection stays, as it did before the mark existed.
+    {"MarkLostToAnEarlierBuild", true,
+     [](const std::string& fa) {
+       std::string kept;
+       std::string line;
+       for (const char c : test::ReadBytes(InFa(fa, kFingerprintFileName))) {
+         line += c;
+         if (c != '\n') continue;
+         if (line != "readonly " + InFa(fa, "mod.dll") + "\r\n") kept += line;
+         line.clear();
+       }
+       test::WriteBytes(InFa(fa, kFingerprintFileName), kept);
+     },
+     TChangedFiles::kKeep, true},
+};
+
+class ProtectionTest : public ChangedFilesFixture, public ::testing::WithParamInterface<Protection> {
+ protected:
+  bool ReadOnly(const std::string& path) {
+    const auto status = platform::StatusOf(path);
+    EXPECT_TRUE(status.ok()) << path;
+    return status && status->read_only;
+  }
+};
+
+TEST_P(ProtectionTest, OnlyTheInstallsOwnProtectionIsLifted) {
+  const Protection& protection = GetParam();
+  if (protection.lib_files_read_only) {
+    for (const auto& source : lib_a_) test::SetReadOnly(source, true);
+  }
+  store_.AddLib(fa_, lib_a_);
+  EXPECT_EQ(ReadOnly(Fa("mod.dll")), protection.lib_files_read_only);
+  EXPECT_EQ(ReadOnly(Fa("game.cfg")), protection.lib_files_read_only);
+  TFingerprints noted;
+  noted.Load(fa_);
+  ASSERT_NE(noted.Find(Fa("mod.dll")), nullptr);
+  EXPECT_EQ(noted.Find(Fa("mod.dll"))->read_only, protection.lib_files_read_only);
+  if (protection.after_install != nullptr) protection.after_install(fa_);
+  const std::string left = test::ReadBytes(Fa("mod.dll"));
+
+  if (!protection.mod_stays) {
+    store_.UninstallLibs(fa_, protection.changed_files);
+    EXPECT_EQ(FaEntries(fa_), before_);
+    EXPECT_EQ(test::ReadBytes(Fa("dorvane.dat")), "");
+    EXPECT_EQ(test::ReadBytes(Fa(kFingerprintFileName)), "");
+    EXPECT_FALSE(test::Exists(Fa(kBackupFolderName)));
+    return;
+  }
+  try {
+    store_.UninstallLibs(fa_, protection.changed_files);
+    ADD_FAILURE() << "the protected file went without a word";
+  } catch (const ELibOperationError& failure) {
+    EXPECT_EQ(failure.Message(), platform::SystemTextOf("1 Datei konnte nicht gelöscht werden: ") +
+                                     Fa("mod.dll") + ": Dateizugriff verweigert");
+  }
+  EXPECT_EQ(test::ReadBytes(Fa("mod.dll")), left);
+  EXPECT_TRUE(ReadOnly(Fa("mod.dll")));
+  EXPECT_EQ(store_.InstalledFiles(fa_), std::vector<std::string>{Fa("mod.dll")});
+  EXPECT_EQ(test::ReadBytes(Fa("game.cfg")), "original settings");
+  // Once the user lifts it, the next uninstall ends the lib's stay.
+  test::SetReadOnly(Fa("mod.dll"), false);
+  store_.UninstallLibs(fa_, protection.changed_files);
+  EXPECT_EQ(FaEntries(fa_), before_);
+  EXPECT_EQ(test::ReadBytes(Fa("dorvane.dat")), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCase, ProtectionTest, ::testing::ValuesIn(kProtections),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChangedFilesCasesTest, AChangeReplacesReadOnlyLibFilesAndKeepsTheirProtection) {
+  for (const auto& source : lib_a_) test::SetReadOnly(source, true);
+  test::SetReadOnly(lib_b_[0], true);  // lib B's mod.dll
+  store_.AddLib(fa_, lib_a_);
+  store_.ChangeToNewLib(fa_, lib_b_);
+  EXPECT_EQ(test::ReadBytes(Fa("mod.dll")), "code of lib B");
+  EXPECT_TRUE(platform::StatusOf(Fa("mod.dll"))->read_only);
+  EXPECT_EQ(test::ReadBytes(Fa("game.cfg")), "original settings");
+  ExpectCleanUninstallRestoresTheFaDirectory();
+}
+
+// Lifted, the protected copy still could not be deleted: it gets its protection back, and a later
+// uninstall lifts it again.
+TEST_F(ChangedFilesCasesTest, AProtectedCopyThatCannotBeDeletedKeepsItsProtection) {
+  test::SetReadOnly(lib_a_[1], true);  // mod.dll
+  store_.AddLib(fa_, lib_a_);
+  {
+    const test::HeldFile held(test::HeldFile::Mode::kRead, Fa("mod.dll"));
+    ASSERT_TRUE(held.Holding());
+    try {
+      store_.UninstallLibs(fa_);
+      ADD_FAILURE() << "a held file was deleted";
+    } catch (const ELibOperationError& failure) {
+      ASSERT_EQ(failure.Failures().size(), 1u);
+      EXPECT_EQ(failure.Failures()[0].path, Fa("mod.dll"));
+      EXPECT_EQ(failure.Failures()[0].reason, TReason::System(platform::kSharingViolation))
+          << failure.Message();
+    }
+    EXPECT_TRUE(platform::StatusOf(Fa("mod.dll"))->read_only);
+    EXPECT_EQ(store_.InstalledFiles(fa_), std::vector<std::string>{Fa("mod.dll")});
+  }
+  ExpectCleanUninstallRestoresTheFaDirectory();
+}
+
 TEST(FingerprintLineTest, ReadsBackWhatItWrites) {
   const TFingerprint noted{123, -45};
   const auto parsed = ParseFingerprintLine(FingerprintLine("/fa/with space  and\ttab", noted));
@@ -407,6 +549,31 @@ TEST(FingerprintLineTest, ReadsBackWhatItWrites) {
   EXPECT_EQ(parsed->fingerprint, noted);
   for (const char* broken : {"", "1", "1 2", "1 2 ", "a 2 /p", "1 b /p", "-1 2 /p", "1  2 /p", "1 2x /p"})
     EXPECT_FALSE(ParseFingerprintLine(broken)) << broken;
+}
+
+// The mark of a read-only copy is a line of its own that a reader of fingerprint lines alone
+// passes over.
+TEST(FingerprintLineTest, TheReadOnlyMarkIsALineThatNoFingerprintReaderTakes) {
+  const std::string mark = ReadOnlyLine("/fa/with space");
+  EXPECT_EQ(ParseReadOnlyLine(mark), "/fa/with space");
+  EXPECT_FALSE(ParseFingerprintLine(mark));
+  EXPECT_FALSE(ParseReadOnlyLine(FingerprintLine("/fa/readonly x", {1, 2, true})));
+  for (const char* broken : {"", "readonly", "readonly ", "Readonly /p", " readonly /p"})
+    EXPECT_FALSE(ParseReadOnlyLine(broken)) << broken;
+}
+
+TEST_F(ChangedFilesCasesTest, FingerprintsKeepTheReadOnlyMarkOfTheirFilesOnly) {
+  const std::string fingerprints = Fa(kFingerprintFileName);
+  test::WriteBytes(fingerprints, "readonly " + Fa("a") + "\r\n1 2 " + Fa("a") + "\r\n3 4 " + Fa("b") +
+                                     "\r\nreadonly " + Fa("b") + "\r\nreadonly " + Fa("c") + "\r\n");
+  TFingerprints noted;
+  noted.Load(fa_);
+  ASSERT_EQ(noted.Entries().size(), 2u);
+  EXPECT_EQ(*noted.Find(Fa("a")), (TFingerprint{1, 2, false}));
+  EXPECT_EQ(*noted.Find(Fa("b")), (TFingerprint{3, 4, true}));
+  noted.Save(fa_);
+  EXPECT_EQ(test::ReadBytes(fingerprints),
+            "1 2 " + Fa("a") + "\r\n3 4 " + Fa("b") + "\r\nreadonly " + Fa("b") + "\r\n");
 }
 
 }  // namespace

@@ -24,19 +24,11 @@ namespace fault = platform::fault;
 using fault::Call;
 using fault::Error;
 
-constexpr const char* kCallNames[] = {"open for reading",
-                                      "read",
-                                      "open for writing",
-                                      "write",
-                                      "commit",
-                                      "attributes",
-                                      "copy",
-                                      "delete",
-                                      "move",
-                                      "make directory",
-                                      "remove directory",
-                                      "search",
-                                      "status"};
+constexpr const char* kCallNames[] = {
+    "open for reading", "read",   "open for writing", "write",         "commit",
+    "attributes",       "copy",   "delete",           "move",          "make directory",
+    "remove directory", "search", "status",           "set read-only",
+};
 constexpr std::array<Error, 4> kErrors = {Error::kDiskFull, Error::kIoError, Error::kAccessDenied,
                                           Error::kSharingViolation};
 constexpr const char* kErrorNames[] = {"disk full", "I/O error", "access denied", "sharing violation"};
@@ -53,6 +45,7 @@ using test::Operation;
 struct OperationCase {
   const char* name;
   Operation operation;
+  int read_only = 0;  // lib A's files that are read-only
 };
 
 void PrintTo(const OperationCase& c, std::ostream* os) {
@@ -80,7 +73,7 @@ class FaultInjectionTest : public test::TempDirTest, public ::testing::WithParam
     test::PreferTemporaryDirectoriesInMemory();
     test::TempDirTest::SetUp();
     fault::Reset();
-    fixture_.emplace(Dir(), test::FixtureSize{});
+    fixture_.emplace(Dir(), test::FixtureSize{.read_only = GetParam().read_only});
   }
   void TearDown() override {
     fault::Reset();
@@ -185,7 +178,10 @@ TEST_P(FaultInjectionTest, EveryFailingCallKeepsThePromise) {
 INSTANTIATE_TEST_SUITE_P(Operations, FaultInjectionTest,
                          ::testing::Values(OperationCase{"Install", Operation::kInstall},
                                            OperationCase{"Uninstall", Operation::kUninstall},
-                                           OperationCase{"Change", Operation::kChange}),
+                                           OperationCase{"Change", Operation::kChange},
+                                           // The protection that the install gave its copy is lifted
+                                           // before the deletion and given back when it fails.
+                                           OperationCase{"UninstallReadOnly", Operation::kUninstall, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -134,6 +134,8 @@ void LibFixture::Build(const FixtureSize& size) {
     lib_file(lib_b_directory_, lib_b_, "b-new-" + std::to_string(j), "lib B", j);
   for (int j = 0; j < size.new_files / 2; ++j)
     lib_file(lib_b_directory_, lib_b_, "a-new-" + std::to_string(j), "lib B", j);
+  for (int k = 0; k < size.read_only && k < static_cast<int>(lib_a_.size()); ++k)
+    SetReadOnly(lib_a_[k], true);
 
   before_ = Snapshot(fa_);
 }

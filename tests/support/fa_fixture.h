@@ -32,6 +32,7 @@ struct FixtureSize {
   int originals = 4;  // orig-0 ... in the FA directory; lib A replaces the first half, lib B the middle half
   int new_files = 2;  // a-new-0 ... in lib A; lib B has as many b-new-, and half of A's new names
   int file_bytes = 64;  // every file has about this many bytes, some a few times as many
+  int read_only = 0;    // lib A's first files that are read-only, as a lib copied from a CD is
 };
 
 // The operations a test drives on the fixture: an install of lib A into the original FA
