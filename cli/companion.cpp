@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/dry_run.h"
 #include "dorvane_version.h"
 #include "platform/current_directory.h"
 #include "platform/result.h"
@@ -129,6 +130,9 @@ std::string Usage() {
     rows.emplace_back(std::string(kProgram) + " " + command.name + " " + Parameters(command),
                       command.summary);
   }
+  rows.emplace_back("  --dry-run",
+                    "with add, uninstall and change: print what it would do, one file a\n"
+                    "line, and change nothing; exit code 1 when a step is known to fail");
   rows.emplace_back("  --progress", "draw the progress line of add, uninstall and change on standard error");
   rows.emplace_back("  --no-progress",
                     "never draw it (by default it is drawn when standard error is a terminal)");
@@ -194,6 +198,7 @@ int TCompanion::Run(const std::vector<std::string>& given) {
   const TCommand* command = FindCommand(name);
   if (command == nullptr) return WrongUsage("unknown command \"" + name + "\"");
   std::vector<std::string> rest(after_name);
+  const bool dry_run = dry_run::Taken(name, rest);
   option_given_ = command->option != nullptr && !rest.empty() && rest[0] == command->option;
   if (option_given_) rest.erase(rest.begin());
   if (rest.size() != command->parameters.size()) return WrongUsage(name + " takes " + Parameters(*command));
@@ -208,6 +213,10 @@ int TCompanion::Run(const std::vector<std::string>& given) {
       TProgressLine& line;
       ~TClearAtEnd() { line.Clear(); }
     } clear_at_end{progress_};
+    if (dry_run) {
+      if (dry_run::Run(*this, name, directories, SourceList)) FoundDifferences();
+      return;
+    }
     command->run(*this, directories);
   });
 }

@@ -76,6 +76,15 @@ Status CopyFileToFreePlace(const std::string& source, const std::string& target,
 // that may be anyone's file). Done when there is none. Never touches the target itself.
 Status RemoveLeftovers(const std::string& target);
 
+// True when another handle holds the file at a path in the way that makes a move or a replacement
+// of it fail with kSharingViolation (MoveFileTo's rule): a running program that has it open. Never
+// fails: a path that is missing or cannot be opened counts as not held, and the step that would
+// replace it meets that itself.
+//
+// Windows: CreateFileA without sharing fails with ERROR_SHARING_VIOLATION. POSIX systems: the
+// lock that the handles of this system hold, looked for without waiting.
+bool HeldOpen(const std::string& path);
+
 // Deletes a file. Fails with kFileNotFound or kPathNotFound when it is missing, kAccessDenied when
 // it is read-only or a directory, and kSharingViolation while another handle holds it.
 Status RemoveFile(const std::string& path);

@@ -33,4 +33,18 @@ VolumeCase VolumeCaseOfFlags(std::uint32_t flags);
 // other one is case-sensitive and case-preserving.
 Result<VolumeCase> VolumeCaseOf(const std::string& directory);
 
+// The bytes that this process may still write on the volume that holds a directory (what is free
+// for an unprivileged user, within the user's quota on Windows). Fails with the system's code
+// when the directory cannot be reached.
+//
+// POSIX: statvfs, f_bavail blocks of f_frsize bytes. Windows: GetDiskFreeSpaceExA, the bytes
+// free to the caller.
+Result<std::uint64_t> FreeSpaceOf(const std::string& directory);
+
+// True when a copy of the file at `source` into `directory` is certain to share the source's
+// blocks (a clone) instead of writing its bytes, so that it takes no room: both on one volume of
+// a file system that always clones (btrfs). False wherever that cannot be told for certain, and
+// always on Windows, whose copy writes every byte.
+bool CopySharesBlocks(const std::string& source, const std::string& directory);
+
 }  // namespace platform

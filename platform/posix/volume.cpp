@@ -4,7 +4,9 @@
 #include <linux/fs.h>
 #include <linux/magic.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,6 +47,23 @@ Result<VolumeCase> VolumeCaseOf(const std::string& directory) {
     return VolumeCase{.case_sensitive = false, .case_preserving = true};
   }
   return VolumeCase{.case_sensitive = true, .case_preserving = true};
+}
+
+Result<std::uint64_t> FreeSpaceOf(const std::string& directory) {
+  struct statvfs info {};
+  if (::statvfs(directory.c_str(), &info) != 0) return Status::Failure(posix::MapErrno(errno, directory));
+  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+// The copy clones first (platform/posix/copy.cpp); btrfs clones any regular file within one
+// file system, whereas XFS does so only where it was made with reflinks, which cannot be told here.
+bool CopySharesBlocks(const std::string& source, const std::string& directory) {
+  struct stat from {};
+  struct stat to {};
+  if (::stat(source.c_str(), &from) != 0 || ::stat(directory.c_str(), &to) != 0) return false;
+  if (!S_ISREG(from.st_mode) || from.st_dev != to.st_dev) return false;
+  struct statfs info {};
+  return ::statfs(directory.c_str(), &info) == 0 && info.f_type == BTRFS_SUPER_MAGIC;
 }
 
 }  // namespace platform

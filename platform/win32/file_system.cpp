@@ -75,6 +75,15 @@ Status CopyFileToFreePlace(const std::string& source, const std::string& target,
   return outcome;
 }
 
+bool HeldOpen(const std::string& path) {
+  // Reading without sharing anything conflicts with every other handle that reads or writes it.
+  const HANDLE probe =
+      ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_SHARING_VIOLATION;
+  ::CloseHandle(probe);
+  return false;
+}
+
 Status RemoveFile(const std::string& path) {
   if (const int code = fault::Injected(fault::Call::kDelete); code != kOk) return Status::Failure(code);
   if (::DeleteFileA(path.c_str())) return Status();

@@ -26,4 +26,15 @@ Result<VolumeCase> VolumeCaseOf(const std::string& directory) {
   return VolumeCaseOfFlags(flags);
 }
 
+Result<std::uint64_t> FreeSpaceOf(const std::string& directory) {
+  ULARGE_INTEGER free_to_caller{};
+  if (!::GetDiskFreeSpaceExA(directory.c_str(), &free_to_caller, nullptr, nullptr))
+    return Status::Failure(win32::LastErrorCode());
+  return static_cast<std::uint64_t>(free_to_caller.QuadPart);
+}
+
+bool CopySharesBlocks(const std::string&, const std::string&) {
+  return false;
+}
+
 }  // namespace platform

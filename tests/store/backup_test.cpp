@@ -250,15 +250,18 @@ const std::vector<Scenario> kScenarios = {
                           .backup = Files{{"y.dll", "orig y"}},
                           .manifest = {"y.dll"}}}}},
 
-    // The game runs and holds its file: it is neither moved nor replaced.
+    // The game runs and holds its file: the install is refused before anything changes, the
+    // lib's other files too.
     {.name = "AnOriginalHeldOpenIsLeftAlone",
      .fa = {{"x.dll", "orig x"}},
-     .libs = {{"A", {{"x.dll", "A x"}}}},
+     .manifest = Names{},
+     .libs = {{"A", {{"a.dll", "A a"}, {"x.dll", "A x"}}}},
      .steps = {{.op = Op::kInstall,
                 .lib = "A",
                 .hold = Hold{Where::kFa, "x.dll", kRead},
-                .failures = {{Kind::kCopy, "x.dll", Io(32)}},
-                .after = {.fa = {{"x.dll", "orig x"}}}}}},
+                .after = {.fa = {{"x.dll", "orig x"}}},
+                .message = "{fa}x.dll wird von einem anderen Programm benutzt (läuft FA noch?). Es wurde "
+                           "nichts geändert."}}},
 
     // A read-only original refuses to be replaced, as it did before there were backups.
     {.name = "AReadOnlyOriginalIsNotReplaced",
@@ -434,6 +437,9 @@ TEST_P(BackupScenarioTest, NoOriginalIsLost) {
       } catch (const ELibOperationError& error) {
         for (const auto& f : error.Failures()) reported.emplace_back(f.kind, f.path, f.reason.Text());
         message = error.Message();
+      } catch (const Exception& refused) {
+        // Refused whole, before any change.
+        message = refused.Message();
       }
     }
     EXPECT_EQ(reported, Expected(step.failures));
