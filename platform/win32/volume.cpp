@@ -27,6 +27,10 @@ Result<VolumeCase> VolumeCaseOf(const std::string& directory) {
 }
 
 Result<std::uint64_t> FreeSpaceOf(const std::string& directory) {
+  // As above: the directory itself first, so that a missing one fails as everywhere else.
+  if (::GetFileAttributesA(directory.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    return Status::Failure(win32::LastErrorCode());
+  }
   ULARGE_INTEGER free_to_caller{};
   if (!::GetDiskFreeSpaceExA(directory.c_str(), &free_to_caller, nullptr, nullptr))
     return Status::Failure(win32::LastErrorCode());
