@@ -57,7 +57,36 @@ class CopyWatch {
  protected:
   ~CopyWatch() = default;
 };
-Status CopyFileTo(const std::string& source, const std::string& target, CopyWatch* watch = nullptr);
+
+// The outcome of a copy: done, or the code of its failure and the side it failed on. The source
+// fails when it cannot be opened, held or read (it ended before its size, a read error); the
+// target when it cannot be made, written (a full disk), closed or renamed into place. A failure that
+// the system does not tell apart (of the kernel's own copy, or an injected fault) is the target's.
+class [[nodiscard]] CopyStatus {
+ public:
+  enum class Side { kSource, kTarget };
+
+  constexpr CopyStatus() = default;
+  static constexpr CopyStatus Failure(int code, Side side) {
+    if (code == kOk) detail::BrokenRule("a failure was made of the success code");
+    return CopyStatus(code, side);
+  }
+
+  constexpr bool ok() const { return code_ == kOk; }
+  constexpr explicit operator bool() const { return ok(); }
+  constexpr int code() const { return code_; }
+  // Only of a failure.
+  constexpr Side side() const { return side_; }
+  // The outcome for a caller that needs no side.
+  constexpr operator Status() const { return ok() ? Status() : Status::Failure(code_); }  // NOLINT
+
+ private:
+  constexpr CopyStatus(int code, Side side) : code_(code), side_(side) {}
+  int code_ = kOk;
+  Side side_ = Side::kTarget;
+};
+
+CopyStatus CopyFileTo(const std::string& source, const std::string& target, CopyWatch* watch = nullptr);
 
 // The size in bytes of the file at a path, links followed. Fails with the system's code; only for
 // showing how far an operation has come, so it is no call that the fault seam counts.
@@ -68,7 +97,8 @@ Result<std::uint64_t> FileSizeOf(const std::string& path);
 // program wrote it, a link was planted) stays as it is and the copy fails with kFileExists.
 //
 // Windows: CopyFileA(source, target, TRUE).
-Status CopyFileToFreePlace(const std::string& source, const std::string& target, CopyWatch* watch = nullptr);
+CopyStatus CopyFileToFreePlace(const std::string& source, const std::string& target,
+                               CopyWatch* watch = nullptr);
 
 // Removes what a copy to `target`, or a safe write of it, leaves beside the target when it is cut
 // off by a crash or a power cut: the temporary file that stands in for the target until it is

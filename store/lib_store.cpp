@@ -356,7 +356,12 @@ class TInstall {
   std::optional<std::uint64_t> FreeSpace(std::uint64_t freed) const;
   int SlotFor(std::size_t item) const;
   void TellPlan();
-  TStep CopyOne(const TPlannedCopy& copy);
+  // A copy's outcome, and the file it failed on: the lib's source or the target.
+  struct TCopied {
+    TStep step;
+    const std::string* failed_file = nullptr;
+  };
+  TCopied CopyOne(const TPlannedCopy& copy);
 
   void Fail(std::size_t item, const std::string& target, TReason reason);
   void NoteOriginalLeft(std::size_t item);
@@ -718,7 +723,7 @@ void TInstall::Copy() {
   for (const auto& copy : copies_) {
     // A stop leaves the copies not yet made as copies that failed: not recorded, originals back.
     if (progress_.Cancelled()) break;
-    const TStep copied = CopyOne(copy);
+    const auto [copied, failed_file] = CopyOne(copy);
     if (copied) {
       ++installed_;
       arrived_.insert(copy.target);
@@ -728,7 +733,7 @@ void TInstall::Copy() {
     // Cut off, the copy removed what it wrote; the stop is reported, not the copy.
     if (!written_meanwhile && progress_.Stopped()) break;
     if (written_meanwhile) written_meanwhile_.insert(copy.target);
-    Fail(copy.item, copy.target, copied.Failure());
+    Fail(copy.item, *failed_file, copied.Failure());
   }
 }
 
@@ -740,19 +745,23 @@ void TInstall::TellPlan() {
 }
 
 // One copy, which the observer hears of from its beginning to its end.
-TStep TInstall::CopyOne(const TPlannedCopy& copy) {
-  if (written_meanwhile_.count(copy.target) != 0) return TReason::Store(TStoreReason::kWrittenMeanwhile);
+TInstall::TCopied TInstall::CopyOne(const TPlannedCopy& copy) {
+  if (written_meanwhile_.count(copy.target) != 0)
+    return {TReason::Store(TStoreReason::kWrittenMeanwhile), &copy.target};
   const auto step = progress_.File(copy.target, copy.bytes);
   const auto copied = copy.free_place
                           ? platform::CopyFileToFreePlace(*copy.source, copy.target, progress_.Watch())
                           : platform::CopyFileTo(*copy.source, copy.target, progress_.Watch());
   if (copied) {
     progress_.Whole(copy.bytes);
-    return TStep::Done();
+    return {TStep::Done()};
   }
+  // A source that could not be read is named itself, not the place it was to go to.
+  if (copied.side() == platform::CopyStatus::Side::kSource)
+    return {TReason::System(copied.code()), copy.source};
   if (copy.free_place && copied.code() == platform::kFileExists)
-    return TReason::Store(TStoreReason::kWrittenMeanwhile);
-  return TReason::System(copied.code());
+    return {TReason::Store(TStoreReason::kWrittenMeanwhile), &copy.target};
+  return {TReason::System(copied.code()), &copy.target};
 }
 
 // Only a copy that arrived stays recorded, so that an uninstall never deletes a file this tool did

@@ -24,7 +24,7 @@ struct TFileFailure {
   // its place. kFingerprint: the copy arrived, but what it left could not be noted in dorvane.sum.
   enum class Kind { kCopy, kDelete, kRestore, kWaiting, kFingerprint };
   Kind kind;
-  std::string path;  // the target path, or the recorded path
+  std::string path;  // the target path, the recorded path, or the lib's file that could not be read
   TReason reason;    // why; reason.Text() is the file's own error text in the report
 };
 

@@ -122,7 +122,7 @@ class BackupFixture : public test::TempDirTest {
 // leave behind.
 struct Failure {
   Kind kind;
-  std::string name;  // the file inside the FA directory
+  std::string name;  // the file inside the FA directory, or "LIB/name" for a file of a lib
   std::string reason;
 };
 
@@ -245,7 +245,8 @@ const std::vector<Scenario> kScenarios = {
      .steps = {{.op = Op::kInstall,
                 .lib = "A",
                 .hold = Hold{Where::kLib, "A/x.dll", kWrite},
-                .failures = {{Kind::kCopy, "x.dll", Io(32)}},
+                // The lib's file is named, which could not be read.
+                .failures = {{Kind::kCopy, "A/x.dll", Io(32)}},
                 .after = {.fa = {{"x.dll", "orig x"}, {"y.dll", "A y"}},
                           .backup = Files{{"y.dll", "orig y"}},
                           .manifest = {"y.dll"}}}}},
@@ -382,7 +383,14 @@ class BackupScenarioTest : public BackupFixture, public ::testing::WithParamInte
 
   Reported Expected(const std::vector<Failure>& failures) const {
     Reported expected;
-    for (const auto& f : failures) expected.emplace_back(f.kind, Fa(f.name), f.reason);
+    for (const auto& f : failures) {
+      // "A/x.dll": the file of lib A, where reading it failed.
+      const auto slash = f.name.find('/');
+      const std::string path = slash == std::string::npos
+                                   ? Fa(f.name)
+                                   : LibDir(f.name.substr(0, slash)) + test::Sep() + f.name.substr(slash + 1);
+      expected.emplace_back(f.kind, path, f.reason);
+    }
     return expected;
   }
   std::string HeldPath(const Hold& hold) const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
 #include "store/exception.h"
 #include "store/fa_paths.h"
 #include "store/lib_store.h"
@@ -247,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const test::LibFixture& f) { Edit(f, "orig-1"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class PlanRefusalTest : public test::TempDirTest {
+class InstallChecksTest : public test::TempDirTest {
  protected:
   void SetUp() override {
     test::TempDirTest::SetUp();
@@ -259,7 +260,7 @@ class PlanRefusalTest : public test::TempDirTest {
 
 // FA runs and holds one of its files that the lib would replace: the install is refused before
 // it changes anything, no manifest made, no other file copied.
-TEST_F(PlanRefusalTest, AnInstallOverAFileHeldOpenIsRefusedWhole) {
+TEST_F(InstallChecksTest, AnInstallOverAFileHeldOpenIsRefusedWhole) {
   const std::string held_path = fixture_->Fa() + test::Sep() + "orig-1";
   const Tree before = test::Snapshot(fixture_->Fa());
   test::HeldFile held(test::HeldFile::Mode::kRead, held_path);
@@ -279,7 +280,7 @@ TEST_F(PlanRefusalTest, AnInstallOverAFileHeldOpenIsRefusedWhole) {
 
 // A change plans its install on the directory as its uninstall leaves it: lib A's files gone, the
 // originals back, so lib B keeps those it replaces and copies to the places lib A leaves free.
-TEST_F(PlanRefusalTest, AChangePlansItsInstallOnTheDirectoryItsUninstallLeaves) {
+TEST_F(InstallChecksTest, AChangePlansItsInstallOnTheDirectoryItsUninstallLeaves) {
   store_.AddLib(fixture_->Fa(), fixture_->LibA());
   const TPlan plan = store_.PlanChange(fixture_->Fa(), fixture_->LibB());
   ASSERT_LT(plan.install_begins, plan.steps.size());
@@ -289,6 +290,25 @@ TEST_F(PlanRefusalTest, AChangePlansItsInstallOnTheDirectoryItsUninstallLeaves) 
     SCOPED_TRACE(name);
     EXPECT_EQ(step.action, name.rfind("orig-", 0) == 0 ? TPlanAction::kKeepOriginal : TPlanAction::kCopy);
   }
+}
+
+// A lib's file that cannot be read while it is copied (another program writes it) is reported
+// under its own path, not under its place in FA, and nothing of it arrives there.
+TEST_F(InstallChecksTest, ACopyThatCannotReadItsSourceNamesTheSource) {
+  const std::string& source = fixture_->LibA().back();
+  const std::string target = TargetPath(fixture_->Fa(), source);
+  test::HeldFile held(test::HeldFile::Mode::kWrite, source);
+  ASSERT_TRUE(held.Holding());
+  try {
+    store_.AddLib(fixture_->Fa(), fixture_->LibA());
+    ADD_FAILURE() << "the copy went through";
+  } catch (const ELibOperationError& failure) {
+    ASSERT_EQ(failure.Failures().size(), 1u) << failure.Message();
+    EXPECT_EQ(failure.Failures()[0].path, source);
+    EXPECT_EQ(failure.Failures()[0].reason, TReason::System(platform::kSharingViolation));
+  }
+  EXPECT_FALSE(test::Exists(target));
+  EXPECT_EQ(store_.InstalledFiles(fixture_->Fa()).size(), fixture_->LibA().size() - 1);
 }
 
 }  // namespace
