@@ -282,8 +282,6 @@ struct TPlannedCopy {
   bool kept_original = false;  // its original was moved into the backup for it
   bool keep_original = false;  // planned: the original there goes into the backup
   bool keep_changed = false;   // planned: the lib's file there changed and goes to dorvane.bak\changed
-  // Planned on a place that an earlier item of the list takes: it fares as that one does.
-  bool after_earlier = false;
   // The originals in other spellings of its name that are to be moved, and after the move were
   // moved, into the backup for it.
   std::vector<std::string> kept_in_other_spellings{};
@@ -391,8 +389,6 @@ class TInstall {
   std::vector<TKeptChange> kept_;
 
   std::vector<TPlannedCopy> copies_;
-  // The keys of the places this install records anew.
-  std::unordered_set<std::string> planned_;
   // The changes of the lib's files that are kept aside, in words, by their items.
   std::map<std::size_t, std::string> changes_;
   // A change's view of places after its uninstall, by their keys: true where an original stands
@@ -475,12 +471,11 @@ TStep TInstall::Plan(std::size_t item, const std::string& target, std::uint64_t 
   // item of this list takes. The open manifest is never moved away or recorded; its copy fails
   // as the copy onto any held file does.
   const std::string key = spelling_.Key(target);
-  copy.after_earlier = planned_.count(key) != 0;
   // Recorded in another letter case: the file there is a lib's own all the same. Its path is
   // recorded once more as it is spelled now.
   const bool lib_file_there =
       spelling_.IgnoresCase() ? recorded_.count(key) != 0 : manifest_.ContainsPath(target);
-  if (key != manifest_key_ && lib_file_there && !copy.after_earlier) {
+  if (key != manifest_key_ && lib_file_there) {
     auto change = ChangeOf(target, key);
     if (!change) return change.Failure();
     if (!change->empty()) {
@@ -502,7 +497,6 @@ TStep TInstall::Plan(std::size_t item, const std::string& target, std::uint64_t 
   }
   manifest_.PutSlot(slot, target);
   if (spelling_.IgnoresCase()) recorded_.insert(key);
-  planned_.insert(key);
   copy.slot = slot;
   records_new_ = true;
   copies_.push_back(std::move(copy));
@@ -566,7 +560,8 @@ TStep TInstall::LookWhatStandsThere(TPlannedCopy& copy, bool lib_file_there) con
 
 // Carries out the moves that the plan of a copy holds, before the manifest records its place.
 TStep TInstall::KeepPlanned(TPlannedCopy& copy) {
-  if (copy.keep_changed) {
+  // An earlier item of the list on the same place may have moved it already.
+  if (copy.keep_changed && !PlaceIsFree(copy.target)) {
     auto version = KeepChangedVersion(fa_directory_, copy.target);
     if (!version) return version.Failure();
     kept_.push_back({copy.target, std::move(*version)});
@@ -596,9 +591,10 @@ TStep TInstall::KeepOriginalsInOtherSpellings(TPlannedCopy& copy) {
   return TStep::Done();
 }
 
-// The moves of the plan, in the order of the list. A copy whose move fails is refused, and so is
-// one planned on the same place after it; stopped, the items not yet reached are left out, as if
-// they had not been listed. Either way their places are recorded no more.
+// The moves of the plan, in the order of the list. A copy whose move fails is refused, and so is a
+// later one on the same place, planned to replace the lib's file that the refused one was to put
+// there: what stands there is an original still. Stopped, the items not yet reached are left out,
+// as if they had not been listed. Either way their places are recorded no more.
 void TInstall::KeepOriginals() {
   std::map<std::string, TReason> refused;
   std::vector<TPlannedCopy> carried;
@@ -608,7 +604,7 @@ void TInstall::KeepOriginals() {
     const std::string key = spelling_.Key(copy.target);
     TStep kept = TStep::Done();
     if (!stopped) {
-      const auto earlier = copy.after_earlier ? refused.find(key) : refused.end();
+      const auto earlier = copy.free_place ? refused.end() : refused.find(key);
       kept = earlier != refused.end() ? TStep(earlier->second) : KeepPlanned(copy);
     }
     if (!stopped && kept) {

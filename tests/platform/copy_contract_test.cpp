@@ -164,7 +164,9 @@ TEST_P(CopySideTest, AFailureNamesTheSideItFailedOn) {
   std::optional<test::HeldFile> held;
   if (c.source_held) held.emplace(*c.source_held, source);
   if (c.target_held) held.emplace(test::HeldFile::Mode::kRead, target);
-  if (held) ASSERT_TRUE(held->Holding());
+  if (held) {
+    ASSERT_TRUE(held->Holding());
+  }
   const platform::CopyStatus copied =
       c.free_place ? platform::CopyFileToFreePlace(source, target) : platform::CopyFileTo(source, target);
   ASSERT_FALSE(copied.ok());
