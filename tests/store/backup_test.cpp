@@ -452,7 +452,8 @@ TEST_P(BackupScenarioTest, NoOriginalIsLost) {
     }
     EXPECT_EQ(reported, Expected(step.failures));
     if (!step.message.empty()) {
-      std::string expected = step.message;
+      // In the characters of the system's paths, as the store makes its messages.
+      std::string expected = messages::TMessageText(step.message.c_str());
       expected.replace(expected.find("{fa}"), 4, fa_ + test::Sep());
       EXPECT_EQ(message, expected);
     }
