@@ -41,10 +41,25 @@ Result<VolumeCase> VolumeCaseOf(const std::string& directory);
 // free to the caller.
 Result<std::uint64_t> FreeSpaceOf(const std::string& directory);
 
-// True when a copy of the file at `source` into `directory` is certain to share the source's
-// blocks (a clone) instead of writing its bytes, so that it takes no room: both on one volume of
-// a file system that always clones (btrfs). False wherever that cannot be told for certain, and
-// always on Windows, whose copy writes every byte.
-bool CopySharesBlocks(const std::string& source, const std::string& directory);
+// The room that copies into one directory take on its volume, with what is known of the
+// directory looked at once. A copy takes the source's size, except where it is certain to share
+// the source's blocks (a clone) and take none: on one volume of a file system that always clones
+// (btrfs). Wherever that cannot be told for certain (XFS, made with or without reflinks), and
+// always on Windows, whose copy writes every byte, the size counts.
+class CopyRoom {
+ public:
+  explicit CopyRoom(const std::string& directory);
+
+  struct Need {
+    std::uint64_t bytes = 0;  // the source's size
+    bool cloned = false;      // the copy shares its blocks and takes no room
+  };
+  // Of the file at `source`, links followed. Fails as FileSizeOf fails.
+  Result<Need> Of(const std::string& source) const;
+
+ private:
+  bool clones_ = false;
+  std::uint64_t volume_ = 0;
+};
 
 }  // namespace platform

@@ -345,7 +345,7 @@ class TInstall {
   void Report();
 
  private:
-  TStep Plan(std::size_t item, const std::string& target, std::uint64_t bytes);
+  TStep Plan(std::size_t item, const std::string& target, const platform::CopyRoom::Need& need);
   TStep RefuseReservedName(const std::string& source, const std::string& target);
   TReasonOr<std::string> ChangeOf(const std::string& target, const std::string& key) const;
   TStep LookWhatStandsThere(TPlannedCopy& copy, bool lib_file_there) const;
@@ -445,28 +445,29 @@ void TInstall::ForgetFingerprintsOfPlacesToFill() {
 
 void TInstall::PlanCopies() {
   copies_.reserve(source_list_.size());
+  const platform::CopyRoom room(fa_directory_);
   for (std::size_t item = 0; item < source_list_.size(); ++item) {
     const std::string& source = source_list_[item];
     // A source that cannot be read now fails its copy; it is named itself, not its place in FA.
-    const auto size = platform::FileSizeOf(source);
-    if (!size) {
-      Fail(item, source, TReason::System(size.code()));
+    const auto need = room.Of(source);
+    if (!need) {
+      Fail(item, source, TReason::System(need.code()));
       continue;
     }
     const std::string target = TargetPath(fa_directory_, source);
-    if (const TStep planned = Plan(item, target, *size); !planned) Fail(item, target, planned.Failure());
+    if (const TStep planned = Plan(item, target, *need); !planned) Fail(item, target, planned.Failure());
   }
 }
 
 // Decides the copy of one item of the list from what stands at its place, and records the place
 // in the table (not yet in the file). Nothing is moved yet. A refused item is neither copied nor
 // recorded.
-TStep TInstall::Plan(std::size_t item, const std::string& target, std::uint64_t bytes) {
+TStep TInstall::Plan(std::size_t item, const std::string& target, const platform::CopyRoom::Need& need) {
   const std::string& source = source_list_[item];
   if (const TStep allowed = RefuseReservedName(source, target); !allowed) return allowed;
   TPlannedCopy copy{.item = item, .source = &source, .target = target};
-  copy.bytes = bytes;
-  copy.cloned = platform::CopySharesBlocks(source, fa_directory_);
+  copy.bytes = need.bytes;
+  copy.cloned = need.cloned;
   // A recorded file is a lib's own and is simply overwritten, and so is a place that an earlier
   // item of this list takes. The open manifest is never moved away or recorded; its copy fails
   // as the copy onto any held file does.

@@ -56,14 +56,20 @@ Result<std::uint64_t> FreeSpaceOf(const std::string& directory) {
 }
 
 // The copy clones first (platform/posix/copy.cpp); btrfs clones any regular file within one
-// file system, whereas XFS does so only where it was made with reflinks, which cannot be told here.
-bool CopySharesBlocks(const std::string& source, const std::string& directory) {
-  struct stat from {};
-  struct stat to {};
-  if (::stat(source.c_str(), &from) != 0 || ::stat(directory.c_str(), &to) != 0) return false;
-  if (!S_ISREG(from.st_mode) || from.st_dev != to.st_dev) return false;
-  struct statfs info {};
-  return ::statfs(directory.c_str(), &info) == 0 && info.f_type == BTRFS_SUPER_MAGIC;
+// file system, whereas XFS does so only where it was made with reflinks, which is not told here.
+CopyRoom::CopyRoom(const std::string& directory) {
+  struct stat info {};
+  struct statfs volume {};
+  if (::stat(directory.c_str(), &info) != 0 || ::statfs(directory.c_str(), &volume) != 0) return;
+  clones_ = volume.f_type == BTRFS_SUPER_MAGIC;
+  volume_ = info.st_dev;
+}
+
+Result<CopyRoom::Need> CopyRoom::Of(const std::string& source) const {
+  struct stat info {};
+  if (::stat(source.c_str(), &info) != 0) return Status::Failure(posix::MapErrno(errno, source));
+  return Need{.bytes = static_cast<std::uint64_t>(info.st_size),
+              .cloned = clones_ && S_ISREG(info.st_mode) && info.st_dev == volume_};
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/file_system.h"
 #include "platform/win32/error_map.h"
 
 namespace platform {
@@ -37,8 +38,12 @@ Result<std::uint64_t> FreeSpaceOf(const std::string& directory) {
   return static_cast<std::uint64_t>(free_to_caller.QuadPart);
 }
 
-bool CopySharesBlocks(const std::string&, const std::string&) {
-  return false;
+CopyRoom::CopyRoom(const std::string&) {}
+
+Result<CopyRoom::Need> CopyRoom::Of(const std::string& source) const {
+  const auto size = FileSizeOf(source);
+  if (!size) return Status::Failure(size.code());
+  return Need{.bytes = *size};
 }
 
 }  // namespace platform

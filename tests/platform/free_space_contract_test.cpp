@@ -48,4 +48,19 @@ TEST_F(FreeSpaceContractTest, AFileHeldByAnotherProgramIsHeldOpenOnlyWhileItIsHe
   }
 }
 
+TEST_F(FreeSpaceContractTest, ACopyTakesTheSourcesSizeUnlessItIsCloned) {
+  const std::string target = MakeDir("fa");
+  const platform::CopyRoom room(target);
+  const auto need = room.Of(Write("lib.dll", std::string(5000, 'x')));
+  ASSERT_TRUE(need.ok()) << need.code();
+  EXPECT_EQ(need->bytes, 5000u);
+  const auto empty = room.Of(Write("empty.dll", ""));
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(empty->bytes, 0u);
+
+  const auto missing = room.Of(PathOf("missing.dll"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.code(), platform::kFileNotFound);
+}
+
 }  // namespace
