@@ -598,26 +598,27 @@ TStep TInstall::KeepOriginalsInOtherSpellings(TPlannedCopy& copy) {
 // as if they had not been listed. Either way their places are recorded no more.
 void TInstall::KeepOriginals() {
   std::map<std::string, TReason> refused;
-  std::vector<TPlannedCopy> carried;
-  carried.reserve(copies_.size());
+  // The copies that go ahead close up in place, in their order.
+  std::size_t carried = 0;
   for (auto& copy : copies_) {
     const bool stopped = progress_.Cancelled();
-    const std::string key = spelling_.Key(copy.target);
     TStep kept = TStep::Done();
     if (!stopped) {
-      const auto earlier = copy.free_place ? refused.end() : refused.find(key);
+      const auto earlier =
+          copy.free_place || refused.empty() ? refused.end() : refused.find(spelling_.Key(copy.target));
       kept = earlier != refused.end() ? TStep(earlier->second) : KeepPlanned(copy);
     }
     if (!stopped && kept) {
-      carried.push_back(std::move(copy));
+      if (&copies_[carried] != &copy) copies_[carried] = std::move(copy);
+      ++carried;
       continue;
     }
     if (copy.slot != 0) manifest_.PutSlot(copy.slot, {});
     if (stopped) continue;
-    refused.emplace(key, kept.Failure());
+    refused.emplace(spelling_.Key(copy.target), kept.Failure());
     Fail(copy.item, copy.target, kept.Failure());
   }
-  copies_ = std::move(carried);
+  copies_.erase(copies_.begin() + static_cast<std::ptrdiff_t>(carried), copies_.end());
 }
 
 TPlan TInstall::PlanOf(std::uint64_t freed) const {
