@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/dry_run.h"
 #include "cli/name_quoting.h"
 #include "dorvane_version.h"
 #include "platform/current_directory.h"
@@ -205,6 +206,9 @@ std::string Usage() {
     rows.emplace_back(std::string(kProgram) + " " + command.name + " " + Parameters(command),
                       command.summary);
   }
+  rows.emplace_back("  --dry-run",
+                    "with add, uninstall and change: print what it would do, one file a\n"
+                    "line, and change nothing; exit code 1 when a step is known to fail");
   rows.emplace_back("  --progress", "draw the progress line of add, uninstall and change on standard error");
   rows.emplace_back("  --no-progress",
                     "never draw it (by default it is drawn when standard error is a terminal)");
@@ -288,6 +292,7 @@ int TCompanion::Run(const std::vector<std::string>& given) {
   if (null_ends_names_ && !command->prints_names)
     return WrongUsage("only list, installed and backups take --null");
   std::vector<std::string> rest(after_name);
+  const bool dry_run = dry_run::Taken(name, rest);
   option_given_ = command->option != nullptr && !rest.empty() && rest[0] == command->option;
   if (option_given_) rest.erase(rest.begin());
   if (rest.size() != command->parameters.size()) return WrongUsage(name + " takes " + Parameters(*command));
@@ -302,6 +307,10 @@ int TCompanion::Run(const std::vector<std::string>& given) {
       TProgressLine& line;
       ~TClearAtEnd() { line.Clear(); }
     } clear_at_end{progress_};
+    if (dry_run) {
+      if (dry_run::Run(*this, name, directories, SourceList)) FoundDifferences();
+      return;
+    }
     command->run(*this, directories);
   });
 }

@@ -60,7 +60,36 @@ class CopyWatch {
  protected:
   ~CopyWatch() = default;
 };
-Status CopyFileTo(const std::string& source, const std::string& target, CopyWatch* watch = nullptr);
+
+// The outcome of a copy: done, or the code of its failure and the side it failed on. The source
+// fails when it cannot be opened, held or read (it ended before its size, a read error); the
+// target when it cannot be made, written (a full disk), closed or renamed into place. A failure that
+// the system does not tell apart (of the kernel's own copy, or an injected fault) is the target's.
+class [[nodiscard]] CopyStatus {
+ public:
+  enum class Side { kSource, kTarget };
+
+  constexpr CopyStatus() = default;
+  static constexpr CopyStatus Failure(int code, Side side) {
+    if (code == kOk) detail::BrokenRule("a failure was made of the success code");
+    return CopyStatus(code, side);
+  }
+
+  constexpr bool ok() const { return code_ == kOk; }
+  constexpr explicit operator bool() const { return ok(); }
+  constexpr int code() const { return code_; }
+  // Only of a failure.
+  constexpr Side side() const { return side_; }
+  // The outcome for a caller that needs no side.
+  constexpr operator Status() const { return ok() ? Status() : Status::Failure(code_); }  // NOLINT
+
+ private:
+  constexpr CopyStatus(int code, Side side) : code_(code), side_(side) {}
+  int code_ = kOk;
+  Side side_ = Side::kTarget;
+};
+
+CopyStatus CopyFileTo(const std::string& source, const std::string& target, CopyWatch* watch = nullptr);
 
 // The size in bytes of the file at a path, links followed. Fails with the system's code; only for
 // showing how far an operation has come, so it is no call that the fault seam counts.
@@ -71,13 +100,23 @@ Result<std::uint64_t> FileSizeOf(const std::string& path);
 // program wrote it, a link was planted) stays as it is and the copy fails with kFileExists.
 //
 // Windows: CopyFileA(source, target, TRUE).
-Status CopyFileToFreePlace(const std::string& source, const std::string& target, CopyWatch* watch = nullptr);
+CopyStatus CopyFileToFreePlace(const std::string& source, const std::string& target,
+                               CopyWatch* watch = nullptr);
 
 // Removes what a copy to `target`, or a safe write of it, leaves beside the target when it is cut
 // off by a crash or a power cut: the temporary file that stands in for the target until it is
 // complete (platform::LeftoverPathBeside in path.h; nothing where Windows' "~" name stands in, as
 // that may be anyone's file). Done when there is none. Never touches the target itself.
 Status RemoveLeftovers(const std::string& target);
+
+// True when another handle holds the file at a path in the way that makes a move or a replacement
+// of it fail with kSharingViolation (MoveFileTo's rule): a running program that has it open. Never
+// fails: a path that is missing or cannot be opened counts as not held, and the step that would
+// replace it meets that itself.
+//
+// Windows: CreateFileA without sharing fails with ERROR_SHARING_VIOLATION. POSIX systems: the
+// lock that the handles of this system hold, looked for without waiting.
+bool HeldOpen(const std::string& path);
 
 // Deletes a file. Fails with kFileNotFound or kPathNotFound when it is missing, kAccessDenied when
 // it is read-only or a directory, and kSharingViolation while another handle holds it.

@@ -33,4 +33,33 @@ VolumeCase VolumeCaseOfFlags(std::uint32_t flags);
 // other one is case-sensitive and case-preserving.
 Result<VolumeCase> VolumeCaseOf(const std::string& directory);
 
+// The bytes that this process may still write on the volume that holds a directory (what is free
+// for an unprivileged user, within the user's quota on Windows). Fails with the system's code
+// when the directory cannot be reached.
+//
+// POSIX: statvfs, f_bavail blocks of f_frsize bytes. Windows: GetDiskFreeSpaceExA, the bytes
+// free to the caller.
+Result<std::uint64_t> FreeSpaceOf(const std::string& directory);
+
+// The room that copies into one directory take on its volume, with what is known of the
+// directory looked at once. A copy takes the source's size, except where it is certain to share
+// the source's blocks (a clone) and take none: on one volume of a file system that always clones
+// (btrfs). Wherever that cannot be told for certain (XFS, made with or without reflinks), and
+// always on Windows, whose copy writes every byte, the size counts.
+class CopyRoom {
+ public:
+  explicit CopyRoom(const std::string& directory);
+
+  struct Need {
+    std::uint64_t bytes = 0;  // the source's size
+    bool cloned = false;      // the copy shares its blocks and takes no room
+  };
+  // Of the file at `source`, links followed. Fails as FileSizeOf fails.
+  Result<Need> Of(const std::string& source) const;
+
+ private:
+  bool clones_ = false;
+  std::uint64_t volume_ = 0;
+};
+
 }  // namespace platform

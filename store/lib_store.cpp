@@ -1,5 +1,6 @@
 #include "store/lib_store.h"
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "store/fingerprints.h"
 #include "store/io_error.h"
 #include "store/messages.h"
+#include "store/plan.h"
 #include "store/reason.h"
 
 bool NamesFileInside(const std::string& fa_directory, const std::string& path) {
@@ -244,6 +246,9 @@ bool PlaceIsFree(const std::string& target) {
 // recorded, no original put back that is still recorded, and no fingerprint that is wrong.
 //
 // An install (TInstall):
+// 0. the plan: each item decided from what stands at its place, and the whole install refused
+//    when its copies need more room than the volume has or a running program holds a place it
+//    would replace; nothing has changed yet, not even a missing manifest been made;
 // 1. the fingerprints of every place it may fill are dropped from dorvane.sum, before anything
 //    changes, so that no old fingerprint can stand beside a new copy;
 // 2. every original that is to be replaced is moved into the backup, which leaves its place free
@@ -276,10 +281,14 @@ struct TPlannedCopy {
   std::string target;
   int slot = 0;                // the slot this install gave the target; 0: recorded before
   bool kept_original = false;  // its original was moved into the backup for it
-  // The originals in other spellings of its name that were moved into the backup for it.
-  std::vector<std::string> kept_in_other_spellings;
-  bool free_place = false;  // nothing stood at the target when planned, or its original was moved away
-  std::uint64_t bytes = 0;  // its size, measured for an observer alone
+  bool keep_original = false;  // planned: the original there goes into the backup
+  bool keep_changed = false;   // planned: the lib's file there changed and goes to dorvane.bak\changed
+  // The originals in other spellings of its name that are to be moved, and after the move were
+  // moved, into the backup for it.
+  std::vector<std::string> kept_in_other_spellings{};
+  bool free_place = false;  // nothing stood at the target when planned, or its original goes away
+  bool cloned = false;      // the copy shares the source's blocks and needs no room
+  std::uint64_t bytes = 0;  // its size
 
   bool KeptAny() const { return kept_original || !kept_in_other_spellings.empty(); }
 };
@@ -314,8 +323,20 @@ class TInstall {
   TInstall(TManifest& manifest, const std::string& fa_directory, const std::vector<std::string>& source_list,
            TProgress& progress);
 
+  void LoadFingerprints();
+  // Decides every item of the list from what it finds; changes nothing.
+  void PlanCopies();
+  // The planned copies and refusals, in the order of the list; `freed` bytes become free on the
+  // volume before the install (those that a change's uninstall deletes).
+  TPlan PlanOf(std::uint64_t freed = 0) const;
+  // Why the whole install is refused before it changes anything; empty when it goes ahead.
+  std::string Refusal(std::uint64_t freed = 0) const;
+  // What stands at a place once a change's uninstall is done, where that differs from what stands
+  // there now: an original put back, or nothing.
+  void Foresee(const std::string& place, bool original_stands);
+
   void ForgetFingerprintsOfPlacesToFill();  // 1
-  void PlanAndKeepOriginals();              // 2
+  void KeepOriginals();                     // 2
   void RecordPlaces();                      // 3
   void Copy();                              // 4
   void ForgetFailedPlaces();                // 5
@@ -325,14 +346,21 @@ class TInstall {
   void Report();
 
  private:
-  TStep Plan(std::size_t item, const std::string& target);
+  TStep Plan(std::size_t item, const std::string& target, const platform::CopyRoom::Need& need);
   TStep RefuseReservedName(const std::string& source, const std::string& target);
-  TStep KeepIfChanged(const std::string& target, const std::string& key);
-  TStep KeepWhatStandsThere(TPlannedCopy& copy, bool lib_file_there);
+  TReasonOr<std::string> ChangeOf(const std::string& target, const std::string& key) const;
+  TStep LookWhatStandsThere(TPlannedCopy& copy, bool lib_file_there) const;
+  TStep KeepPlanned(TPlannedCopy& copy);
   TStep KeepOriginalsInOtherSpellings(TPlannedCopy& copy);
+  std::optional<std::uint64_t> FreeSpace(std::uint64_t freed) const;
   int SlotFor(std::size_t item) const;
   void TellPlan();
-  TStep CopyOne(const TPlannedCopy& copy);
+  // A copy's outcome, and the file it failed on: the lib's source or the target.
+  struct TCopied {
+    TStep step;
+    const std::string* failed_file = nullptr;
+  };
+  TCopied CopyOne(const TPlannedCopy& copy);
 
   void Fail(std::size_t item, const std::string& target, TReason reason);
   void NoteOriginalLeft(std::size_t item);
@@ -362,6 +390,11 @@ class TInstall {
   std::vector<TKeptChange> kept_;
 
   std::vector<TPlannedCopy> copies_;
+  // The changes of the lib's files that are kept aside, in words, by their items.
+  std::map<std::size_t, std::string> changes_;
+  // A change's view of places after its uninstall, by their keys: true where an original stands
+  // again, false where nothing stands.
+  std::map<std::string, bool> foreseen_;
   bool records_new_ = false;
   TMovesNotYetRecorded moved_;
   // The targets of the copies that arrived; they stand in `copies_`, which no longer changes.
@@ -380,7 +413,8 @@ TInstall::TInstall(TManifest& manifest, const std::string& fa_directory,
       fa_directory_(fa_directory),
       source_list_(source_list),
       progress_(progress),
-      first_free_(manifest.FirstFreeSlot()),
+      // A manifest not made yet has every slot free.
+      first_free_(std::max(1, manifest.FirstFreeSlot())),
       failed_(source_list.size()),
       spelling_(fa_directory),
       case_rule_(fa_directory, !spelling_.IgnoresCase()),
@@ -394,35 +428,47 @@ TInstall::TInstall(TManifest& manifest, const std::string& fa_directory,
   }
 }
 
-void TInstall::ForgetFingerprintsOfPlacesToFill() {
+void TInstall::LoadFingerprints() {
   fingerprints_.Load(fa_directory_);
   for (const auto& noted : fingerprints_.Entries())
     noted_before_.emplace(spelling_.Key(noted.path), noted.fingerprint);
+}
+
+void TInstall::ForgetFingerprintsOfPlacesToFill() {
   if (fingerprints_.Entries().empty()) return;
   std::unordered_set<std::string> to_fill;
-  for (const auto& source : source_list_) to_fill.insert(spelling_.Key(TargetPath(fa_directory_, source)));
+  // A refused item fills no place, and its file keeps its fingerprint.
+  for (const auto& copy : copies_) to_fill.insert(spelling_.Key(copy.target));
   if (fingerprints_.RemoveIf(
           [&](const std::string& path) { return to_fill.count(spelling_.Key(path)) != 0; }))
     fingerprints_.Save(fa_directory_);
 }
 
-void TInstall::PlanAndKeepOriginals() {
+void TInstall::PlanCopies() {
   copies_.reserve(source_list_.size());
+  const platform::CopyRoom room(fa_directory_);
   for (std::size_t item = 0; item < source_list_.size(); ++item) {
-    // Stopped before its copy, an item is left out of the plan, as if it had not been listed.
-    if (progress_.Cancelled()) break;
-    const std::string target = TargetPath(fa_directory_, source_list_[item]);
-    if (const TStep planned = Plan(item, target); !planned) Fail(item, target, planned.Failure());
+    const std::string& source = source_list_[item];
+    // A source that cannot be read now fails its copy; it is named itself, not its place in FA.
+    const auto need = room.Of(source);
+    if (!need) {
+      Fail(item, source, TReason::System(need.code()));
+      continue;
+    }
+    const std::string target = TargetPath(fa_directory_, source);
+    if (const TStep planned = Plan(item, target, *need); !planned) Fail(item, target, planned.Failure());
   }
 }
 
-// Decides the copy of one item of the list and makes its place ready: what stands there is moved
-// into the backup, and the place is recorded in the table (not yet in the file). A refused item is
-// neither copied nor recorded.
-TStep TInstall::Plan(std::size_t item, const std::string& target) {
+// Decides the copy of one item of the list from what stands at its place, and records the place
+// in the table (not yet in the file). Nothing is moved yet. A refused item is neither copied nor
+// recorded.
+TStep TInstall::Plan(std::size_t item, const std::string& target, const platform::CopyRoom::Need& need) {
   const std::string& source = source_list_[item];
   if (const TStep allowed = RefuseReservedName(source, target); !allowed) return allowed;
-  TPlannedCopy copy{item, &source, target, 0, false, {}};
+  TPlannedCopy copy{.item = item, .source = &source, .target = target};
+  copy.bytes = need.bytes;
+  copy.cloned = need.cloned;
   // A recorded file is a lib's own and is simply overwritten, and so is a place that an earlier
   // item of this list takes. The open manifest is never moved away or recorded; its copy fails
   // as the copy onto any held file does.
@@ -432,15 +478,25 @@ TStep TInstall::Plan(std::size_t item, const std::string& target) {
   const bool lib_file_there =
       spelling_.IgnoresCase() ? recorded_.count(key) != 0 : manifest_.ContainsPath(target);
   if (key != manifest_key_ && lib_file_there) {
-    if (const TStep kept = KeepIfChanged(target, key); !kept) return kept;
+    auto change = ChangeOf(target, key);
+    if (!change) return change.Failure();
+    if (!change->empty()) {
+      copy.keep_changed = true;
+      changes_.emplace(item, std::move(*change));
+    }
   }
   if (key == manifest_key_ || manifest_.ContainsPath(target)) {
     copies_.push_back(std::move(copy));
     return TStep::Done();
   }
   const int slot = SlotFor(item);
-  if (const TStep kept = KeepWhatStandsThere(copy, lib_file_there); !kept) return kept;
-  if (const TStep kept = KeepOriginalsInOtherSpellings(copy); !kept) return kept;
+  if (const TStep looked = LookWhatStandsThere(copy, lib_file_there); !looked) return looked;
+  // A change's install finds the directory as its uninstall leaves it, which the names read at
+  // the start do not show.
+  if (foreseen_.empty()) {
+    copy.kept_in_other_spellings = case_rule_.OriginalsInOtherSpellings(
+        copy.target, [&](const std::string& path) { return manifest_.ContainsPath(path); });
+  }
   manifest_.PutSlot(slot, target);
   if (spelling_.IgnoresCase()) recorded_.insert(key);
   copy.slot = slot;
@@ -469,25 +525,27 @@ TStep TInstall::RefuseReservedName(const std::string& source, const std::string&
 
 // A lib's file that changed after its install is the user's or the game's now: it is moved into
 // the backup before the copy replaces it. One without a fingerprint is overwritten, as always.
-TStep TInstall::KeepIfChanged(const std::string& target, const std::string& key) {
+// The change in words; empty when the file is as its install left it, or missing.
+TReasonOr<std::string> TInstall::ChangeOf(const std::string& target, const std::string& key) const {
   const auto noted = noted_before_.find(key);
-  if (noted == noted_before_.end()) return TStep::Done();
+  if (noted == noted_before_.end()) return std::string();
   const auto standing = platform::StatusOf(target);
   if (!standing) {
-    if (IsMissing(standing.code())) return TStep::Done();
+    if (IsMissing(standing.code())) return std::string();
     return TReason::System(standing.code());
   }
-  if (DescribeChange(noted->second, *standing).empty()) return TStep::Done();
-  auto version = KeepChangedVersion(fa_directory_, target);
-  if (!version) return version.Failure();
-  kept_.push_back({target, std::move(*version)});
-  return TStep::Done();
+  return DescribeChange(noted->second, *standing);
 }
 
 // Whatever else stands at the place is an original, of FA or of the user (a link too, which is
 // moved as it is): it is moved into the backup before it is replaced. A folder is refused as the
 // copy would refuse it, so that its place is never recorded.
-TStep TInstall::KeepWhatStandsThere(TPlannedCopy& copy, bool lib_file_there) {
+TStep TInstall::LookWhatStandsThere(TPlannedCopy& copy, bool lib_file_there) const {
+  if (const auto after = foreseen_.find(spelling_.Key(copy.target)); after != foreseen_.end()) {
+    copy.keep_original = after->second;
+    copy.free_place = true;
+    return TStep::Done();
+  }
   const auto standing = platform::AttributesOf(copy.target);
   if (!standing) {
     if (standing.code() != platform::kFileNotFound) return TReason::System(standing.code());
@@ -499,22 +557,35 @@ TStep TInstall::KeepWhatStandsThere(TPlannedCopy& copy, bool lib_file_there) {
   if ((*standing & kDirectory) != 0 && (*standing & kReparsePoint) == 0)
     return TReason::System(platform::kAccessDenied);
   if (lib_file_there) return TStep::Done();
-  if (const TStep kept = KeepOriginal(fa_directory_, copy.target); !kept) return kept;
-  moved_.Add(copy.target);
-  copy.kept_original = true;
+  copy.keep_original = true;
   copy.free_place = true;
   return TStep::Done();
+}
+
+// Carries out the moves that the plan of a copy holds, before the manifest records its place.
+TStep TInstall::KeepPlanned(TPlannedCopy& copy) {
+  // An earlier item of the list on the same place may have moved it already.
+  if (copy.keep_changed && !PlaceIsFree(copy.target)) {
+    auto version = KeepChangedVersion(fa_directory_, copy.target);
+    if (!version) return version.Failure();
+    kept_.push_back({copy.target, std::move(*version)});
+  }
+  if (copy.keep_original) {
+    if (const TStep kept = KeepOriginal(fa_directory_, copy.target); !kept) return kept;
+    moved_.Add(copy.target);
+    copy.kept_original = true;
+  }
+  return KeepOriginalsInOtherSpellings(copy);
 }
 
 // Where letter case counts, FA under Wine takes an entry in another spelling of a copy's name for
 // the same file: such an original is moved into the backup too, before the copy lands. When the
 // copy cannot go ahead, the copy's own original, if kept, goes back too.
 TStep TInstall::KeepOriginalsInOtherSpellings(TPlannedCopy& copy) {
-  const auto originals = case_rule_.OriginalsInOtherSpellings(
-      copy.target, [&](const std::string& path) { return manifest_.ContainsPath(path); });
-  if (originals.empty()) return TStep::Done();
-  auto kept = case_rule_.KeepAll(originals);
+  if (copy.kept_in_other_spellings.empty()) return TStep::Done();
+  auto kept = case_rule_.KeepAll(copy.kept_in_other_spellings);
   if (!kept) {
+    copy.kept_in_other_spellings.clear();
     if (copy.kept_original && !PutOriginalBack(fa_directory_, copy.target).ok())
       return kept.Failure().OriginalLeftInBackup();
     return kept.Failure();
@@ -522,6 +593,112 @@ TStep TInstall::KeepOriginalsInOtherSpellings(TPlannedCopy& copy) {
   copy.kept_in_other_spellings = std::move(*kept);
   for (const auto& place : copy.kept_in_other_spellings) moved_.Add(place);
   return TStep::Done();
+}
+
+// The moves of the plan, in the order of the list. A copy whose move fails is refused, and so is a
+// later one on the same place, planned to replace the lib's file that the refused one was to put
+// there: what stands there is an original still. Stopped, the items not yet reached are left out,
+// as if they had not been listed. Either way their places are recorded no more.
+void TInstall::KeepOriginals() {
+  std::map<std::string, TReason> refused;
+  // The copies that go ahead close up in place, in their order.
+  std::size_t carried = 0;
+  for (auto& copy : copies_) {
+    const bool stopped = progress_.Cancelled();
+    TStep kept = TStep::Done();
+    if (!stopped) {
+      const auto earlier =
+          copy.free_place || refused.empty() ? refused.end() : refused.find(spelling_.Key(copy.target));
+      kept = earlier != refused.end() ? TStep(earlier->second) : KeepPlanned(copy);
+    }
+    if (!stopped && kept) {
+      if (&copies_[carried] != &copy) copies_[carried] = std::move(copy);
+      ++carried;
+      continue;
+    }
+    if (copy.slot != 0) manifest_.PutSlot(copy.slot, {});
+    if (stopped) continue;
+    refused.emplace(spelling_.Key(copy.target), kept.Failure());
+    Fail(copy.item, copy.target, kept.Failure());
+  }
+  copies_.erase(copies_.begin() + static_cast<std::ptrdiff_t>(carried), copies_.end());
+}
+
+TPlan TInstall::PlanOf(std::uint64_t freed) const {
+  TPlan plan;
+  plan.steps.reserve(source_list_.size());
+  auto next = copies_.begin();
+  for (std::size_t item = 0; item < source_list_.size(); ++item) {
+    if (const auto& failure = failed_[item]) {
+      const std::string target = TargetPath(fa_directory_, source_list_[item]);
+      plan.steps.push_back({.action = TPlanAction::kRefuse,
+                            .path = target,
+                            .source = source_list_[item],
+                            .reason = failure->reason,
+                            .fails = true});
+      continue;
+    }
+    if (next == copies_.end() || next->item != item) continue;
+    const TPlannedCopy& copy = *next++;
+    TPlanStep step{
+        .action = TPlanAction::kCopy, .path = copy.target, .source = *copy.source, .bytes = copy.bytes};
+    const std::size_t originals = (copy.keep_original ? 1 : 0) + copy.kept_in_other_spellings.size();
+    if (spelling_.Key(copy.target) == manifest_key_) {
+      // The copy onto the open manifest fails, as the copy onto any held file does.
+      step.action = TPlanAction::kRefuse;
+      step.reason = TReason::System(platform::kSharingViolation);
+      step.fails = true;
+      plan.steps.push_back(std::move(step));
+      continue;
+    }
+    if (originals != 0) {
+      step.action = TPlanAction::kKeepOriginal;
+    } else if (!copy.free_place) {
+      step.action = TPlanAction::kReplace;
+    }
+    if (const auto change = changes_.find(item); change != changes_.end()) step.change = change->second;
+    plan.originals_to_keep += originals;
+    if (!copy.cloned) plan.bytes_to_copy += copy.bytes;
+    plan.steps.push_back(std::move(step));
+  }
+  plan.free_bytes = FreeSpace(freed);
+  plan.refusal = Refusal(freed);
+  return plan;
+}
+
+std::optional<std::uint64_t> TInstall::FreeSpace(std::uint64_t freed) const {
+  const auto free = platform::FreeSpaceOf(fa_directory_);
+  if (!free) return std::nullopt;
+  return *free + freed;
+}
+
+// Known before the first change: the copies need more room than the volume has, or a running
+// program holds a file that the install would move or replace. A copy that replaces a file is
+// made beside it first, so it needs its whole size too.
+std::string TInstall::Refusal(std::uint64_t freed) const {
+  std::uint64_t needed = 0;
+  for (const auto& copy : copies_) {
+    if (!copy.cloned) needed += copy.bytes;
+  }
+  if (needed != 0) {
+    const auto free = FreeSpace(freed);
+    if (free && needed > *free)
+      return messages::Format(messages::kNoRoomForInstall,
+                              {fa_directory_, std::to_string(needed), std::to_string(*free)});
+  }
+  for (const auto& copy : copies_) {
+    if (spelling_.Key(copy.target) == manifest_key_) continue;
+    if ((!copy.free_place || copy.keep_original) && platform::HeldOpen(copy.target))
+      return messages::Format(messages::kTargetInUse, {copy.target});
+    for (const auto& other : copy.kept_in_other_spellings) {
+      if (platform::HeldOpen(other)) return messages::Format(messages::kTargetInUse, {other});
+    }
+  }
+  return std::string();
+}
+
+void TInstall::Foresee(const std::string& place, bool original_stands) {
+  foreseen_[spelling_.Key(place)] = original_stands;
 }
 
 // Each item has the slot of its position behind the first free one; when that slot is taken, the
@@ -547,7 +724,7 @@ void TInstall::Copy() {
   for (const auto& copy : copies_) {
     // A stop leaves the copies not yet made as copies that failed: not recorded, originals back.
     if (progress_.Cancelled()) break;
-    const TStep copied = CopyOne(copy);
+    const auto [copied, failed_file] = CopyOne(copy);
     if (copied) {
       ++installed_;
       arrived_.insert(copy.target);
@@ -557,34 +734,35 @@ void TInstall::Copy() {
     // Cut off, the copy removed what it wrote; the stop is reported, not the copy.
     if (!written_meanwhile && progress_.Stopped()) break;
     if (written_meanwhile) written_meanwhile_.insert(copy.target);
-    Fail(copy.item, copy.target, copied.Failure());
+    Fail(copy.item, *failed_file, copied.Failure());
   }
 }
 
 void TInstall::TellPlan() {
   if (!progress_.Watching()) return;
   std::uint64_t bytes = 0;
-  for (auto& copy : copies_) {
-    if (const auto size = platform::FileSizeOf(*copy.source); size) copy.bytes = *size;
-    bytes += copy.bytes;
-  }
+  for (const auto& copy : copies_) bytes += copy.bytes;
   progress_.Planned(TProgressObserver::Phase::kInstall, copies_.size(), bytes);
 }
 
 // One copy, which the observer hears of from its beginning to its end.
-TStep TInstall::CopyOne(const TPlannedCopy& copy) {
-  if (written_meanwhile_.count(copy.target) != 0) return TReason::Store(TStoreReason::kWrittenMeanwhile);
+TInstall::TCopied TInstall::CopyOne(const TPlannedCopy& copy) {
+  if (written_meanwhile_.count(copy.target) != 0)
+    return {TReason::Store(TStoreReason::kWrittenMeanwhile), &copy.target};
   const auto step = progress_.File(copy.target, copy.bytes);
   const auto copied = copy.free_place
                           ? platform::CopyFileToFreePlace(*copy.source, copy.target, progress_.Watch())
                           : platform::CopyFileTo(*copy.source, copy.target, progress_.Watch());
   if (copied) {
     progress_.Whole(copy.bytes);
-    return TStep::Done();
+    return {TStep::Done()};
   }
+  // A source that could not be read is named itself, not the place it was to go to.
+  if (copied.side() == platform::CopyStatus::Side::kSource)
+    return {TReason::System(copied.code()), copy.source};
   if (copy.free_place && copied.code() == platform::kFileExists)
-    return TReason::Store(TStoreReason::kWrittenMeanwhile);
-  return TReason::System(copied.code());
+    return {TReason::Store(TStoreReason::kWrittenMeanwhile), &copy.target};
+  return {TReason::System(copied.code()), &copy.target};
 }
 
 // Only a copy that arrived stays recorded, so that an uninstall never deletes a file this tool did
@@ -672,26 +850,52 @@ void TInstall::NoteOriginalLeft(std::size_t item) {
   if (auto& failure = failed_[item]) failure->reason = failure->reason.OriginalLeftInBackup();
 }
 
+// Opens the FA directory's manifest and reads it, held as an operation holds it. A missing one is
+// not made here, and the table stays empty; returns whether it was there.
+bool OpenExistingManifest(TManifest& manifest, const std::string& fa_directory) {
+  manifest.ClearSlots();
+  if (!platform::FileExists(ManifestPath(fa_directory))) return false;
+  manifest.OpenManifest(fa_directory);
+  manifest.LoadSlots();
+  return true;
+}
+
 }  // namespace
 
 void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::string>& source_list,
                        TProgressObserver* observer) {
   TProgress progress(observer);
   const TOperationScope operation(*this, fa_directory);
-  manifest_.ClearSlots();
-  manifest_.OpenManifest(fa_directory);
   TLineFileScope open_manifest(manifest_.File());
-  manifest_.LoadSlots();
+  const bool recorded_before = OpenExistingManifest(manifest_, fa_directory);
 
   TInstall install(manifest_, fa_directory, source_list, progress);
+  install.LoadFingerprints();
+  install.PlanCopies();
+  if (const std::string refusal = install.Refusal(); !refusal.empty()) throw Exception(refusal);
+  // The first change: a manifest that was missing is made.
+  if (!recorded_before) manifest_.OpenManifest(fa_directory);
   install.ForgetFingerprintsOfPlacesToFill();
-  install.PlanAndKeepOriginals();
+  install.KeepOriginals();
   install.RecordPlaces();
   install.Copy();
   install.ForgetFailedPlaces();
   install.PutOriginalsBack();
   install.NoteFingerprints();
   install.Report();
+}
+
+TPlan TLibStore::PlanAdd(const std::string& fa_directory, const std::vector<std::string>& source_list) {
+  TProgress progress(nullptr);
+  const TOperationScope operation(*this, fa_directory);
+  TLineFileScope open_manifest(manifest_.File());
+  OpenExistingManifest(manifest_, fa_directory);
+  TInstall install(manifest_, fa_directory, source_list, progress);
+  install.LoadFingerprints();
+  install.PlanCopies();
+  TPlan plan = install.PlanOf();
+  manifest_.ClearSlots();
+  return plan;
 }
 
 namespace {
@@ -761,6 +965,11 @@ class TUninstall {
   // Raises what the uninstall has to tell, if anything.
   void Report();
 
+  // A dry run: each recorded place is looked at instead of cleared, and what the steps would do
+  // goes into the plan. Only the steps that read run then.
+  void PlanInto(TPlan& plan) { plan_ = &plan; }
+  void PlanRestores();
+
  private:
   void Clear(int slot);
   const TFingerprint* Noted(const std::string& path) const {
@@ -768,7 +977,10 @@ class TUninstall {
     const auto noted = noted_.find(spelling_.Key(path));
     return noted == noted_.end() ? nullptr : &noted->second;
   }
+  void PlanClear(int slot, const std::string& path, const TFingerprint* noted);
   void Fail(TFileFailure::Kind kind, std::string path, TReason reason) {
+    if (plan_ != nullptr)
+      plan_->steps.push_back({.action = TPlanAction::kKeep, .path = path, .reason = reason, .fails = true});
     failures_.push_back({kind, std::move(path), std::move(reason)});
   }
 
@@ -790,6 +1002,7 @@ class TUninstall {
   // with their places recorded nowhere.
   std::vector<std::string> waiting_;
   bool written_before_restoring_ = false;
+  TPlan* plan_ = nullptr;
 };
 
 TUninstall::TUninstall(TManifest& manifest, const std::string& fa_directory, TProgress& progress)
@@ -834,7 +1047,12 @@ void TUninstall::Clear(int slot) {
     Fail(TFileFailure::Kind::kDelete, path, TReason::Store(TStoreReason::kOutsideFaDirectory));
     return;
   }
-  auto cleared = ClearPlace(fa_directory_, path, Noted(path), keep_changed_);
+  const TFingerprint* noted = Noted(path);
+  if (plan_ != nullptr) {
+    PlanClear(slot, path, noted);
+    return;
+  }
+  auto cleared = ClearPlace(fa_directory_, path, noted, keep_changed_);
   if (!cleared) {
     Fail(TFileFailure::Kind::kDelete, path, cleared.Failure());
     return;
@@ -854,6 +1072,36 @@ void TUninstall::Clear(int slot) {
   deleted_.push_back(slot);
 }
 
+// What clearing a recorded place meets, looked at without clearing it: as the deletion would find
+// it, a missing file is gone already and a folder is no file to delete.
+void TUninstall::PlanClear(int slot, const std::string& path, const TFingerprint* noted) {
+  const auto standing = platform::StatusOf(path);
+  if (!standing) {
+    if (!IsMissing(standing.code())) {
+      Fail(TFileFailure::Kind::kDelete, path, TReason::System(standing.code()));
+      return;
+    }
+    plan_->steps.push_back({.action = TPlanAction::kGone, .path = path});
+    deleted_.push_back(slot);
+    return;
+  }
+  std::string change = noted != nullptr ? DescribeChange(*noted, *standing) : std::string();
+  if (keep_changed_ && !change.empty()) {
+    plan_->steps.push_back({.action = TPlanAction::kKeep, .path = path, .change = std::move(change)});
+    deleted_.push_back(slot);
+    return;
+  }
+  // A folder is no file to delete; a read-only file is deleted only where it is the copy the
+  // install left read-only (RemoveReadOnlyCopy).
+  const bool own_read_only_copy = noted != nullptr && noted->read_only && change.empty();
+  if (standing->kind == platform::FileStatus::Kind::kFolder || (standing->read_only && !own_read_only_copy)) {
+    Fail(TFileFailure::Kind::kDelete, path, TReason::System(platform::kAccessDenied));
+    return;
+  }
+  plan_->steps.push_back({.action = TPlanAction::kDelete, .path = path, .bytes = standing->size});
+  deleted_.push_back(slot);
+}
+
 // The originals go back only after every deletion, so that a path recorded twice (or, where
 // letter case does not count, under two spellings) never deletes an original just put back.
 void TUninstall::FindOriginalsToPutBack() {
@@ -870,6 +1118,15 @@ void TUninstall::FindOriginalsToPutBack() {
   if (unclaimed.failure)
     Fail(TFileFailure::Kind::kRestore, BackupFolderPath(fa_directory_), std::move(*unclaimed.failure));
   for (auto& target : unclaimed.targets) waiting_.push_back(std::move(target));
+}
+
+// Of the originals that may wait, those that do.
+void TUninstall::PlanRestores() {
+  for (const auto& path : waiting_) {
+    std::string original = BackupPathOf(fa_directory_, path);
+    if (platform::FileExists(original))
+      plan_->steps.push_back({.action = TPlanAction::kRestore, .path = path, .source = std::move(original)});
+  }
 }
 
 // Before anything goes back into them.
@@ -963,6 +1220,54 @@ void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles cha
   uninstall.RecordWhatStays();
   uninstall.Report();
 }
+TPlan TLibStore::PlanUninstall(const std::string& fa_directory, TChangedFiles changed_files) {
+  const TOperationScope operation(*this, fa_directory);
+  TProgress progress(nullptr);
+  TLineFileScope open_manifest(manifest_.File());
+  manifest_.ClearSlots();
+  const bool recorded = platform::FileExists(ManifestPath(fa_directory));
+  if (recorded) manifest_.OpenManifest(fa_directory);
+
+  TPlan plan;
+  TUninstall uninstall(manifest_, fa_directory, progress);
+  uninstall.PlanInto(plan);
+  uninstall.ReadFingerprints(changed_files);
+  if (recorded) uninstall.ClearRecordedPlaces();
+  uninstall.FindOriginalsToPutBack();
+  uninstall.PlanRestores();
+  uninstall.NameOriginalsLeftWaiting();
+  manifest_.ClearSlots();
+  if (const auto free = platform::FreeSpaceOf(fa_directory)) plan.free_bytes = *free;
+  return plan;
+}
+
+// The install is planned on the directory as the uninstall leaves it when nothing fails: no
+// record, no fingerprint, the places it clears free and the originals it puts back in them.
+TPlan TLibStore::PlanChange(const std::string& fa_directory, const std::vector<std::string>& source_list) {
+  const TOperationScope operation(*this, fa_directory);
+  TPlan plan = PlanUninstall(fa_directory, TChangedFiles::kKeep);
+  plan.install_begins = plan.steps.size();
+  if (plan.Fails()) return plan;
+
+  TProgress progress(nullptr);
+  TManifest emptied;
+  TInstall install(emptied, fa_directory, source_list, progress);
+  std::uint64_t freed = 0;
+  for (const auto& step : plan.steps) {
+    install.Foresee(step.path, step.action == TPlanAction::kRestore);
+    if (step.action == TPlanAction::kDelete) freed += step.bytes;
+  }
+  install.PlanCopies();
+  TPlan added = install.PlanOf(freed);
+  plan.steps.insert(plan.steps.end(), std::make_move_iterator(added.steps.begin()),
+                    std::make_move_iterator(added.steps.end()));
+  plan.bytes_to_copy = added.bytes_to_copy;
+  plan.originals_to_keep = added.originals_to_keep;
+  plan.free_bytes = added.free_bytes;
+  plan.refusal = std::move(added.refusal);
+  return plan;
+}
+
 // The changed files kept by the uninstall step are reported with those of the install step, at the
 // end; a failure of the uninstall step still ends the change before the install, and so does a
 // stop.

@@ -9,6 +9,7 @@
 #include "store/exception.h"
 #include "store/fa_paths.h"
 #include "store/manifest.h"
+#include "store/plan.h"
 #include "store/progress.h"
 #include "store/reason.h"
 
@@ -23,7 +24,7 @@ struct TFileFailure {
   // its place. kFingerprint: the copy arrived, but what it left could not be noted in dorvane.sum.
   enum class Kind { kCopy, kDelete, kRestore, kWaiting, kFingerprint };
   Kind kind;
-  std::string path;  // the target path, or the recorded path
+  std::string path;  // the target path, the recorded path, or the lib's file that could not be read
   TReason reason;    // why; reason.Text() is the file's own error text in the report
 };
 
@@ -90,7 +91,11 @@ class ELibOperationCancelled : public Exception {
 // taken raises Exception with messages::kDirectoryBusy before it reads or changes anything.
 class TLibStore {
  public:
-  // Copies every source file into the FA directory and records each copy that succeeded. A file
+  // Copies every source file into the FA directory and records each copy that succeeded. Before
+  // its first change it refuses the whole install (Exception, nothing changed) when its copies need
+  // more room than the FA directory's volume has (messages::kNoRoomForInstall), or a running
+  // program holds a file it would move or replace (messages::kTargetInUse). A source file that
+  // cannot be read is reported under its own path. A file
   // it replaces that the manifest does not record is first moved into the backup folder. The
   // manifest records each place before its copy lands there, so that a crash leaves no installed
   // file unrecorded (the order of the steps that keeps this, and why, is set down once, above
@@ -120,6 +125,15 @@ class TLibStore {
   // A change stopped while it uninstalls installs nothing.
   void ChangeToNewLib(const std::string& fa_directory, const std::vector<std::string>& source_list,
                       TProgressObserver* observer = nullptr);
+
+  // What AddLib, UninstallLibs and ChangeToNewLib do with the same arguments, file by file, and
+  // the free space on the FA directory's volume, worked out under the lock they take. Changes
+  // nothing: no manifest and no backup folder is made, and the lock leaves nothing behind. The
+  // install carries out the plan that PlanAdd shows, and refuses itself whole where the plan has
+  // a refusal; a change's install is planned on the directory as its uninstall leaves it.
+  TPlan PlanAdd(const std::string& fa_directory, const std::vector<std::string>& source_list);
+  TPlan PlanUninstall(const std::string& fa_directory, TChangedFiles changed_files = TChangedFiles::kKeep);
+  TPlan PlanChange(const std::string& fa_directory, const std::vector<std::string>& source_list);
 
   // The paths the FA directory's manifest records, as an uninstall would meet them: every line in
   // its order, empty ones passed over. Creates and changes nothing; a missing manifest

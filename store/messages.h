@@ -163,6 +163,14 @@ inline constexpr TMessageText kFindingLeftover = "%s: übrig gebliebene temporä
 inline constexpr TMessageText kInstallCancelled = "Abgebrochen: %d von %d Dateien wurden installiert";
 inline constexpr TMessageText kUninstallCancelled = "Abgebrochen: %d von %d Dateien wurden gelöscht";
 
+// An install refused before its first change, as it is known to fail: the FA directory, the bytes
+// its copies need and those free on its volume; or the file that a running program holds open.
+inline constexpr TMessageText kNoRoomForInstall =
+    "Zu wenig Speicherplatz für die Installation in %s: %s Bytes werden gebraucht, %s Bytes sind "
+    "frei. Es wurde nichts geändert.";
+inline constexpr TMessageText kTargetInUse =
+    "%s wird von einem anderen Programm benutzt (läuft FA noch?). Es wurde nichts geändert.";
+
 // Fills the texts above: each %d or %s takes the next argument, in order. An argument longer than
 // kLongestArgument bytes (a path from a hostile manifest may run to megabytes) is cut by
 // ShortenedForMessage, so that no message outgrows a box; the operations keep the whole path.

@@ -94,6 +94,9 @@ class ContentCopy {
     return may_have_holes_ ? CopyDataAndHoles() : CopyRange(0, size_);
   }
 
+  // Whether the failure that Run returned was met on the source.
+  bool FailedOnSource() const { return failed_on_source_; }
+
  private:
   // Shares the source's blocks, on file systems that can (btrfs, XFS): no data moves at all. The
   // copy's outcome where the clone decided it (done, stopped by the watch, or failed); none where
@@ -124,12 +127,12 @@ class ContentCopy {
       if (data < 0) {
         if (errno == ENXIO) break;  // nothing but a hole up to the end
         if (NotSupportedHere(errno)) return CopyRange(at, size_);
-        return MapErrno(errno);
+        return SourceFailed(MapErrno(errno));
       }
       if (data >= size_) break;
       off_t hole = ::lseek(from_, data, SEEK_HOLE);
       if (hole < 0) {
-        if (!NotSupportedHere(errno)) return MapErrno(errno);
+        if (!NotSupportedHere(errno)) return SourceFailed(MapErrno(errno));
         hole = size_;
       }
       if (const int code = CopyRange(data, std::min(hole, size_)); code != kOk) return code;
@@ -168,16 +171,17 @@ class ContentCopy {
           std::min(kBufferSize, (static_cast<std::size_t>(size_) + kPageSize - 1) / kPageSize * kPageSize);
       buffer_.reset(new (std::align_val_t(kPageSize)) char[buffer_size_]);
     }
-    if (::lseek(from_, at, SEEK_SET) < 0 || ::lseek(to_, at, SEEK_SET) < 0) return MapErrno(errno);
+    if (::lseek(from_, at, SEEK_SET) < 0) return SourceFailed(MapErrno(errno));
+    if (::lseek(to_, at, SEEK_SET) < 0) return MapErrno(errno);
     while (at < end) {
       const std::size_t wanted = std::min(buffer_size_, static_cast<std::size_t>(end - at));
       const ssize_t got = ::read(from_, buffer_.get(), wanted);
       if (got < 0) {
         if (errno == EINTR) continue;
-        return MapErrno(errno);
+        return SourceFailed(MapErrno(errno));
       }
       // The source ended before the size it had when the copy began.
-      if (got == 0) return kIoDeviceError;
+      if (got == 0) return SourceFailed(kIoDeviceError);
       if (const int code = posix::WriteAll(to_, buffer_.get(), static_cast<std::size_t>(got), target_);
           code != kOk)
         return code;
@@ -185,6 +189,11 @@ class ContentCopy {
       if (!Reported(at)) return kCancelled;
     }
     return kOk;
+  }
+
+  int SourceFailed(int code) {
+    failed_on_source_ = true;
+    return code;
   }
 
   // Tells the watch how far the copy has come; false when it is to stop.
@@ -202,6 +211,7 @@ class ContentCopy {
   const dev_t source_device_;
   CopyWatch* const watch_;
   bool kernel_copy_ = true;
+  bool failed_on_source_ = false;
   std::unique_ptr<char[], AlignedDelete> buffer_;
   std::size_t buffer_size_ = 0;
 };
@@ -213,19 +223,21 @@ class ContentCopy {
 // is removed again. Like the Windows copy, it is not flushed to the disk: an install of thousands of
 // files would wait on the disk for each. Without `replace`, only the copy in place is made, and
 // whatever stands at the target refuses it.
-Status Copy(const std::string& source, const std::string& target, bool replace, CopyWatch* watch) {
+CopyStatus Copy(const std::string& source, const std::string& target, bool replace, CopyWatch* watch) {
+  using Side = CopyStatus::Side;
+  const auto on_source = [](int code) { return CopyStatus::Failure(code, Side::kSource); };
+  const auto on_target = [](int code) { return CopyStatus::Failure(code, Side::kTarget); };
   posix::Descriptors fds;
   const int from = fds.Keep(posix::OpenFd(source, O_RDONLY));
-  if (from < 0) return Status::Failure(MapErrno(errno, source));
+  if (from < 0) return on_source(MapErrno(errno, source));
   struct stat info {};
-  if (::fstat(from, &info) != 0) return Status::Failure(MapErrno(errno, source));
-  if (!S_ISREG(info.st_mode)) return Status::Failure(kAccessDenied);
-  if (const int code = posix::LockWholeFile(from, /*exclusive=*/false); code != kOk)
-    return Status::Failure(code);
+  if (::fstat(from, &info) != 0) return on_source(MapErrno(errno, source));
+  if (!S_ISREG(info.st_mode)) return on_source(kAccessDenied);
+  if (const int code = posix::LockWholeFile(from, /*exclusive=*/false); code != kOk) return on_source(code);
   auto found = posix::Found::kNothing;
   if (replace) {
     const auto guarded = posix::GuardExisting(target, fds);
-    if (!guarded) return Status::Failure(guarded.code());
+    if (!guarded) return on_target(guarded.code());
     found = *guarded;
   }
 
@@ -233,12 +245,11 @@ Status Copy(const std::string& source, const std::string& target, bool replace, 
   int to = -1;
   if (found == posix::Found::kNothing) {
     to = fds.Keep(posix::OpenFd(target, kNew, 0600));
-    if (to < 0 && errno != EEXIST) return Status::Failure(MapErrno(errno, target));
-    if (to < 0 && !replace) return Status::Failure(kFileExists);
+    if (to < 0 && errno != EEXIST) return on_target(MapErrno(errno, target));
+    if (to < 0 && !replace) return on_target(kFileExists);
     // Something came to stand there meanwhile: it is held and replaced like any earlier file.
     if (to < 0) {
-      if (const auto guarded = posix::GuardExisting(target, fds); !guarded)
-        return Status::Failure(guarded.code());
+      if (const auto guarded = posix::GuardExisting(target, fds); !guarded) return on_target(guarded.code());
     }
   }
   std::string temporary;
@@ -247,21 +258,22 @@ Status Copy(const std::string& source, const std::string& target, bool replace, 
     to = fds.Keep(posix::OpenFd(temporary, kNew, 0600));
     if (to < 0 && errno == EEXIST) {
       // A stale one, left by a crash: it is replaced, whatever it is (never followed, if a link).
-      if (::unlink(temporary.c_str()) != 0 && errno != ENOENT)
-        return Status::Failure(MapErrno(errno, temporary));
+      if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return on_target(MapErrno(errno, temporary));
       to = fds.Keep(posix::OpenFd(temporary, kNew, 0600));
     }
-    if (to < 0) return Status::Failure(MapErrno(errno, target));
+    if (to < 0) return on_target(MapErrno(errno, target));
   }
   const std::string& written = temporary.empty() ? target : temporary;
   bool open = true;
-  auto fail = [&](int code) {
+  auto fail = [&](int code, Side side = Side::kTarget) {
     if (open) fds.CloseNow(to);
     ::unlink(written.c_str());
-    return Status::Failure(code);
+    return CopyStatus::Failure(code, side);
   };
 
-  if (const int code = ContentCopy(from, to, info, target, watch).Run(); code != kOk) return fail(code);
+  ContentCopy content(from, to, info, target, watch);
+  if (const int code = content.Run(); code != kOk)
+    return fail(code, content.FailedOnSource() ? Side::kSource : Side::kTarget);
   // The time comes last: every write before it would move it.
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
   if (::fchmod(to, info.st_mode & 07777) != 0 || ::futimens(to, times) != 0) return fail(MapErrno(errno));
@@ -270,18 +282,20 @@ Status Copy(const std::string& source, const std::string& target, bool replace, 
   if (const int code = fds.CloseNow(to); code != kOk) return fail(code);
   if (!temporary.empty() && ::rename(temporary.c_str(), target.c_str()) != 0)
     return fail(MapErrno(errno, target));
-  return Status();
+  return CopyStatus();
 }
 
 }  // namespace
 
-Status CopyFileTo(const std::string& source, const std::string& target, CopyWatch* watch) {
-  if (const int code = fault::Injected(fault::Call::kCopy); code != kOk) return Status::Failure(code);
+CopyStatus CopyFileTo(const std::string& source, const std::string& target, CopyWatch* watch) {
+  if (const int code = fault::Injected(fault::Call::kCopy); code != kOk)
+    return CopyStatus::Failure(code, CopyStatus::Side::kTarget);
   return Copy(source, target, /*replace=*/true, watch);
 }
 
-Status CopyFileToFreePlace(const std::string& source, const std::string& target, CopyWatch* watch) {
-  if (const int code = fault::Injected(fault::Call::kCopy); code != kOk) return Status::Failure(code);
+CopyStatus CopyFileToFreePlace(const std::string& source, const std::string& target, CopyWatch* watch) {
+  if (const int code = fault::Injected(fault::Call::kCopy); code != kOk)
+    return CopyStatus::Failure(code, CopyStatus::Side::kTarget);
   return Copy(source, target, /*replace=*/false, watch);
 }
 

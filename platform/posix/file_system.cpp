@@ -111,6 +111,12 @@ Status RemoveLeftovers(const std::string& target) {
   return Status::Failure(MapErrno(errno, *leftover));
 }
 
+bool HeldOpen(const std::string& path) {
+  posix::Descriptors fds;
+  const auto guarded = posix::GuardExisting(path, fds);
+  return !guarded && guarded.code() == kSharingViolation;
+}
+
 Status RemoveFile(const std::string& path) {
   if (const int code = fault::Injected(fault::Call::kDelete); code != kOk) return Status::Failure(code);
   // The guard looks at the entry; a missing one is reported by the unlink.

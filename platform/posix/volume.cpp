@@ -4,7 +4,9 @@
 #include <linux/fs.h>
 #include <linux/magic.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,6 +47,29 @@ Result<VolumeCase> VolumeCaseOf(const std::string& directory) {
     return VolumeCase{.case_sensitive = false, .case_preserving = true};
   }
   return VolumeCase{.case_sensitive = true, .case_preserving = true};
+}
+
+Result<std::uint64_t> FreeSpaceOf(const std::string& directory) {
+  struct statvfs info {};
+  if (::statvfs(directory.c_str(), &info) != 0) return Status::Failure(posix::MapErrno(errno, directory));
+  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+// The copy clones first (platform/posix/copy.cpp); btrfs clones any regular file within one
+// file system, whereas XFS does so only where it was made with reflinks, which is not told here.
+CopyRoom::CopyRoom(const std::string& directory) {
+  struct stat info {};
+  struct statfs volume {};
+  if (::stat(directory.c_str(), &info) != 0 || ::statfs(directory.c_str(), &volume) != 0) return;
+  clones_ = volume.f_type == BTRFS_SUPER_MAGIC;
+  volume_ = info.st_dev;
+}
+
+Result<CopyRoom::Need> CopyRoom::Of(const std::string& source) const {
+  struct stat info {};
+  if (::stat(source.c_str(), &info) != 0) return Status::Failure(posix::MapErrno(errno, source));
+  return Need{.bytes = static_cast<std::uint64_t>(info.st_size),
+              .cloned = clones_ && S_ISREG(info.st_mode) && info.st_dev == volume_};
 }
 
 }  // namespace platform

@@ -44,16 +44,18 @@ bool CopyWouldBeRefused(const std::string& source, const std::string& target) {
 // The copy is one step: Wine's CopyFileExA never calls a progress routine, so a watch that only
 // real Windows would call could not be tested here. A watch hears nothing, and an operation is
 // stopped between files.
-Status CopyFileTo(const std::string& source, const std::string& target, CopyWatch*) {
-  if (const int code = fault::Injected(fault::Call::kCopy); code != kOk) return Status::Failure(code);
+CopyStatus CopyFileTo(const std::string& source, const std::string& target, CopyWatch*) {
+  using Side = CopyStatus::Side;
+  if (const int code = fault::Injected(fault::Call::kCopy); code != kOk)
+    return CopyStatus::Failure(code, Side::kTarget);
   const HANDLE held = ::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (held == INVALID_HANDLE_VALUE) return Status::Failure(win32::LastErrorCode());
-  Status outcome;
+  if (held == INVALID_HANDLE_VALUE) return CopyStatus::Failure(win32::LastErrorCode(), Side::kSource);
+  CopyStatus outcome;
   if (CopyWouldBeRefused(source, target)) {
-    outcome = Status::Failure(kAccessDenied);
+    outcome = CopyStatus::Failure(kAccessDenied, Side::kTarget);
   } else if (!::CopyFileA(source.c_str(), target.c_str(), FALSE)) {
-    outcome = Status::Failure(win32::LastErrorCode());
+    outcome = CopyStatus::Failure(win32::LastErrorCode(), Side::kTarget);
   }
   ::CloseHandle(held);
   return outcome;
@@ -61,18 +63,29 @@ Status CopyFileTo(const std::string& source, const std::string& target, CopyWatc
 
 // With the last argument true the copy creates the target anew and fails with ERROR_FILE_EXISTS
 // where any entry stands, so neither the attribute rules above nor a replacement can apply.
-Status CopyFileToFreePlace(const std::string& source, const std::string& target, CopyWatch*) {
-  if (const int code = fault::Injected(fault::Call::kCopy); code != kOk) return Status::Failure(code);
+CopyStatus CopyFileToFreePlace(const std::string& source, const std::string& target, CopyWatch*) {
+  using Side = CopyStatus::Side;
+  if (const int code = fault::Injected(fault::Call::kCopy); code != kOk)
+    return CopyStatus::Failure(code, Side::kTarget);
   const HANDLE held = ::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (held == INVALID_HANDLE_VALUE) return Status::Failure(win32::LastErrorCode());
-  Status outcome;
+  if (held == INVALID_HANDLE_VALUE) return CopyStatus::Failure(win32::LastErrorCode(), Side::kSource);
+  CopyStatus outcome;
   if (!::CopyFileA(source.c_str(), target.c_str(), TRUE)) {
     const int code = win32::LastErrorCode();
-    outcome = Status::Failure(code == kAlreadyExists ? kFileExists : code);
+    outcome = CopyStatus::Failure(code == kAlreadyExists ? kFileExists : code, Side::kTarget);
   }
   ::CloseHandle(held);
   return outcome;
+}
+
+bool HeldOpen(const std::string& path) {
+  // Reading without sharing anything conflicts with every other handle that reads or writes it.
+  const HANDLE probe =
+      ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_SHARING_VIOLATION;
+  ::CloseHandle(probe);
+  return false;
 }
 
 Status RemoveFile(const std::string& path) {

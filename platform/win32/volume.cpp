@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/file_system.h"
 #include "platform/win32/error_map.h"
 
 namespace platform {
@@ -24,6 +25,25 @@ Result<VolumeCase> VolumeCaseOf(const std::string& directory) {
     return Status::Failure(win32::LastErrorCode());
   }
   return VolumeCaseOfFlags(flags);
+}
+
+Result<std::uint64_t> FreeSpaceOf(const std::string& directory) {
+  // As above: the directory itself first, so that a missing one fails as everywhere else.
+  if (::GetFileAttributesA(directory.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    return Status::Failure(win32::LastErrorCode());
+  }
+  ULARGE_INTEGER free_to_caller{};
+  if (!::GetDiskFreeSpaceExA(directory.c_str(), &free_to_caller, nullptr, nullptr))
+    return Status::Failure(win32::LastErrorCode());
+  return static_cast<std::uint64_t>(free_to_caller.QuadPart);
+}
+
+CopyRoom::CopyRoom(const std::string&) {}
+
+Result<CopyRoom::Need> CopyRoom::Of(const std::string& source) const {
+  const auto size = FileSizeOf(source);
+  if (!size) return Status::Failure(size.code());
+  return Need{.bytes = *size};
 }
 
 }  // namespace platform

@@ -2,10 +2,12 @@
 // byte arrives, whatever the size, over an earlier target or into a new one, with nothing left
 // beside it, and a read-only source gives a read-only copy.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/attributes.h"
 #include "platform/file_system.h"
+#include "tests/support/held_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -136,5 +138,58 @@ TEST_F(CopyContractTest, AStoppedCopyLeavesNothingNewAndTheEarlierFileWhole) {
   EXPECT_EQ(test::ReadBytes(earlier), earlier_bytes);
   EXPECT_EQ(EntriesIn(Dir()), 2u) << "a part or a temporary file was left behind";
 }
+
+// A failed copy tells which of its two files it failed on, so that a report names the right one.
+struct SideCase {
+  const char* name;
+  bool source_missing = false;
+  std::optional<test::HeldFile::Mode> source_held = {};  // by another process during the copy
+  bool target_folder_missing = false;
+  bool target_held = false;
+  bool free_place = false;
+  platform::CopyStatus::Side side = platform::CopyStatus::Side::kTarget;
+};
+
+void PrintTo(const SideCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CopySideTest : public test::TempDirTest, public ::testing::WithParamInterface<SideCase> {};
+
+TEST_P(CopySideTest, AFailureNamesTheSideItFailedOn) {
+  const SideCase& c = GetParam();
+  const std::string source = c.source_missing ? PathOf("missing.bin") : Write("source.bin", "the lib's");
+  const std::string target =
+      c.target_folder_missing ? PathOf("gone") + test::Sep() + "copy.bin" : Write("copy.bin", "the game's");
+  std::optional<test::HeldFile> held;
+  if (c.source_held) held.emplace(*c.source_held, source);
+  if (c.target_held) held.emplace(test::HeldFile::Mode::kRead, target);
+  if (held) {
+    ASSERT_TRUE(held->Holding());
+  }
+  const platform::CopyStatus copied =
+      c.free_place ? platform::CopyFileToFreePlace(source, target) : platform::CopyFileTo(source, target);
+  ASSERT_FALSE(copied.ok());
+  EXPECT_EQ(copied.side(), c.side) << copied.code();
+  // The code goes on as it was.
+  EXPECT_EQ(platform::Status(copied).code(), copied.code());
+}
+
+using Side = platform::CopyStatus::Side;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopySideTest,
+    ::testing::Values(SideCase{.name = "AMissingSource", .source_missing = true, .side = Side::kSource},
+                      SideCase{.name = "AMissingSourceToAFreePlace",
+                               .source_missing = true,
+                               .target_folder_missing = true,
+                               .free_place = true,
+                               .side = Side::kSource},
+                      SideCase{.name = "ASourceHeldForWriting",
+                               .source_held = test::HeldFile::Mode::kWrite,
+                               .side = Side::kSource},
+                      SideCase{.name = "AMissingTargetFolder", .target_folder_missing = true},
+                      SideCase{.name = "ATargetHeldOpen", .target_held = true},
+                      SideCase{.name = "AnOccupiedFreePlace", .free_place = true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

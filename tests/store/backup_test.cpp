@@ -123,7 +123,7 @@ class BackupFixture : public test::TempDirTest {
 // leave behind.
 struct Failure {
   Kind kind;
-  std::string name;  // the file inside the FA directory
+  std::string name;  // the file inside the FA directory, or "LIB/name" for a file of a lib
   std::string reason;
 };
 
@@ -246,20 +246,24 @@ const std::vector<Scenario> kScenarios = {
      .steps = {{.op = Op::kInstall,
                 .lib = "A",
                 .hold = Hold{Where::kLib, "A/x.dll", kWrite},
-                .failures = {{Kind::kCopy, "x.dll", Io(32)}},
+                // The lib's file is named, which could not be read.
+                .failures = {{Kind::kCopy, "A/x.dll", Io(32)}},
                 .after = {.fa = {{"x.dll", "orig x"}, {"y.dll", "A y"}},
                           .backup = Files{{"y.dll", "orig y"}},
                           .manifest = {"y.dll"}}}}},
 
-    // The game runs and holds its file: it is neither moved nor replaced.
+    // The game runs and holds its file: the install is refused before anything changes, the
+    // lib's other files too.
     {.name = "AnOriginalHeldOpenIsLeftAlone",
      .fa = {{"x.dll", "orig x"}},
-     .libs = {{"A", {{"x.dll", "A x"}}}},
+     .manifest = Names{},
+     .libs = {{"A", {{"a.dll", "A a"}, {"x.dll", "A x"}}}},
      .steps = {{.op = Op::kInstall,
                 .lib = "A",
                 .hold = Hold{Where::kFa, "x.dll", kRead},
-                .failures = {{Kind::kCopy, "x.dll", Io(32)}},
-                .after = {.fa = {{"x.dll", "orig x"}}}}}},
+                .after = {.fa = {{"x.dll", "orig x"}}},
+                .message = "{fa}x.dll wird von einem anderen Programm benutzt (läuft FA noch?). Es wurde "
+                           "nichts geändert."}}},
 
     // A read-only original refuses to be replaced, as it did before there were backups.
     {.name = "AReadOnlyOriginalIsNotReplaced",
@@ -380,7 +384,14 @@ class BackupScenarioTest : public BackupFixture, public ::testing::WithParamInte
 
   Reported Expected(const std::vector<Failure>& failures) const {
     Reported expected;
-    for (const auto& f : failures) expected.emplace_back(f.kind, Fa(f.name), f.reason);
+    for (const auto& f : failures) {
+      // "A/x.dll": the file of lib A, where reading it failed.
+      const auto slash = f.name.find('/');
+      const std::string path = slash == std::string::npos
+                                   ? Fa(f.name)
+                                   : LibDir(f.name.substr(0, slash)) + test::Sep() + f.name.substr(slash + 1);
+      expected.emplace_back(f.kind, path, f.reason);
+    }
     return expected;
   }
   std::string HeldPath(const Hold& hold) const {
@@ -435,6 +446,9 @@ TEST_P(BackupScenarioTest, NoOriginalIsLost) {
       } catch (const ELibOperationError& error) {
         for (const auto& f : error.Failures()) reported.emplace_back(f.kind, f.path, f.reason.Text());
         message = error.Message();
+      } catch (const Exception& refused) {
+        // Refused whole, before any change.
+        message = refused.Message();
       }
     }
     EXPECT_EQ(reported, Expected(step.failures));

@@ -334,10 +334,19 @@ TEST_F(ChangedFilesCasesTest, EveryKeptFileIsNamedOnALineOfItsOwnAfterTheFailure
 
 TEST_F(ChangedFilesCasesTest, AFailedCopyOverALibsFileKeepsItsFingerprint) {
   store_.AddLib(fa_, lib_a_);
-  const std::string noted = test::ReadBytes(Fa(kFingerprintFileName));
+  // The lines of dorvane.sum, in any order.
+  const auto noted_lines = [&] {
+    std::vector<std::string> lines;
+    std::string text = test::ReadBytes(Fa(kFingerprintFileName));
+    for (std::size_t end; (end = text.find('\n')) != std::string::npos; text.erase(0, end + 1))
+      lines.push_back(text.substr(0, end));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  const auto noted = noted_lines();
   fs::remove(lib_a_[1]);  // mod.dll's source is gone: its copy fails
   EXPECT_THROW(store_.AddLib(fa_, lib_a_), ELibOperationError);
-  EXPECT_EQ(test::ReadBytes(Fa(kFingerprintFileName)), noted);
+  EXPECT_EQ(noted_lines(), noted);
   test::WriteBytes(Fa("mod.dll"), "edited");
   EXPECT_NE(Run(Operation::kUninstall), "");
   EXPECT_EQ(test::ReadBytes(Kept("mod.dll")), "edited");

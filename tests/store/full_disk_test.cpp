@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/volume.h"
 #include "store/exception.h"
 #include "store/lib_store.h"
+#include "store/messages.h"
 #include "tests/support/fa_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -157,5 +160,48 @@ INSTANTIATE_TEST_SUITE_P(
                                false},
                       DiskCase{"ChangeOutOfFileEntries", Operation::kChange, Resource::kFileEntries}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An install whose copies cannot fit is refused before its first change: the FA directory stays
+// exactly as it was, without even a manifest, and the message names the bytes needed and free.
+class FullDiskRefusalTest : public FullDiskTest {};
+
+TEST_P(FullDiskRefusalTest, AnInstallThatCannotFitIsRefusedBeforeAnyChange) {
+  if (!skipped_.empty()) GTEST_SKIP() << skipped_;
+  fixture_->Reset();
+  Fill(1);
+  const std::string& fa = fixture_->Fa();
+  const test::Tree before = test::Snapshot(fa);
+  long block_size = 0;
+  const long free_blocks = FreeBlocks(&block_size);
+  const auto free = platform::FreeSpaceOf(fa);
+  ASSERT_TRUE(free.ok());
+  EXPECT_EQ(*free, static_cast<std::uint64_t>(free_blocks) * static_cast<std::uint64_t>(block_size));
+  std::uint64_t needed = 0;
+  for (const auto& source : fixture_->LibA()) needed += fs::file_size(source);
+  ASSERT_GT(needed, *free);
+  const std::string message =
+      messages::Format(messages::kNoRoomForInstall, {fa, std::to_string(needed), std::to_string(*free)});
+
+  EXPECT_EQ(store_.PlanAdd(fa, fixture_->LibA()).refusal, message);
+  try {
+    store_.AddLib(fa, fixture_->LibA());
+    ADD_FAILURE() << "the install went ahead";
+  } catch (const ELibOperationError& failure) {
+    ADD_FAILURE() << "refused file by file: " << failure.Message();
+  } catch (const Exception& refused) {
+    EXPECT_EQ(refused.Message(), message);
+  }
+  EXPECT_EQ(test::Differences(before, test::Snapshot(fa)), "");
+
+  Empty();
+  store_.AddLib(fa, fixture_->LibA());
+  store_.UninstallLibs(fa);
+  EXPECT_EQ(fixture_->DifferencesAfterCleanUninstall(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Install, FullDiskRefusalTest,
+                         ::testing::Values(DiskCase{"InstallOutOfSpace", Operation::kInstall,
+                                                    Resource::kSpace}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

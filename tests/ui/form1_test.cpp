@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/system_text.h"
+#include "store/messages.h"
+#include "tests/support/held_file.h"
 #include "tests/support/lib_folders.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/project1.h"
@@ -187,6 +189,22 @@ TEST_F(Form1Test, AListThatCanTakeNoFurtherLineKeepsWhatItTookAndTheFailureIsSho
   EXPECT_EQ(Form().ListBox1.Count(), 1u);
   ASSERT_EQ(host_.error_boxes.size(), 1u);
   EXPECT_EQ(host_.error_boxes[0].text, platform::SystemTextOf("Zeile kann nicht eingefügt werden."));
+}
+
+// FA runs and holds a file the lib would replace: the window shows the refusal in its error box,
+// and nothing in the FA directory changed, no manifest made.
+TEST_F(Form1Test, AnInstallRefusedBeforeItsFirstChangeShowsWhyInTheErrorBox) {
+  test::WriteBytes(Fa("a.dll"), "FA's own");
+  Form().DirectoryListBox2.SetDirectory(fa_);
+  OpenSourceFolder("desert");
+  test::HeldFile held(test::HeldFile::Mode::kRead, Fa("a.dll"));
+  ASSERT_TRUE(held.Holding());
+  Press(Form().Button5);
+  ASSERT_EQ(host_.error_boxes.size(), 1u);
+  EXPECT_EQ(host_.error_boxes[0].text, messages::Format(messages::kTargetInUse, {Fa("a.dll")}));
+  EXPECT_EQ(test::ReadBytes(Fa("a.dll")), "FA's own");
+  EXPECT_FALSE(test::Exists(Fa("b.txt")));
+  EXPECT_FALSE(test::Exists(Fa("dorvane.dat")));
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+#include "cli/dry_run.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+
+#include "cli/companion.h"
+
+namespace dry_run {
+
+namespace {
+
+constexpr const char* kOption = "--dry-run";
+
+// A tab or a line feed in a name would split its line.
+std::string Field(const std::string& text) {
+  std::string field;
+  field.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      field += c;
+      continue;
+    }
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+    field += escaped;
+  }
+  return field;
+}
+
+std::string Reason(const TPlanStep& step) {
+  return step.reason ? step.reason->Text() : step.change;
+}
+
+}  // namespace
+
+bool Taken(const std::string& command, std::vector<std::string>& arguments) {
+  if (command != "add" && command != "uninstall" && command != "change") return false;
+  const auto given = std::find(arguments.begin(), arguments.end(), kOption);
+  if (given == arguments.end()) return false;
+  arguments.erase(std::remove(arguments.begin(), arguments.end(), kOption), arguments.end());
+  return true;
+}
+
+void PrintPlan(std::ostream& out, const TPlan& plan) {
+  for (const auto& step : plan.steps) {
+    out << ActionName(step.action) << '\t' << Field(step.path) << '\t' << Field(step.source) << '\t'
+        << Field(Reason(step)) << '\n';
+  }
+  out << "files\t" << plan.Files() << '\n';
+  out << "bytes-to-copy\t" << plan.bytes_to_copy << '\n';
+  out << "originals-to-keep\t" << plan.originals_to_keep << '\n';
+  out << "free-space\t";
+  if (plan.free_bytes) {
+    out << *plan.free_bytes << '\n';
+  } else {
+    out << "unknown\n";
+  }
+  if (!plan.refusal.empty()) out << "refused\t" << Field(plan.refusal) << '\n';
+}
+
+bool Run(TCompanion& companion, const std::string& command, const std::vector<std::string>& directories,
+         std::vector<std::string> (*source_list)(const std::string& lib_directory)) {
+  TLibStore& store = companion.Store();
+  TPlan plan;
+  if (command == "add") {
+    plan = store.PlanAdd(directories[0], source_list(directories[1]));
+  } else if (command == "change") {
+    plan = store.PlanChange(directories[0], source_list(directories[1]));
+  } else {
+    plan = store.PlanUninstall(directories[0],
+                               companion.OptionGiven() ? TChangedFiles::kDelete : TChangedFiles::kKeep);
+  }
+  PrintPlan(companion.Report(), plan);
+  return plan.Fails();
+}
+
+}  // namespace dry_run

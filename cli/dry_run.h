@@ -1,0 +1,32 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "store/plan.h"
+
+class TCompanion;
+
+// --dry-run of add, uninstall and change: the plan, printed for scripts, and nothing changed.
+//
+// One line a file, four fields split by a tab: the action (copy, replace, keep-original, refuse,
+// delete, restore, keep, gone), the place in the FA directory, the lib's file (for restore: the
+// original in dorvane.bak), and the reason (refuse; keep; a changed file moved aside). A field
+// that does not apply is empty. Then the summary, two fields a line: "files", "bytes-to-copy",
+// "originals-to-keep", "free-space" (a number, or "unknown"), and "refused" with the message
+// when the whole operation would be refused before its first change. A control character in a
+// field is written as \xHH.
+namespace dry_run {
+
+// Whether the command takes --dry-run; takes it out of its arguments, wherever it stands.
+bool Taken(const std::string& command, std::vector<std::string>& arguments);
+
+void PrintPlan(std::ostream& out, const TPlan& plan);
+
+// Prints the plan of the command on the companion's report stream; true when a step is known to
+// fail.
+bool Run(TCompanion& companion, const std::string& command, const std::vector<std::string>& directories,
+         std::vector<std::string> (*source_list)(const std::string& lib_directory));
+
+}  // namespace dry_run
