@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/result.h"
 #include "store/exception.h"
 #include "store/fa_paths.h"
@@ -33,6 +34,7 @@ struct PlanCase {
   // operation starts from one.
   std::function<void(const test::LibFixture& fixture)> prepare = nullptr;
   bool fails = false;  // the operation reports a file it could not handle
+  test::FixtureSize size = {};
 };
 
 void PrintTo(const PlanCase& c, std::ostream* os) {
@@ -43,7 +45,7 @@ class PlanTest : public test::TempDirTest, public ::testing::WithParamInterface<
  protected:
   void SetUp() override {
     test::TempDirTest::SetUp();
-    fixture_.emplace(Dir(), test::FixtureSize{});
+    fixture_.emplace(Dir(), GetParam().size);
   }
 
   std::string Fa(const std::string& name) const { return fixture_->Fa() + test::Sep() + name; }
@@ -241,6 +243,14 @@ INSTANTIATE_TEST_SUITE_P(
                    const std::string manifest = ManifestPath(f.Fa());
                    test::WriteBytes(
                        manifest, test::ReadBytes(manifest) + f.LibADirectory() + test::Sep() + "orig-0\r\n");
+                 },
+                 true},
+        // The install's own read-only copies are deleted; one the user protected afterwards stays.
+        PlanCase{"UninstallOfReadOnlyCopies", Operation::kUninstall, nullptr, false,
+                 test::FixtureSize{.read_only = 3}},
+        PlanCase{"UninstallOfAFileTheUserProtected", Operation::kUninstall,
+                 [](const test::LibFixture& f) {
+                   ASSERT_TRUE(platform::SetReadOnly(f.Fa() + test::Sep() + "a-new-0", true));
                  },
                  true},
         PlanCase{"Change", Operation::kChange},
