@@ -935,7 +935,7 @@ TEST_F(CodePageTest, AFailedDeletionNamesThePathExactlyInTheBoxAndOnStandardErro
   const std::string cli_fa = ReadOnlyRecordedFile("cli");
   const test::Outcome outcome = test::RunCli({"uninstall", cli_fa}, PathOf("err.txt"));
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.err, Utf8(NotDeletedText(cli_fa)) + "\n");
+  EXPECT_EQ(outcome.err, "dorvane-cli: " + Utf8(NotDeletedText(cli_fa)) + "\n");
 }
 
 TEST_F(CodePageTest, AMessageEndingInThePathGetsItsFullStopInTheBoxAndOnStandardError) {
@@ -949,7 +949,7 @@ TEST_F(CodePageTest, AMessageEndingInThePathGetsItsFullStopInTheBoxAndOnStandard
   const std::string cli_fa = WaitingOriginal("cli");
   const test::Outcome outcome = test::RunCli({"uninstall", cli_fa}, PathOf("err.txt"));
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.err, Utf8(WaitingText(cli_fa)) + "\n");
+  EXPECT_EQ(outcome.err, "dorvane-cli: " + Utf8(WaitingText(cli_fa)) + "\n");
 }
 
 }  // namespace
