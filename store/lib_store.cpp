@@ -1306,14 +1306,6 @@ std::vector<std::string> TLibStore::InstalledFiles(const std::string& fa_directo
 
 void TLibStore::ForEachInstalledFile(const std::string& fa_directory,
                                      const std::function<void(std::string_view path)>& visit) {
-  manifest_.ClearSlots();
-  const std::string path = ManifestPath(fa_directory);
-  if (!platform::FileExists(path)) return;
-  TLineFile& file = manifest_.File();
-  file.Bind(path);
-  TLineFileScope open_manifest(file);
-  file.OpenRead();
-  manifest_.LoadSlots();
-  file.CloseFile();
+  if (!manifest_.ReadExisting(fa_directory)) return;
   manifest_.ForEachFilled([&](int, std::string_view filled) { visit(filled); });
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/file_system.h"
 #include "store/io_error.h"
 
 namespace {
@@ -147,4 +148,16 @@ void TManifest::SaveSlots() {
 void TManifest::EmptyManifest() {
   file_.OpenWrite();
   file_.CloseFile();
+}
+
+bool TManifest::ReadExisting(const std::string& fa_directory) {
+  ClearSlots();
+  const std::string path = ManifestPath(fa_directory);
+  if (!platform::FileExists(path)) return false;
+  file_.Bind(path);
+  TLineFileScope open_manifest(file_);
+  file_.OpenRead();
+  LoadSlots();
+  file_.CloseFile();
+  return true;
 }

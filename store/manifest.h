@@ -21,6 +21,9 @@ class TManifest {
  public:
   void ClearSlots();
   void OpenManifest(const std::string& fa_directory);
+  // Reads the manifest of an FA directory for a look, creating none: false, with an empty table,
+  // where the directory has none. The file is closed again.
+  bool ReadExisting(const std::string& fa_directory);
   bool ReadSlot(int slot);
   void LoadSlots();
   int FirstFreeSlot() const { return first_free_slot_; }

@@ -30,18 +30,7 @@ class TRelocate {
       : manifest_(manifest), fa_directory_(fa_directory) {}
 
   // Reads the record; false when there is none.
-  bool Load() {
-    manifest_.ClearSlots();
-    const std::string path = ManifestPath(fa_directory_);
-    if (!platform::FileExists(path)) return false;
-    TLineFile& file = manifest_.File();
-    file.Bind(path);
-    TLineFileScope open_manifest(file);
-    file.OpenRead();
-    manifest_.LoadSlots();
-    file.CloseFile();
-    return true;
-  }
+  bool Load() { return manifest_.ReadExisting(fa_directory_); }
 
   // Every path outside, its new place, and the refusals.
   void Plan() {
