@@ -57,9 +57,17 @@ class CopyRoom {
   // Of the file at `source`, links followed. Fails as FileSizeOf fails.
   Result<Need> Of(const std::string& source) const;
 
+  // The room that `bytes` of a file take on the volume: whole allocation units (the file
+  // system's blocks, Windows' clusters), so that many small files are not counted as a few bytes
+  // each. The bytes themselves where the unit cannot be told.
+  std::uint64_t RoomOf(std::uint64_t bytes) const {
+    return unit_ <= 1 ? bytes : (bytes + unit_ - 1) / unit_ * unit_;
+  }
+
  private:
   bool clones_ = false;
   std::uint64_t volume_ = 0;
+  std::uint64_t unit_ = 1;
 };
 
 }  // namespace platform

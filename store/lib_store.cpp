@@ -370,6 +370,8 @@ class TInstall {
   const std::vector<std::string>& source_list_;
   TProgress& progress_;
   const int first_free_;
+  // What the copies take on the FA directory's volume, looked at once.
+  const platform::CopyRoom room_;
 
   // At most one failure for each item of the source list, reported in list order.
   // A pointer each, so that a lib of many files that nearly all arrive costs little here.
@@ -415,6 +417,7 @@ TInstall::TInstall(TManifest& manifest, const std::string& fa_directory,
       progress_(progress),
       // A manifest not made yet has every slot free.
       first_free_(std::max(1, manifest.FirstFreeSlot())),
+      room_(fa_directory),
       failed_(source_list.size()),
       spelling_(fa_directory),
       case_rule_(fa_directory, !spelling_.IgnoresCase()),
@@ -446,11 +449,10 @@ void TInstall::ForgetFingerprintsOfPlacesToFill() {
 
 void TInstall::PlanCopies() {
   copies_.reserve(source_list_.size());
-  const platform::CopyRoom room(fa_directory_);
   for (std::size_t item = 0; item < source_list_.size(); ++item) {
     const std::string& source = source_list_[item];
     // A source that cannot be read now fails its copy; it is named itself, not its place in FA.
-    const auto need = room.Of(source);
+    const auto need = room_.Of(source);
     if (!need) {
       Fail(item, source, TReason::System(need.code()));
       continue;
@@ -674,13 +676,20 @@ std::optional<std::uint64_t> TInstall::FreeSpace(std::uint64_t freed) const {
 
 // Known before the first change: the copies need more room than the volume has, or a running
 // program holds a file that the install would move or replace. A copy that replaces a file is
-// made beside it first, so it needs its whole size too.
+// made beside it first, so it needs its whole size too. Each copy takes whole allocation units
+// of the volume, and the record grows by a line a place in the manifest and in the fingerprints,
+// each written whole beside its earlier version.
 std::string TInstall::Refusal(std::uint64_t freed) const {
+  // A fingerprint's line beside its path, and a manifest line's end, at most.
+  constexpr std::uint64_t kRecordBytesBesideThePaths = 64;
   std::uint64_t needed = 0;
+  std::uint64_t record = 0;
   for (const auto& copy : copies_) {
-    if (!copy.cloned) needed += copy.bytes;
+    if (!copy.cloned) needed += room_.RoomOf(copy.bytes);
+    record += 2 * copy.target.size() + kRecordBytesBesideThePaths;
   }
   if (needed != 0) {
+    needed += room_.RoomOf(record);
     const auto free = FreeSpace(freed);
     if (free && needed > *free)
       return messages::Format(messages::kNoRoomForInstall,

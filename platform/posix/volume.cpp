@@ -63,6 +63,8 @@ CopyRoom::CopyRoom(const std::string& directory) {
   if (::stat(directory.c_str(), &info) != 0 || ::statfs(directory.c_str(), &volume) != 0) return;
   clones_ = volume.f_type == BTRFS_SUPER_MAGIC;
   volume_ = info.st_dev;
+  unit_ = volume.f_frsize > 0 ? static_cast<std::uint64_t>(volume.f_frsize)
+                              : static_cast<std::uint64_t>(volume.f_bsize);
 }
 
 Result<CopyRoom::Need> CopyRoom::Of(const std::string& source) const {

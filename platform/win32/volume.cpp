@@ -38,7 +38,17 @@ Result<std::uint64_t> FreeSpaceOf(const std::string& directory) {
   return static_cast<std::uint64_t>(free_to_caller.QuadPart);
 }
 
-CopyRoom::CopyRoom(const std::string&) {}
+CopyRoom::CopyRoom(const std::string& directory) {
+  char root[MAX_PATH + 1] = {};
+  DWORD sectors_per_cluster = 0;
+  DWORD bytes_per_sector = 0;
+  DWORD free_clusters = 0;
+  DWORD clusters = 0;
+  if (::GetVolumePathNameA(directory.c_str(), root, sizeof root) &&
+      ::GetDiskFreeSpaceA(root, &sectors_per_cluster, &bytes_per_sector, &free_clusters, &clusters)) {
+    unit_ = static_cast<std::uint64_t>(sectors_per_cluster) * bytes_per_sector;
+  }
+}
 
 Result<CopyRoom::Need> CopyRoom::Of(const std::string& source) const {
   const auto size = FileSizeOf(source);

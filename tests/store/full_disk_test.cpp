@@ -163,7 +163,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An install whose copies cannot fit is refused before its first change: the FA directory stays
 // exactly as it was, without even a manifest, and the message names the bytes needed and free.
-class FullDiskRefusalTest : public FullDiskTest {};
+class FullDiskRefusalTest : public FullDiskTest {
+ protected:
+  // The install of lib A is refused before its first change, naming at least the room its copies
+  // take (`copies_room`, beside the record's growth) and the room free.
+  void ExpectRefusedUpFront(const test::Tree& before, std::uint64_t copies_room, std::uint64_t free) {
+    const std::string& fa = fixture_->Fa();
+    const std::string refusal = store_.PlanAdd(fa, fixture_->LibA()).refusal;
+    std::string message;
+    try {
+      store_.AddLib(fa, fixture_->LibA());
+      ADD_FAILURE() << "the install went ahead";
+    } catch (const ELibOperationError& failure) {
+      ADD_FAILURE() << "refused file by file: " << failure.Message();
+    } catch (const Exception& refused) {
+      message = refused.Message();
+    }
+    EXPECT_EQ(message, refusal);
+    const std::string start = messages::Format(messages::kNoRoomForInstall, {fa, "", ""});
+    const std::string head = start.substr(0, start.find(':') + 2);
+    ASSERT_EQ(message.rfind(head, 0), 0u) << message;
+    const std::uint64_t needed = std::stoull(message.substr(head.size()));
+    EXPECT_GE(needed, copies_room);
+    EXPECT_LT(needed, copies_room + 4 * 4096) << "the record takes a few blocks at most";
+    EXPECT_NE(message.find(" " + std::to_string(free) + " "), std::string::npos) << message;
+    EXPECT_EQ(test::Differences(before, test::Snapshot(fa)), "");
+  }
+};
 
 TEST_P(FullDiskRefusalTest, AnInstallThatCannotFitIsRefusedBeforeAnyChange) {
   if (!skipped_.empty()) GTEST_SKIP() << skipped_;
@@ -176,27 +202,42 @@ TEST_P(FullDiskRefusalTest, AnInstallThatCannotFitIsRefusedBeforeAnyChange) {
   const auto free = platform::FreeSpaceOf(fa);
   ASSERT_TRUE(free.ok());
   EXPECT_EQ(*free, static_cast<std::uint64_t>(free_blocks) * static_cast<std::uint64_t>(block_size));
-  std::uint64_t needed = 0;
-  for (const auto& source : fixture_->LibA()) needed += fs::file_size(source);
-  ASSERT_GT(needed, *free);
-  const std::string message =
-      messages::Format(messages::kNoRoomForInstall, {fa, std::to_string(needed), std::to_string(*free)});
-
-  EXPECT_EQ(store_.PlanAdd(fa, fixture_->LibA()).refusal, message);
-  try {
-    store_.AddLib(fa, fixture_->LibA());
-    ADD_FAILURE() << "the install went ahead";
-  } catch (const ELibOperationError& failure) {
-    ADD_FAILURE() << "refused file by file: " << failure.Message();
-  } catch (const Exception& refused) {
-    EXPECT_EQ(refused.Message(), message);
+  std::uint64_t bytes = 0;
+  std::uint64_t blocks = 0;
+  for (const auto& source : fixture_->LibA()) {
+    bytes += fs::file_size(source);
+    blocks += (fs::file_size(source) + block_size - 1) / block_size;
   }
-  EXPECT_EQ(test::Differences(before, test::Snapshot(fa)), "");
+  ASSERT_GT(bytes, *free);
+  ExpectRefusedUpFront(before, blocks * block_size, *free);
 
   Empty();
   store_.AddLib(fa, fixture_->LibA());
   store_.UninstallLibs(fa);
   EXPECT_EQ(fixture_->DifferencesAfterCleanUninstall(), "");
+}
+
+// A lib of many small files whose bytes would fit while their blocks do not: counted by its
+// bytes alone, the install went ahead and ran out of space in its middle.
+TEST_P(FullDiskRefusalTest, FilesThatFitByTheirBytesButNotByTheirBlocksAreRefusedToo) {
+  if (!skipped_.empty()) GTEST_SKIP() << skipped_;
+  fixture_->Reset();
+  long block_size = 0;
+  FreeBlocks(&block_size);
+  std::uint64_t bytes = 0;
+  std::uint64_t blocks = 0;
+  for (const auto& source : fixture_->LibA()) {
+    bytes += fs::file_size(source);
+    blocks += (fs::file_size(source) + block_size - 1) / block_size;
+  }
+  const long left = static_cast<long>(bytes / block_size) + 1;
+  ASSERT_LT(static_cast<std::uint64_t>(left), blocks) << "the fixture's files fill their blocks";
+  Fill(left);
+  const test::Tree before = test::Snapshot(fixture_->Fa());
+  const auto free = platform::FreeSpaceOf(fixture_->Fa());
+  ASSERT_TRUE(free.ok());
+  ASSERT_LT(bytes, *free);
+  ExpectRefusedUpFront(before, blocks * block_size, *free);
 }
 
 INSTANTIATE_TEST_SUITE_P(Install, FullDiskRefusalTest,
