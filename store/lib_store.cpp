@@ -541,8 +541,15 @@ TReasonOr<std::string> TInstall::ChangeOf(const std::string& target, const std::
 // moved as it is): it is moved into the backup before it is replaced. A folder is refused as the
 // copy would refuse it, so that its place is never recorded.
 TStep TInstall::LookWhatStandsThere(TPlannedCopy& copy, bool lib_file_there) const {
-  if (const auto after = foreseen_.find(spelling_.Key(copy.target)); after != foreseen_.end()) {
-    copy.keep_original = after->second;
+  if (!foreseen_.empty()) {
+    if (const auto after = foreseen_.find(spelling_.Key(copy.target)); after != foreseen_.end()) {
+      copy.keep_original = after->second;
+      copy.free_place = true;
+      return TStep::Done();
+    }
+  } else if (case_rule_.Unlisted(BareName(copy.target))) {
+    // Nothing stood there when the install began; a file written there since stops the copy's
+    // exclusive create and is kept.
     copy.free_place = true;
     return TStep::Done();
   }
