@@ -279,16 +279,22 @@ struct TPlannedCopy {
   std::size_t item;           // its position in the source list
   const std::string* source;  // in the source list, which outlives the install
   std::string target;
-  int slot = 0;                // the slot this install gave the target; 0: recorded before
-  bool kept_original = false;  // its original was moved into the backup for it
-  bool keep_original = false;  // planned: the original there goes into the backup
-  bool keep_changed = false;   // planned: the lib's file there changed and goes to dorvane.bak\changed
+  int slot = 0;  // the slot this install gave the target; 0: recorded before
+  // Once made: why its fingerprint could not be read from the copy (kOk where it could).
+  int made_code = platform::kOk;
   // The originals in other spellings of its name that are to be moved, and after the move were
   // moved, into the backup for it.
   std::vector<std::string> kept_in_other_spellings{};
-  bool free_place = false;  // nothing stood at the target when planned, or its original goes away
-  bool cloned = false;      // the copy shares the source's blocks and needs no room
-  std::uint64_t bytes = 0;  // its size
+  // Its size: the source's when planned; once made, the size of what arrived.
+  std::uint64_t bytes = 0;
+  std::int64_t made_time = 0;   // once made: the copy's last-write time
+  bool kept_original = false;   // its original was moved into the backup for it
+  bool keep_original = false;   // planned: the original there goes into the backup
+  bool keep_changed = false;    // planned: the lib's file there changed and goes to dorvane.bak\changed
+  bool free_place = false;      // nothing stood at the target when planned, or its original goes away
+  bool cloned = false;          // the copy shares the source's blocks and needs no room
+  bool made = false;            // this copy arrived
+  bool made_read_only = false;  // once made: the copy is read-only, as the lib's file was
 
   bool KeptAny() const { return kept_original || !kept_in_other_spellings.empty(); }
 };
@@ -360,7 +366,7 @@ class TInstall {
     TStep step;
     const std::string* failed_file = nullptr;
   };
-  TCopied CopyOne(const TPlannedCopy& copy);
+  TCopied CopyOne(TPlannedCopy& copy);
 
   void Fail(std::size_t item, const std::string& target, TReason reason);
   void NoteOriginalLeft(std::size_t item);
@@ -728,12 +734,13 @@ void TInstall::RecordPlaces() {
 void TInstall::Copy() {
   TellPlan();
   arrived_.reserve(copies_.size());
-  for (const auto& copy : copies_) {
+  for (auto& copy : copies_) {
     // A stop leaves the copies not yet made as copies that failed: not recorded, originals back.
     if (progress_.Cancelled()) break;
     const auto [copied, failed_file] = CopyOne(copy);
     if (copied) {
       ++installed_;
+      copy.made = true;
       arrived_.insert(copy.target);
       continue;
     }
@@ -753,15 +760,24 @@ void TInstall::TellPlan() {
 }
 
 // One copy, which the observer hears of from its beginning to its end.
-TInstall::TCopied TInstall::CopyOne(const TPlannedCopy& copy) {
+TInstall::TCopied TInstall::CopyOne(TPlannedCopy& copy) {
   if (written_meanwhile_.count(copy.target) != 0)
     return {TReason::Store(TStoreReason::kWrittenMeanwhile), &copy.target};
   const auto step = progress_.File(copy.target, copy.bytes);
+  platform::Result<platform::FileStatus> made = platform::Status::Failure(platform::kAccessDenied);
   const auto copied = copy.free_place
-                          ? platform::CopyFileToFreePlace(*copy.source, copy.target, progress_.Watch())
-                          : platform::CopyFileTo(*copy.source, copy.target, progress_.Watch());
+                          ? platform::CopyFileToFreePlace(*copy.source, copy.target, progress_.Watch(), &made)
+                          : platform::CopyFileTo(*copy.source, copy.target, progress_.Watch(), &made);
   if (copied) {
     progress_.Whole(copy.bytes);
+    // Its fingerprint, kept until the manifest records exactly the copies that arrived.
+    if (const auto fingerprint = made ? FingerprintOf(*made) : std::nullopt) {
+      copy.bytes = fingerprint->size;
+      copy.made_time = fingerprint->time;
+      copy.made_read_only = fingerprint->read_only;
+    } else {
+      copy.made_code = made ? platform::kAccessDenied : made.code();
+    }
     return {TStep::Done()};
   }
   // A source that could not be read is named itself, not the place it was to go to.
@@ -816,22 +832,23 @@ void TInstall::NoteFingerprints() {
     const bool came = arrived_.count(copy.target) != 0;
     const auto before = noted_before_.find(key);
     if (!came && before == noted_before_.end()) continue;
-    const auto left = platform::StatusOf(copy.target);
     if (!came) {
+      const auto left = platform::StatusOf(copy.target);
       if (left && DescribeChange(before->second, *left).empty()) {
         fingerprints_.Put(copy.target, before->second);
         noted_new = true;
       }
       continue;
     }
-    const auto fingerprint = left ? FingerprintOf(*left) : std::nullopt;
-    if (!fingerprint) {
+    // Another copy of the list to the same place made what stands there, and notes it.
+    if (!copy.made) continue;
+    // Taken from the copy itself, not from a look at its place.
+    if (copy.made_code != platform::kOk) {
       failed_[copy.item] = std::make_unique<TFileFailure>(
-          TFileFailure{TFileFailure::Kind::kFingerprint, copy.target,
-                       TReason::System(left ? platform::kAccessDenied : left.code())});
+          TFileFailure{TFileFailure::Kind::kFingerprint, copy.target, TReason::System(copy.made_code)});
       continue;
     }
-    fingerprints_.Put(copy.target, *fingerprint);
+    fingerprints_.Put(copy.target, TFingerprint{copy.bytes, copy.made_time, copy.made_read_only});
     noted_new = true;
   }
   if (noted_new) fingerprints_.Save(fa_directory_);

@@ -20,6 +20,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/path.h"
+#include "platform/posix/attributes.h"
 #include "platform/posix/descriptors.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/fd.h"
@@ -223,7 +224,8 @@ class ContentCopy {
 // is removed again. Like the Windows copy, it is not flushed to the disk: an install of thousands of
 // files would wait on the disk for each. Without `replace`, only the copy in place is made, and
 // whatever stands at the target refuses it.
-CopyStatus Copy(const std::string& source, const std::string& target, bool replace, CopyWatch* watch) {
+CopyStatus Copy(const std::string& source, const std::string& target, bool replace, CopyWatch* watch,
+                Result<FileStatus>* arrived) {
   using Side = CopyStatus::Side;
   const auto on_source = [](int code) { return CopyStatus::Failure(code, Side::kSource); };
   const auto on_target = [](int code) { return CopyStatus::Failure(code, Side::kTarget); };
@@ -277,26 +279,36 @@ CopyStatus Copy(const std::string& source, const std::string& target, bool repla
   // The time comes last: every write before it would move it.
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
   if (::fchmod(to, info.st_mode & 07777) != 0 || ::futimens(to, times) != 0) return fail(MapErrno(errno));
+  // What arrived, from the copy itself: its place may hold another program's file by the time a
+  // look at the path comes. Read after the time was set, as the file is left.
+  struct stat made {};
+  const bool made_read = arrived != nullptr && ::fstat(to, &made) == 0;
+  const int made_error = errno;
   // Network and some other file systems report a failed write only when the file is closed.
   open = false;
   if (const int code = fds.CloseNow(to); code != kOk) return fail(code);
   if (!temporary.empty() && ::rename(temporary.c_str(), target.c_str()) != 0)
     return fail(MapErrno(errno, target));
+  if (arrived != nullptr)
+    *arrived =
+        made_read ? Result<FileStatus>(posix::StatusFromStat(made)) : Status::Failure(MapErrno(made_error));
   return CopyStatus();
 }
 
 }  // namespace
 
-CopyStatus CopyFileTo(const std::string& source, const std::string& target, CopyWatch* watch) {
+CopyStatus CopyFileTo(const std::string& source, const std::string& target, CopyWatch* watch,
+                      Result<FileStatus>* arrived) {
   if (const int code = fault::Injected(fault::Call::kCopy); code != kOk)
     return CopyStatus::Failure(code, CopyStatus::Side::kTarget);
-  return Copy(source, target, /*replace=*/true, watch);
+  return Copy(source, target, /*replace=*/true, watch, arrived);
 }
 
-CopyStatus CopyFileToFreePlace(const std::string& source, const std::string& target, CopyWatch* watch) {
+CopyStatus CopyFileToFreePlace(const std::string& source, const std::string& target, CopyWatch* watch,
+                               Result<FileStatus>* arrived) {
   if (const int code = fault::Injected(fault::Call::kCopy); code != kOk)
     return CopyStatus::Failure(code, CopyStatus::Side::kTarget);
-  return Copy(source, target, /*replace=*/false, watch);
+  return Copy(source, target, /*replace=*/false, watch, arrived);
 }
 
 }  // namespace platform

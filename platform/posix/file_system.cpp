@@ -91,6 +91,10 @@ Result<FileStatus> StatusOf(const std::string& path) {
   if (const int code = fault::Injected(fault::Call::kStatus); code != kOk) return Status::Failure(code);
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return Status::Failure(MapErrno(errno, path));
+  return posix::StatusFromStat(info);
+}
+
+FileStatus posix::StatusFromStat(const struct stat& info) {
   FileStatus status;
   if (S_ISREG(info.st_mode)) {
     status.kind = FileStatus::Kind::kFile;
