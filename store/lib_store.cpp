@@ -367,6 +367,7 @@ class TInstall {
     const std::string* failed_file = nullptr;
   };
   TCopied CopyOne(TPlannedCopy& copy);
+  bool Arrived(const TPlannedCopy& copy) const;
 
   void Fail(std::size_t item, const std::string& target, TReason reason);
   void NoteOriginalLeft(std::size_t item);
@@ -403,8 +404,10 @@ class TInstall {
   std::map<std::string, bool> foreseen_;
   bool records_new_ = false;
   TMovesNotYetRecorded moved_;
-  // The targets of the copies that arrived; they stand in `copies_`, which no longer changes.
-  std::unordered_set<std::string_view> arrived_;
+  // Of the places whose copy did not arrive, those that another copy of the list did fill; they
+  // stand in `copies_`, which no longer changes. Each copy knows whether it arrived itself, so
+  // this holds only where some copy failed.
+  std::unordered_set<std::string_view> filled_by_another_;
   // A place planned free is taken only while it is free: a file that another program wrote there
   // since (a game that re-creates its settings at once) is kept, and nothing replaces it.
   std::set<std::string> written_meanwhile_;
@@ -733,7 +736,6 @@ void TInstall::RecordPlaces() {
 
 void TInstall::Copy() {
   TellPlan();
-  arrived_.reserve(copies_.size());
   for (auto& copy : copies_) {
     // A stop leaves the copies not yet made as copies that failed: not recorded, originals back.
     if (progress_.Cancelled()) break;
@@ -741,7 +743,6 @@ void TInstall::Copy() {
     if (copied) {
       ++installed_;
       copy.made = true;
-      arrived_.insert(copy.target);
       continue;
     }
     const bool written_meanwhile = copied.Failure().Is(TStoreReason::kWrittenMeanwhile);
@@ -750,6 +751,21 @@ void TInstall::Copy() {
     if (written_meanwhile) written_meanwhile_.insert(copy.target);
     Fail(copy.item, *failed_file, copied.Failure());
   }
+  // Where every copy arrived, no place was missed; a stop leaves the copies not tried as missed.
+  if (installed_ == copies_.size()) return;
+  std::unordered_set<std::string_view> missed;
+  for (const auto& copy : copies_) {
+    if (!copy.made) missed.insert(copy.target);
+  }
+  for (const auto& copy : copies_) {
+    if (copy.made && missed.count(copy.target) != 0) filled_by_another_.insert(copy.target);
+  }
+}
+
+// Whether a copy of the list to this copy's place arrived: a later one to the same place may fill
+// it where this one failed, and an earlier one may have filled it before.
+bool TInstall::Arrived(const TPlannedCopy& copy) const {
+  return copy.made || filled_by_another_.count(copy.target) != 0;
 }
 
 void TInstall::TellPlan() {
@@ -794,7 +810,7 @@ TInstall::TCopied TInstall::CopyOne(TPlannedCopy& copy) {
 // recorded and the original waits: the next uninstall deletes the part and puts the original back.
 void TInstall::ForgetFailedPlaces() {
   for (const auto& copy : copies_) {
-    if (arrived_.count(copy.target) != 0 || copy.slot == 0) continue;
+    if (Arrived(copy) || copy.slot == 0) continue;
     // The other program's file is none of the lib's: its place is recorded no more, and the
     // original waits in the backup, since its place is taken.
     if (written_meanwhile_.count(copy.target) != 0) {
@@ -829,7 +845,7 @@ void TInstall::NoteFingerprints() {
   for (const auto& copy : copies_) {
     const std::string key = spelling_.Key(copy.target);
     if (key == manifest_key_) continue;
-    const bool came = arrived_.count(copy.target) != 0;
+    const bool came = Arrived(copy);
     const auto before = noted_before_.find(key);
     if (!came && before == noted_before_.end()) continue;
     if (!came) {
