@@ -89,7 +89,13 @@ class [[nodiscard]] CopyStatus {
   Side side_ = Side::kTarget;
 };
 
-CopyStatus CopyFileTo(const std::string& source, const std::string& target, CopyWatch* watch = nullptr);
+// With `arrived`, a copy that is made also tells what it made, as StatusOf tells it of the target:
+// the POSIX copy reads it from the copy's own descriptor before letting go of it, so that neither
+// a second look at the path nor a file that another program put there since answers. Windows:
+// StatusOf(target) once the copy is made. Set only where the copy succeeds; where the status
+// cannot be read then, it holds that failure and the copy still succeeds.
+CopyStatus CopyFileTo(const std::string& source, const std::string& target, CopyWatch* watch = nullptr,
+                      Result<FileStatus>* arrived = nullptr);
 
 // The size in bytes of the file at a path, links followed. Fails with the system's code; only for
 // showing how far an operation has come, so it is no call that the fault seam counts.
@@ -101,7 +107,7 @@ Result<std::uint64_t> FileSizeOf(const std::string& path);
 //
 // Windows: CopyFileA(source, target, TRUE).
 CopyStatus CopyFileToFreePlace(const std::string& source, const std::string& target,
-                               CopyWatch* watch = nullptr);
+                               CopyWatch* watch = nullptr, Result<FileStatus>* arrived = nullptr);
 
 // Removes what a copy to `target`, or a safe write of it, leaves beside the target when it is cut
 // off by a crash or a power cut: the temporary file that stands in for the target until it is

@@ -31,6 +31,16 @@ TWindowsCaseRule::TWindowsCaseRule(const std::string& fa_directory, bool case_co
     if (next.code() == platform::kNoMoreFiles) break;
     if (!next) throw EInOutError(next.code());
   }
+  listed_ = true;
+}
+
+bool TWindowsCaseRule::Unlisted(std::string_view name) const {
+  if (!listed_ || platform::IsLeftoverName(name)) return false;
+  const auto [first, last] = names_.equal_range(FoldedName(name));
+  for (auto it = first; it != last; ++it) {
+    if (it->second == name) return false;
+  }
+  return true;
 }
 
 std::vector<TCasePair> CasePairs(const std::vector<std::string>& source_list) {

@@ -39,6 +39,10 @@ class TWindowsCaseRule {
   // characters `bare_name` views (the end of the source path) must last as long as the rule.
   std::optional<TReason> SameNameAsEarlier(std::string_view bare_name);
 
+  // True where the FA directory's names were read when the install began and none of them was
+  // `name` exactly: nothing stood at that place then. A name like a writer's temporary file is
+  // never taken as unlisted, since those are not kept.
+  bool Unlisted(std::string_view name) const;
   // The originals beside a target, in the other spellings of its name, that an install keeps in
   // the backup: each entry of the FA directory whose name differs from the target's only in case,
   // and that no path of the manifest records (a lib's own file stays where it is).
@@ -53,6 +57,7 @@ class TWindowsCaseRule {
  private:
   std::string fa_directory_;
   bool applies_ = false;
+  bool listed_ = false;  // the names were read whole
   // The FA directory's names by their folded key, as it stood when the install began.
   std::multimap<std::string, std::string> names_;
   // The lib's names so far, by the hash of their folded key. The names stay where the caller keeps

@@ -279,16 +279,22 @@ struct TPlannedCopy {
   std::size_t item;           // its position in the source list
   const std::string* source;  // in the source list, which outlives the install
   std::string target;
-  int slot = 0;                // the slot this install gave the target; 0: recorded before
-  bool kept_original = false;  // its original was moved into the backup for it
-  bool keep_original = false;  // planned: the original there goes into the backup
-  bool keep_changed = false;   // planned: the lib's file there changed and goes to dorvane.bak\changed
+  int slot = 0;  // the slot this install gave the target; 0: recorded before
+  // Once made: why its fingerprint could not be read from the copy (kOk where it could).
+  int made_code = platform::kOk;
   // The originals in other spellings of its name that are to be moved, and after the move were
   // moved, into the backup for it.
   std::vector<std::string> kept_in_other_spellings{};
-  bool free_place = false;  // nothing stood at the target when planned, or its original goes away
-  bool cloned = false;      // the copy shares the source's blocks and needs no room
-  std::uint64_t bytes = 0;  // its size
+  // Its size: the source's when planned; once made, the size of what arrived.
+  std::uint64_t bytes = 0;
+  std::int64_t made_time = 0;   // once made: the copy's last-write time
+  bool kept_original = false;   // its original was moved into the backup for it
+  bool keep_original = false;   // planned: the original there goes into the backup
+  bool keep_changed = false;    // planned: the lib's file there changed and goes to dorvane.bak\changed
+  bool free_place = false;      // nothing stood at the target when planned, or its original goes away
+  bool cloned = false;          // the copy shares the source's blocks and needs no room
+  bool made = false;            // this copy arrived
+  bool made_read_only = false;  // once made: the copy is read-only, as the lib's file was
 
   bool KeptAny() const { return kept_original || !kept_in_other_spellings.empty(); }
 };
@@ -360,7 +366,8 @@ class TInstall {
     TStep step;
     const std::string* failed_file = nullptr;
   };
-  TCopied CopyOne(const TPlannedCopy& copy);
+  TCopied CopyOne(TPlannedCopy& copy);
+  bool Arrived(const TPlannedCopy& copy) const;
 
   void Fail(std::size_t item, const std::string& target, TReason reason);
   void NoteOriginalLeft(std::size_t item);
@@ -399,8 +406,10 @@ class TInstall {
   std::map<std::string, bool> foreseen_;
   bool records_new_ = false;
   TMovesNotYetRecorded moved_;
-  // The targets of the copies that arrived; they stand in `copies_`, which no longer changes.
-  std::unordered_set<std::string_view> arrived_;
+  // Of the places whose copy did not arrive, those that another copy of the list did fill; they
+  // stand in `copies_`, which no longer changes. Each copy knows whether it arrived itself, so
+  // this holds only where some copy failed.
+  std::unordered_set<std::string_view> filled_by_another_;
   // A place planned free is taken only while it is free: a file that another program wrote there
   // since (a game that re-creates its settings at once) is kept, and nothing replaces it.
   std::set<std::string> written_meanwhile_;
@@ -543,8 +552,15 @@ TReasonOr<std::string> TInstall::ChangeOf(const std::string& target, const std::
 // moved as it is): it is moved into the backup before it is replaced. A folder is refused as the
 // copy would refuse it, so that its place is never recorded.
 TStep TInstall::LookWhatStandsThere(TPlannedCopy& copy, bool lib_file_there) const {
-  if (const auto after = foreseen_.find(spelling_.Key(copy.target)); after != foreseen_.end()) {
-    copy.keep_original = after->second;
+  if (!foreseen_.empty()) {
+    if (const auto after = foreseen_.find(spelling_.Key(copy.target)); after != foreseen_.end()) {
+      copy.keep_original = after->second;
+      copy.free_place = true;
+      return TStep::Done();
+    }
+  } else if (case_rule_.Unlisted(BareName(copy.target))) {
+    // Nothing stood there when the install began; a file written there since stops the copy's
+    // exclusive create and is kept.
     copy.free_place = true;
     return TStep::Done();
   }
@@ -729,14 +745,13 @@ void TInstall::RecordPlaces() {
 
 void TInstall::Copy() {
   TellPlan();
-  arrived_.reserve(copies_.size());
-  for (const auto& copy : copies_) {
+  for (auto& copy : copies_) {
     // A stop leaves the copies not yet made as copies that failed: not recorded, originals back.
     if (progress_.Cancelled()) break;
     const auto [copied, failed_file] = CopyOne(copy);
     if (copied) {
       ++installed_;
-      arrived_.insert(copy.target);
+      copy.made = true;
       continue;
     }
     const bool written_meanwhile = copied.Failure().Is(TStoreReason::kWrittenMeanwhile);
@@ -745,6 +760,21 @@ void TInstall::Copy() {
     if (written_meanwhile) written_meanwhile_.insert(copy.target);
     Fail(copy.item, *failed_file, copied.Failure());
   }
+  // Where every copy arrived, no place was missed; a stop leaves the copies not tried as missed.
+  if (installed_ == copies_.size()) return;
+  std::unordered_set<std::string_view> missed;
+  for (const auto& copy : copies_) {
+    if (!copy.made) missed.insert(copy.target);
+  }
+  for (const auto& copy : copies_) {
+    if (copy.made && missed.count(copy.target) != 0) filled_by_another_.insert(copy.target);
+  }
+}
+
+// Whether a copy of the list to this copy's place arrived: a later one to the same place may fill
+// it where this one failed, and an earlier one may have filled it before.
+bool TInstall::Arrived(const TPlannedCopy& copy) const {
+  return copy.made || filled_by_another_.count(copy.target) != 0;
 }
 
 void TInstall::TellPlan() {
@@ -755,15 +785,24 @@ void TInstall::TellPlan() {
 }
 
 // One copy, which the observer hears of from its beginning to its end.
-TInstall::TCopied TInstall::CopyOne(const TPlannedCopy& copy) {
+TInstall::TCopied TInstall::CopyOne(TPlannedCopy& copy) {
   if (written_meanwhile_.count(copy.target) != 0)
     return {TReason::Store(TStoreReason::kWrittenMeanwhile), &copy.target};
   const auto step = progress_.File(copy.target, copy.bytes);
+  platform::Result<platform::FileStatus> made = platform::Status::Failure(platform::kAccessDenied);
   const auto copied = copy.free_place
-                          ? platform::CopyFileToFreePlace(*copy.source, copy.target, progress_.Watch())
-                          : platform::CopyFileTo(*copy.source, copy.target, progress_.Watch());
+                          ? platform::CopyFileToFreePlace(*copy.source, copy.target, progress_.Watch(), &made)
+                          : platform::CopyFileTo(*copy.source, copy.target, progress_.Watch(), &made);
   if (copied) {
     progress_.Whole(copy.bytes);
+    // Its fingerprint, kept until the manifest records exactly the copies that arrived.
+    if (const auto fingerprint = made ? FingerprintOf(*made) : std::nullopt) {
+      copy.bytes = fingerprint->size;
+      copy.made_time = fingerprint->time;
+      copy.made_read_only = fingerprint->read_only;
+    } else {
+      copy.made_code = made ? platform::kAccessDenied : made.code();
+    }
     return {TStep::Done()};
   }
   // A source that could not be read is named itself, not the place it was to go to.
@@ -780,7 +819,7 @@ TInstall::TCopied TInstall::CopyOne(const TPlannedCopy& copy) {
 // recorded and the original waits: the next uninstall deletes the part and puts the original back.
 void TInstall::ForgetFailedPlaces() {
   for (const auto& copy : copies_) {
-    if (arrived_.count(copy.target) != 0 || copy.slot == 0) continue;
+    if (Arrived(copy) || copy.slot == 0) continue;
     // The other program's file is none of the lib's: its place is recorded no more, and the
     // original waits in the backup, since its place is taken.
     if (written_meanwhile_.count(copy.target) != 0) {
@@ -815,25 +854,26 @@ void TInstall::NoteFingerprints() {
   for (const auto& copy : copies_) {
     const std::string key = spelling_.Key(copy.target);
     if (key == manifest_key_) continue;
-    const bool came = arrived_.count(copy.target) != 0;
+    const bool came = Arrived(copy);
     const auto before = noted_before_.find(key);
     if (!came && before == noted_before_.end()) continue;
-    const auto left = platform::StatusOf(copy.target);
     if (!came) {
+      const auto left = platform::StatusOf(copy.target);
       if (left && DescribeChange(before->second, *left).empty()) {
         fingerprints_.Put(copy.target, before->second);
         noted_new = true;
       }
       continue;
     }
-    const auto fingerprint = left ? FingerprintOf(*left) : std::nullopt;
-    if (!fingerprint) {
+    // Another copy of the list to the same place made what stands there, and notes it.
+    if (!copy.made) continue;
+    // Taken from the copy itself, not from a look at its place.
+    if (copy.made_code != platform::kOk) {
       failed_[copy.item] = std::make_unique<TFileFailure>(
-          TFileFailure{TFileFailure::Kind::kFingerprint, copy.target,
-                       TReason::System(left ? platform::kAccessDenied : left.code())});
+          TFileFailure{TFileFailure::Kind::kFingerprint, copy.target, TReason::System(copy.made_code)});
       continue;
     }
-    fingerprints_.Put(copy.target, *fingerprint);
+    fingerprints_.Put(copy.target, TFingerprint{copy.bytes, copy.made_time, copy.made_read_only});
     noted_new = true;
   }
   if (noted_new) fingerprints_.Save(fa_directory_);

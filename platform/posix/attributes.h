@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace platform::posix {
 
 // The Windows attribute flags of a directory entry: `name` is its own name, `info` what stat found
@@ -15,5 +17,8 @@ unsigned AttributesFromStat(std::string_view name, const struct stat* info);
 // True when the owner may not write the file: the Windows read-only attribute. It is checked by
 // hand so that the rule also holds for root, who may write anything.
 bool IsReadOnlyMode(unsigned mode);
+
+// What StatusOf tells of an entry that lstat (or fstat, for an open file) found.
+FileStatus StatusFromStat(const struct stat& info);
 
 }  // namespace platform::posix

@@ -14,12 +14,14 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
 
 #include "platform/fault_injection.h"
 #include "platform/path.h"
+#include "platform/posix/attributes.h"
 #include "platform/posix/descriptors.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/fd.h"
@@ -216,6 +218,36 @@ class ContentCopy {
   std::size_t buffer_size_ = 0;
 };
 
+// The process's file mode creation mask, read once from what Linux tells of the process (4.7 and
+// later); none where it cannot be read. Nothing in these programs changes it.
+std::optional<mode_t> CreationMask() {
+  static const std::optional<mode_t> mask = []() -> std::optional<mode_t> {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (status == nullptr) return std::nullopt;
+    std::optional<mode_t> found;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      unsigned value = 0;
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        found = static_cast<mode_t>(value);
+        break;
+      }
+    }
+    std::fclose(status);
+    return found;
+  }();
+  return mask;
+}
+
+// Whether a copy is made with the source's permission bits at once, which spares changing them
+// afterwards: where the mask leaves them whole, and the owner may write (a file system that checks
+// each write, as NFS does, would refuse the copy's own writes to a file made read-only). Otherwise
+// the copy is made for its owner alone and given the source's bits once its bytes are in.
+bool MadeWithMode(mode_t mode) {
+  const auto mask = CreationMask();
+  return mask && (mode & 07000) == 0 && (mode & S_IWUSR) != 0 && (mode & *mask) == 0;
+}
+
 // Where a file stands at the target, the copy goes to a temporary file beside it, which is renamed
 // over the target only once it is whole: a copy that fails (a full disk) leaves the earlier file as
 // it was, and a symbolic link at the target is replaced, never written through. Where nothing
@@ -223,7 +255,8 @@ class ContentCopy {
 // is removed again. Like the Windows copy, it is not flushed to the disk: an install of thousands of
 // files would wait on the disk for each. Without `replace`, only the copy in place is made, and
 // whatever stands at the target refuses it.
-CopyStatus Copy(const std::string& source, const std::string& target, bool replace, CopyWatch* watch) {
+CopyStatus Copy(const std::string& source, const std::string& target, bool replace, CopyWatch* watch,
+                Result<FileStatus>* arrived) {
   using Side = CopyStatus::Side;
   const auto on_source = [](int code) { return CopyStatus::Failure(code, Side::kSource); };
   const auto on_target = [](int code) { return CopyStatus::Failure(code, Side::kTarget); };
@@ -242,9 +275,12 @@ CopyStatus Copy(const std::string& source, const std::string& target, bool repla
   }
 
   constexpr int kNew = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+  const mode_t mode = info.st_mode & 07777;
+  const bool made_with_mode = MadeWithMode(mode);
+  const mode_t new_mode = made_with_mode ? mode : 0600;
   int to = -1;
   if (found == posix::Found::kNothing) {
-    to = fds.Keep(posix::OpenFd(target, kNew, 0600));
+    to = fds.Keep(posix::OpenFd(target, kNew, new_mode));
     if (to < 0 && errno != EEXIST) return on_target(MapErrno(errno, target));
     if (to < 0 && !replace) return on_target(kFileExists);
     // Something came to stand there meanwhile: it is held and replaced like any earlier file.
@@ -255,11 +291,11 @@ CopyStatus Copy(const std::string& source, const std::string& target, bool repla
   std::string temporary;
   if (to < 0) {
     temporary = TemporaryPathBeside(target);
-    to = fds.Keep(posix::OpenFd(temporary, kNew, 0600));
+    to = fds.Keep(posix::OpenFd(temporary, kNew, new_mode));
     if (to < 0 && errno == EEXIST) {
       // A stale one, left by a crash: it is replaced, whatever it is (never followed, if a link).
       if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return on_target(MapErrno(errno, temporary));
-      to = fds.Keep(posix::OpenFd(temporary, kNew, 0600));
+      to = fds.Keep(posix::OpenFd(temporary, kNew, new_mode));
     }
     if (to < 0) return on_target(MapErrno(errno, target));
   }
@@ -276,27 +312,38 @@ CopyStatus Copy(const std::string& source, const std::string& target, bool repla
     return fail(code, content.FailedOnSource() ? Side::kSource : Side::kTarget);
   // The time comes last: every write before it would move it.
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
-  if (::fchmod(to, info.st_mode & 07777) != 0 || ::futimens(to, times) != 0) return fail(MapErrno(errno));
+  if ((!made_with_mode && ::fchmod(to, mode) != 0) || ::futimens(to, times) != 0)
+    return fail(MapErrno(errno));
+  // What arrived, from the copy itself: its place may hold another program's file by the time a
+  // look at the path comes. Read after the time was set, as the file is left.
+  struct stat made {};
+  const bool made_read = arrived != nullptr && ::fstat(to, &made) == 0;
+  const int made_error = errno;
   // Network and some other file systems report a failed write only when the file is closed.
   open = false;
   if (const int code = fds.CloseNow(to); code != kOk) return fail(code);
   if (!temporary.empty() && ::rename(temporary.c_str(), target.c_str()) != 0)
     return fail(MapErrno(errno, target));
+  if (arrived != nullptr)
+    *arrived =
+        made_read ? Result<FileStatus>(posix::StatusFromStat(made)) : Status::Failure(MapErrno(made_error));
   return CopyStatus();
 }
 
 }  // namespace
 
-CopyStatus CopyFileTo(const std::string& source, const std::string& target, CopyWatch* watch) {
+CopyStatus CopyFileTo(const std::string& source, const std::string& target, CopyWatch* watch,
+                      Result<FileStatus>* arrived) {
   if (const int code = fault::Injected(fault::Call::kCopy); code != kOk)
     return CopyStatus::Failure(code, CopyStatus::Side::kTarget);
-  return Copy(source, target, /*replace=*/true, watch);
+  return Copy(source, target, /*replace=*/true, watch, arrived);
 }
 
-CopyStatus CopyFileToFreePlace(const std::string& source, const std::string& target, CopyWatch* watch) {
+CopyStatus CopyFileToFreePlace(const std::string& source, const std::string& target, CopyWatch* watch,
+                               Result<FileStatus>* arrived) {
   if (const int code = fault::Injected(fault::Call::kCopy); code != kOk)
     return CopyStatus::Failure(code, CopyStatus::Side::kTarget);
-  return Copy(source, target, /*replace=*/false, watch);
+  return Copy(source, target, /*replace=*/false, watch, arrived);
 }
 
 }  // namespace platform

@@ -72,16 +72,18 @@ Result<unsigned> AttributesOf(const std::string& path) {
   if (const int code = fault::Injected(fault::Call::kAttributes); code != kOk) return Status::Failure(code);
   const std::string name = FileNameOf(path);
   struct stat link {};
-  const bool is_link = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  // Where the entry itself cannot be looked at, its target cannot either; and an entry that is no
+  // link is what it shows. Only a link is looked at a second time, through it.
+  if (::lstat(path.c_str(), &link) != 0) return Status::Failure(MapErrno(errno, path));
+  if (!S_ISLNK(link.st_mode)) return posix::AttributesFromStat(name, &link);
   // Windows never combines "normal" with another flag.
   auto linked = [&](unsigned flags) {
-    if (!is_link) return flags;
     return flags == attributes::kNormal ? attributes::kReparsePoint : flags | attributes::kReparsePoint;
   };
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) return linked(posix::AttributesFromStat(name, &info));
   const int error = errno;
-  if (error == ENOENT && is_link) return linked(posix::AttributesFromStat(name, nullptr));
+  if (error == ENOENT) return linked(posix::AttributesFromStat(name, nullptr));
   return Status::Failure(MapErrno(error, path));
 }
 
@@ -89,6 +91,10 @@ Result<FileStatus> StatusOf(const std::string& path) {
   if (const int code = fault::Injected(fault::Call::kStatus); code != kOk) return Status::Failure(code);
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return Status::Failure(MapErrno(errno, path));
+  return posix::StatusFromStat(info);
+}
+
+FileStatus posix::StatusFromStat(const struct stat& info) {
   FileStatus status;
   if (S_ISREG(info.st_mode)) {
     status.kind = FileStatus::Kind::kFile;

@@ -44,7 +44,8 @@ bool CopyWouldBeRefused(const std::string& source, const std::string& target) {
 // The copy is one step: Wine's CopyFileExA never calls a progress routine, so a watch that only
 // real Windows would call could not be tested here. A watch hears nothing, and an operation is
 // stopped between files.
-CopyStatus CopyFileTo(const std::string& source, const std::string& target, CopyWatch*) {
+CopyStatus CopyFileTo(const std::string& source, const std::string& target, CopyWatch*,
+                      Result<FileStatus>* arrived) {
   using Side = CopyStatus::Side;
   if (const int code = fault::Injected(fault::Call::kCopy); code != kOk)
     return CopyStatus::Failure(code, Side::kTarget);
@@ -58,12 +59,14 @@ CopyStatus CopyFileTo(const std::string& source, const std::string& target, Copy
     outcome = CopyStatus::Failure(win32::LastErrorCode(), Side::kTarget);
   }
   ::CloseHandle(held);
+  if (outcome && arrived != nullptr) *arrived = StatusOf(target);
   return outcome;
 }
 
 // With the last argument true the copy creates the target anew and fails with ERROR_FILE_EXISTS
 // where any entry stands, so neither the attribute rules above nor a replacement can apply.
-CopyStatus CopyFileToFreePlace(const std::string& source, const std::string& target, CopyWatch*) {
+CopyStatus CopyFileToFreePlace(const std::string& source, const std::string& target, CopyWatch*,
+                               Result<FileStatus>* arrived) {
   using Side = CopyStatus::Side;
   if (const int code = fault::Injected(fault::Call::kCopy); code != kOk)
     return CopyStatus::Failure(code, Side::kTarget);
@@ -76,6 +79,7 @@ CopyStatus CopyFileToFreePlace(const std::string& source, const std::string& tar
     outcome = CopyStatus::Failure(code == kAlreadyExists ? kFileExists : code, Side::kTarget);
   }
   ::CloseHandle(held);
+  if (outcome && arrived != nullptr) *arrived = StatusOf(target);
   return outcome;
 }
 

@@ -82,6 +82,37 @@ TEST_F(CopyContractTest, AReadOnlySourceGivesAReadOnlyCopyOfItsBytes) {
   EXPECT_EQ(test::ReadBytes(source), bytes);
 }
 
+// What a copy tells of the file it made is what a look at the target finds afterwards: into a free
+// place and over an earlier file, of a writable and of a read-only source.
+TEST_F(CopyContractTest, ACopyTellsWhatItMadeAsTheTargetsStatusShowsIt) {
+  const std::string writable = Write("writable.bin", Patterned(5000));
+  const std::string read_only = Write("read-only.bin", Patterned(300));
+  test::SetReadOnly(read_only, true);
+  const std::string earlier = Write("earlier.bin", "an earlier, different file");
+  struct Case {
+    const char* name;
+    const std::string& source;
+    std::string target;
+    bool free_place;
+  };
+  const Case cases[] = {{"a free place", writable, PathOf("fresh.bin"), true},
+                        {"over an earlier file", writable, earlier, false},
+                        {"a read-only source", read_only, PathOf("fresh-read-only.bin"), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::Result<platform::FileStatus> made = platform::Status::Failure(platform::kGeneralFailure);
+    const auto copied = c.free_place ? platform::CopyFileToFreePlace(c.source, c.target, nullptr, &made)
+                                     : platform::CopyFileTo(c.source, c.target, nullptr, &made);
+    ASSERT_TRUE(copied.ok());
+    ASSERT_TRUE(made.ok()) << made.code();
+    const auto found = platform::StatusOf(c.target);
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(*made, *found);
+    EXPECT_EQ(made->kind, platform::FileStatus::Kind::kFile);
+    EXPECT_EQ(made->read_only, &c.source == &read_only);
+  }
+}
+
 TEST_F(CopyContractTest, ACopyOntoItsOwnSourceChangesNothing) {
   const std::string bytes = Patterned(5000);
   const std::string path = Write("self.bin", bytes);

@@ -216,6 +216,8 @@ TEST_P(CopyRouteTest, EveryKindOfFileArrivesWholeWithItsModeAndTime) {
       {"sparse.bin", 9 * kMiB, {{kMiB, Patterned(70000, 2)}, {5 * kMiB + 3, Patterned(4096, 3)}}, 0640},
       {"hole-only.bin", 4 * kMiB, {}, 0600},
       {"read-only.txt", 10, {{0, "read only!"}}, 0444},
+      // Bits that the usual creation mask (022) takes away, which the copy gives back.
+      {"shared.cfg", 7, {{0, "shared!"}}, 0666},
   };
   const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
   for (const auto& fixture : fixtures) {

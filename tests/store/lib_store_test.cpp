@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/path_style.h"
 #include "platform/system_text.h"
 #include "platform/volume.h"
@@ -178,6 +179,28 @@ TEST_F(LibStoreTest, AFailedCopyIsReportedAndNotRecorded) {
             "2 Dateien konnten nicht kopiert werden, zuerst " + game_file + ": Dateizugriff verweigert");
   EXPECT_EQ(test::ReadBytes(game_file), "original");
   EXPECT_EQ(ManifestBytes(), Lines({Fa("kept.dll"), Fa("c.dll")}));
+}
+
+// Two items of one list on the same place, where FA's own file stands, one of whose copies fails
+// (its source is a folder): the copy that arrived keeps the place recorded and the original waits
+// in the backup as for any installed file, whichever of the two came first; the uninstall then
+// puts the original back.
+TEST_F(LibStoreTest, APlaceThatOneOfTwoCopiesFilledStaysRecorded) {
+  const std::string folder = MakeDir("other") + test::Sep() + "a.dll";
+  ASSERT_TRUE(platform::MakeDirectory(folder).ok());
+  const std::string file = Lib("a.dll", "the lib's");
+  for (const bool folder_first : {true, false}) {
+    SCOPED_TRACE(folder_first ? "the failing copy first" : "the failing copy second");
+    test::WriteBytes(Fa("a.dll"), "FA's own");
+    const Paths list = folder_first ? Paths{folder, file} : Paths{file, folder};
+    const auto error = Reported([&] { store_.AddLib(fa_, list); });
+    EXPECT_EQ(error.Message(),
+              "1 Datei konnte nicht kopiert werden: " + folder + ": Dateizugriff verweigert");
+    EXPECT_EQ(ManifestBytes(), Lines({Fa("a.dll")}));
+    EXPECT_EQ(test::ReadBytes(Fa("a.dll")), "the lib's");
+    store_.UninstallLibs(fa_);
+    EXPECT_EQ(test::ReadBytes(Fa("a.dll")), "FA's own");
+  }
 }
 
 TEST_F(LibStoreTest, AFailedCopyOfARecordedPathKeepsItsRecord) {
