@@ -308,7 +308,7 @@ int TCompanion::Run(const std::vector<std::string>& given) {
       ~TClearAtEnd() { line.Clear(); }
     } clear_at_end{progress_};
     if (dry_run) {
-      if (dry_run::Run(*this, name, directories, SourceList)) FoundDifferences();
+      if (dry_run::Run(*this, name, directories, LibFiles)) FoundDifferences();
       return;
     }
     command->run(*this, directories);

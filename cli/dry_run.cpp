@@ -61,13 +61,14 @@ void PrintPlan(std::ostream& out, const TPlan& plan) {
 }
 
 bool Run(TCompanion& companion, const std::string& command, const std::vector<std::string>& directories,
-         std::vector<std::string> (*source_list)(const std::string& lib_directory)) {
+         std::vector<std::string> (*lib_files)(const std::string& fa_directory,
+                                               const std::string& lib_directory)) {
   TLibStore& store = companion.Store();
   TPlan plan;
   if (command == "add") {
-    plan = store.PlanAdd(directories[0], source_list(directories[1]));
+    plan = store.PlanAdd(directories[0], lib_files(directories[0], directories[1]));
   } else if (command == "change") {
-    plan = store.PlanChange(directories[0], source_list(directories[1]));
+    plan = store.PlanChange(directories[0], lib_files(directories[0], directories[1]));
   } else {
     plan = store.PlanUninstall(directories[0],
                                companion.OptionGiven() ? TChangedFiles::kDelete : TChangedFiles::kKeep);

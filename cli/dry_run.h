@@ -25,8 +25,10 @@ bool Taken(const std::string& command, std::vector<std::string>& arguments);
 void PrintPlan(std::ostream& out, const TPlan& plan);
 
 // Prints the plan of the command on the companion's report stream; true when a step is known to
-// fail.
+// fail. `lib_files` gives the files of the lib folder as the real add and change take them, and
+// refuses the folders they refuse.
 bool Run(TCompanion& companion, const std::string& command, const std::vector<std::string>& directories,
-         std::vector<std::string> (*source_list)(const std::string& lib_directory));
+         std::vector<std::string> (*lib_files)(const std::string& fa_directory,
+                                               const std::string& lib_directory));
 
 }  // namespace dry_run

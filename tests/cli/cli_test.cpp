@@ -450,10 +450,14 @@ TEST_F(CliTest, ALibFolderThatIsTheFaDirectoryOrItsBackupIsWrongUsage) {
       {{"change", fa_, backup}, "LIB_DIR is the FA directory's backup folder dorvane.bak or lies in it: "},
       {{"add", fa_, backup + s + "changed"},
        "LIB_DIR is the FA directory's backup folder dorvane.bak or lies in it: "},
+      // A dry run refuses what the real run refuses.
+      {{"add", "--dry-run", fa_, fa_}, "LIB_DIR is the FA directory itself: "},
+      {{"change", "--dry-run", fa_, backup},
+       "LIB_DIR is the FA directory's backup folder dorvane.bak or lies in it: "},
   };
   const auto before = Contents(fa_);
   for (const auto& c : cases) {
-    const std::string shown = c.arguments[0] + " " + c.arguments[2];
+    const std::string shown = c.arguments[0] + " " + c.arguments[c.arguments.size() - 1];
     const Outcome outcome = Run(c.arguments);
     EXPECT_EQ(outcome.exit_code, 2) << shown;
     EXPECT_EQ(outcome.out, "") << shown;
@@ -497,10 +501,14 @@ TEST_F(CliTest, ALibFolderWithNoFileToInstallFailsAddAndChange) {
   const auto before = Contents(fa_);
   for (const auto& c : cases) {
     if (c.skipped) continue;  // the system lets this user read every folder
-    const Outcome outcome = Run({c.command, fa_, c.lib});
-    EXPECT_EQ(outcome.exit_code, 1) << c.command << " " << c.lib;
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, c.err);
+    // A dry run fails as the real run would, before it prints a plan.
+    for (const bool dry_run : {false, true}) {
+      const Outcome outcome =
+          dry_run ? Run({c.command, "--dry-run", fa_, c.lib}) : Run({c.command, fa_, c.lib});
+      EXPECT_EQ(outcome.exit_code, 1) << c.command << " " << c.lib << (dry_run ? " --dry-run" : "");
+      EXPECT_EQ(outcome.out, "");
+      EXPECT_EQ(outcome.err, c.err);
+    }
   }
   fs::permissions(unreadable, fs::perms::owner_all);
   EXPECT_EQ(Contents(fa_), before) << "a refused command changed something";
