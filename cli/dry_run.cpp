@@ -1,33 +1,16 @@
 #include "cli/dry_run.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <ostream>
 
 #include "cli/companion.h"
+#include "cli/name_quoting.h"
 
 namespace dry_run {
 
 namespace {
 
 constexpr const char* kOption = "--dry-run";
-
-// A tab or a line feed in a name would split its line.
-std::string Field(const std::string& text) {
-  std::string field;
-  field.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) {
-      field += c;
-      continue;
-    }
-    char escaped[5];
-    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-    field += escaped;
-  }
-  return field;
-}
 
 std::string Reason(const TPlanStep& step) {
   return step.reason ? step.reason->Text() : step.change;
@@ -44,6 +27,8 @@ bool Taken(const std::string& command, std::vector<std::string>& arguments) {
 }
 
 void PrintPlan(std::ostream& out, const TPlan& plan) {
+  // A tab or a line feed in a name would split its line.
+  const auto Field = [](const std::string& text) { return EscapedControlBytes(text); };
   for (const auto& step : plan.steps) {
     out << ActionName(step.action) << '\t' << Field(step.path) << '\t' << Field(step.source) << '\t'
         << Field(Reason(step)) << '\n';

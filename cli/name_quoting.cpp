@@ -26,6 +26,19 @@ void AppendHexByte(std::string& text, unsigned char c) {
 
 }  // namespace
 
+std::string EscapedControlBytes(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    if (IsControlByte(static_cast<unsigned char>(c))) {
+      AppendHexByte(escaped, static_cast<unsigned char>(c));
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
 bool NeedsQuoting(std::string_view name) {
   if (!name.empty() && name.front() == '"') return true;
   for (std::size_t at = 0; at < name.size(); ++at) {

@@ -16,3 +16,8 @@ std::string QuotedName(std::string_view name);
 
 // Whether QuotedName quotes the name.
 bool NeedsQuoting(std::string_view name);
+
+// A text with each of the bytes 0 to 31 and 127 written as \x and two upper-case hexadecimal
+// digits, and every other byte as it is: for a field of a line that a tab or a line feed would
+// split.
+std::string EscapedControlBytes(std::string_view text);

@@ -36,4 +36,20 @@ TEST(NameQuotingTest, QuotesExactlyTheNamesThatHoldControlCharacters) {
   for (const auto& c : cases) EXPECT_EQ(QuotedName(c.name), c.shown) << c.name;
 }
 
+// The dry run's fields: a byte that would split the line or drive the terminal is written as \xHH,
+// and nothing else changes, a Windows path's backslashes included.
+TEST(NameQuotingTest, FieldsEscapeTheirControlBytesOnly) {
+  struct Case {
+    std::string text;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"C:\\FA\\a \"b\".dll", "C:\\FA\\a \"b\".dll"},
+      {"/fa/a\tb\nc\r", "/fa/a\\x09b\\x0Ac\\x0D"},
+      {"/fa/\x1B[31m\x7F", "/fa/\\x1B[31m\\x7F"},
+      {"/fa/gr\xC3\xBC\xC2\x9B", "/fa/gr\xC3\xBC\xC2\x9B"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapedControlBytes(c.text), c.field) << c.text;
+}
+
 }  // namespace
