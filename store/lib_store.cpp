@@ -1269,6 +1269,7 @@ void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles cha
   uninstall.RecordWhatStays();
   uninstall.Report();
 }
+
 TPlan TLibStore::PlanUninstall(const std::string& fa_directory, TChangedFiles changed_files) {
   const TOperationScope operation(*this, fa_directory);
   TProgress progress(nullptr);

@@ -95,13 +95,12 @@ class TLibStore {
   // its first change it refuses the whole install (Exception, nothing changed) when its copies need
   // more room than the FA directory's volume has (messages::kNoRoomForInstall), or a running
   // program holds a file it would move or replace (messages::kTargetInUse). A source file that
-  // cannot be read is reported under its own path. A file
-  // it replaces that the manifest does not record is first moved into the backup folder. The
-  // manifest records each place before its copy lands there, so that a crash leaves no installed
-  // file unrecorded (the order of the steps that keeps this, and why, is set down once, above
-  // TInstall in lib_store.cpp). A recorded file that changed since its install is moved into
-  // dorvane.bak\changed before the copy replaces it (reported by EChangedFilesKept), and every
-  // copy that arrived is noted in dorvane.sum.
+  // cannot be read is reported under its own path. A file it replaces that the manifest does not
+  // record is first moved into the backup folder. The manifest records each place before its copy
+  // lands there, so that a crash leaves no installed file unrecorded (the order of the steps that
+  // keeps this, and why, is set down once, above TInstall in lib_store.cpp). A recorded file that
+  // changed since its install is moved into dorvane.bak\changed before the copy replaces it
+  // (reported by EChangedFilesKept), and every copy that arrived is noted in dorvane.sum.
   //
   // An observer hears of each copy and can stop the install between copies and within one: the
   // copies not made are not recorded and their originals go back, a copy cut off is removed.
