@@ -52,7 +52,10 @@ std::string WindowsTemporaryPath(std::string_view target) {
   std::string usual = directory + "." + std::string(name) + std::string(kEnding);
   if (usual.size() <= kLongestWindowsPath || target.size() > kLongestWindowsPath || name.empty())
     return usual;
-  return directory + "~" + std::string(name.substr(0, name.size() - 1));
+  // A name of tildes alone would be its own stand-in; "-" stands first in its place then.
+  const std::string_view kept = name.substr(0, name.size() - 1);
+  const bool only_tildes = name.find_first_not_of('~') == std::string_view::npos;
+  return directory + (only_tildes ? "-" : "~") + std::string(kept);
 }
 
 }  // namespace

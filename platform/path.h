@@ -30,7 +30,8 @@ std::string ParentDirectoryOf(std::string_view path, PathStyle style = NativePat
 // Windows: ".NAME.dorvane-tmp", where NAME begins behind the last "\", "/" or ":" (the system
 // takes "/" for a separator too, and "C:name" is a name in drive C's current directory). Where
 // that path would run past the 259 characters that the ANSI calls take while the target does
-// not, a name no longer than the target's own stands in: "~" and NAME without its last character.
+// not, a name no longer than the target's own stands in: "~" and NAME without its last character
+// ("-" in place of the "~" where NAME is made of tildes alone, which would be the target itself).
 std::string TemporaryPathBeside(std::string_view target, PathStyle style = NativePathStyle());
 
 // True when a file's own name is that of such a temporary file: ".NAME.dorvane-tmp" (in the POSIX

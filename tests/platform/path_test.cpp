@@ -79,6 +79,9 @@ TEST(PathTest, TheTemporaryPathOfEachStyle) {
        "C:\\" + std::string(197, 'd') + "\\." + std::string(45, 'n') + ".dorvane-tmp"},
       {kWindows, WindowsTarget(247, 200), "C:\\" + std::string(197, 'd') + "\\~" + std::string(45, 'n')},
       {kWindows, WindowsTarget(259, 200), "C:\\" + std::string(197, 'd') + "\\~" + std::string(57, 'n')},
+      // A name of tildes alone is not its own stand-in.
+      {kWindows, "C:\\" + std::string(240, 'd') + "\\" + std::string(10, '~'),
+       "C:\\" + std::string(240, 'd') + "\\-" + std::string(9, '~')},
       // A target that does not fit itself is no reason for a second name.
       {kWindows, WindowsTarget(260, 200),
        "C:\\" + std::string(197, 'd') + "\\." + std::string(59, 'n') + ".dorvane-tmp"},
