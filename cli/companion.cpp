@@ -75,19 +75,38 @@ void RefuseLibInsideFaDirectory(const std::string& fa_directory, const std::stri
                       " or lies in it: " + lib_directory);
 }
 
-std::vector<std::string> SourceList(const std::string& lib_directory) {
+// With --tree, every file at every depth; without it, the files directly inside, and a note on the
+// error stream of the folders left out.
+std::vector<std::string> SourceList(TCompanion& companion, const std::string& lib_directory) {
   TStringVector list;
+  if (companion.Tree()) {
+    ListSourceTree(lib_directory, list);
+    return list.TakeLines();
+  }
   ListSourceFiles(lib_directory, list);
+  if (const std::size_t left_out = CountSubfolders(lib_directory); left_out != 0)
+    companion.Err() << kProgram << ": "
+                    << messages::Format(messages::kSubfoldersLeftOut, {std::to_string(left_out), lib_directory})
+                    << '\n';
   return list.TakeLines();
 }
 
-// The files of a lib folder that add and change install. Where the window shows an empty list, a
-// folder that cannot be read or holds no file to install is a failure here, so that a script does
-// not take an install of nothing for a done one.
-std::vector<std::string> LibFiles(const std::string& fa_directory, const std::string& lib_directory) {
+// The files of a lib folder that add and change install, each with its place below FA. Where the
+// window shows an empty list, a folder that cannot be read or holds no file to install is a
+// failure here, so that a script does not take an install of nothing for a done one.
+std::vector<TSourceItem> LibFiles(TCompanion& companion, const std::string& fa_directory,
+                                  const std::string& lib_directory) {
   RefuseLibInsideFaDirectory(fa_directory, lib_directory);
-  auto list = SourceList(lib_directory);
-  if (!list.empty()) return list;
+  auto list = SourceList(companion, lib_directory);
+  if (!list.empty()) {
+    std::vector<TSourceItem> items;
+    items.reserve(list.size());
+    for (auto& path : list) {
+      std::string relative = RelativeToSource(lib_directory, path);
+      items.push_back({std::move(path), std::move(relative)});
+    }
+    return items;
+  }
   const auto search = platform::DirectorySearch::Begin(JoinPath(lib_directory, "*.*"),
                                                        platform::DirectorySearch::Detail::kKind);
   if (!search && search.code() != platform::kFileNotFound) {
@@ -105,7 +124,7 @@ void PrintLines(TCompanion& companion, const std::vector<std::string>& lines) {
 // letter case, which an install into a directory where case counts leaves out, is marked on the
 // error stream, so that the listing itself stays one path a line.
 void PrintSourceList(TCompanion& companion, const std::string& lib_directory) {
-  const auto list = SourceList(lib_directory);
+  const auto list = SourceList(companion, lib_directory);
   PrintLines(companion, list);
   for (const auto& pair : CasePairs(list))
     companion.Err() << list[pair.later] << ": " << pair.reason.Text() << '\n';
@@ -139,7 +158,7 @@ const TCommand kCommands[] = {
     {"add",
      {"FA_DIR", "LIB_DIR"},
      "copy every file of LIB_DIR into FA_DIR and record it",
-     [](TCompanion& c, const Directories& d) { c.Store().AddLib(d[0], LibFiles(d[0], d[1]), c.Progress()); }},
+     [](TCompanion& c, const Directories& d) { c.Store().AddLib(d[0], LibFiles(c, d[0], d[1]), c.Progress()); }},
     {"uninstall",
      {"FA_DIR"},
      "delete every file recorded in FA_DIR and empty the record; keep a\n"
@@ -154,7 +173,7 @@ const TCommand kCommands[] = {
      {"FA_DIR", "LIB_DIR"},
      "uninstall, then add LIB_DIR if nothing failed",
      [](TCompanion& c, const Directories& d) {
-       c.Store().ChangeToNewLib(d[0], LibFiles(d[0], d[1]), c.Progress());
+       c.Store().ChangeToNewLib(d[0], LibFiles(c, d[0], d[1]), c.Progress());
      }},
     {"list",
      {"LIB_DIR"},
@@ -209,6 +228,10 @@ std::string Usage() {
   rows.emplace_back("  --dry-run",
                     "with add, uninstall and change: print what it would do, one file a\n"
                     "line, and change nothing; exit code 1 when a step is known to fail");
+  rows.emplace_back("  --tree | -r",
+                    "with add, change and list: every file of LIB_DIR's folders too, each\n"
+                    "into the same folder below FA_DIR (made where missing, removed again\n"
+                    "by uninstall once empty)");
   rows.emplace_back("  --progress", "draw the progress line of add, uninstall and change on standard error");
   rows.emplace_back("  --no-progress",
                     "never draw it (by default it is drawn when standard error is a terminal)");
@@ -276,6 +299,10 @@ int TCompanion::Run(const std::vector<std::string>& given) {
       null_ends_names_ = true;
       continue;
     }
+    if (argument == "--tree" || argument == "-r") {
+      tree_ = true;
+      continue;
+    }
     arguments.push_back(argument);
   }
   if (arguments.empty()) return WrongUsage("no command given");
@@ -291,6 +318,8 @@ int TCompanion::Run(const std::vector<std::string>& given) {
   if (command == nullptr) return WrongUsage("unknown command \"" + name + "\"");
   if (null_ends_names_ && !command->prints_names)
     return WrongUsage("only list, installed and backups take --null");
+  if (tree_ && name != "add" && name != "change" && name != "list")
+    return WrongUsage("only add, change and list take --tree");
   std::vector<std::string> rest(after_name);
   const bool dry_run = dry_run::Taken(name, rest);
   option_given_ = command->option != nullptr && !rest.empty() && rest[0] == command->option;
@@ -308,7 +337,8 @@ int TCompanion::Run(const std::vector<std::string>& given) {
       ~TClearAtEnd() { line.Clear(); }
     } clear_at_end{progress_};
     if (dry_run) {
-      if (dry_run::Run(*this, name, directories, LibFiles)) FoundDifferences();
+      const auto lib_files = [this](const std::string& fa, const std::string& lib) { return LibFiles(*this, fa, lib); };
+      if (dry_run::Run(*this, name, directories, lib_files)) FoundDifferences();
       return;
     }
     command->run(*this, directories);

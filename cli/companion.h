@@ -34,6 +34,8 @@ class TCompanion {
   std::ostream& Report() { return report_; }
   // Whether the command line gave the command's option.
   bool OptionGiven() const { return option_given_; }
+  // Whether the command line gave --tree: a lib's folders are installed too.
+  bool Tree() const { return tree_; }
   // The command found the FA directory other than the tool left it: the run ends with kFailure
   // although nothing failed.
   void FoundDifferences() { found_differences_ = true; }
@@ -63,5 +65,6 @@ class TCompanion {
   bool found_differences_ = false;
   bool names_to_terminal_ = false;
   bool null_ends_names_ = false;
+  bool tree_ = false;
   TProgressLine progress_;
 };

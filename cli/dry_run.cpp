@@ -46,8 +46,8 @@ void PrintPlan(std::ostream& out, const TPlan& plan) {
 }
 
 bool Run(TCompanion& companion, const std::string& command, const std::vector<std::string>& directories,
-         std::vector<std::string> (*lib_files)(const std::string& fa_directory,
-                                               const std::string& lib_directory)) {
+         const std::function<std::vector<TSourceItem>(const std::string& fa_directory,
+                                                      const std::string& lib_directory)>& lib_files) {
   TLibStore& store = companion.Store();
   TPlan plan;
   if (command == "add") {

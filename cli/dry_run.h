@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "store/fa_paths.h"
 #include "store/plan.h"
 
 class TCompanion;
@@ -28,7 +30,7 @@ void PrintPlan(std::ostream& out, const TPlan& plan);
 // fail. `lib_files` gives the files of the lib folder as the real add and change take them, and
 // refuses the folders they refuse.
 bool Run(TCompanion& companion, const std::string& command, const std::vector<std::string>& directories,
-         std::vector<std::string> (*lib_files)(const std::string& fa_directory,
-                                               const std::string& lib_directory));
+         const std::function<std::vector<TSourceItem>(const std::string& fa_directory,
+                                                      const std::string& lib_directory)>& lib_files);
 
 }  // namespace dry_run

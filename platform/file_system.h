@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -180,5 +181,19 @@ Status MakeDirectory(const std::string& path);
 //
 // Windows: RemoveDirectoryA(path).
 Status RemoveEmptyDirectory(const std::string& path);
+
+// How far a chain of folder names below `directory` stands as folders of their own, each name
+// looked up without following a link: `folders` leading names are folders; where that is not all
+// of them, the next one is missing, or `blocked` when something else stands there (a link, a
+// junction, a file). `directory` itself is taken as it is. Fails with the system's code when a name
+// cannot be looked at.
+//
+// Linux: openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS where the kernel has it, else openat
+// with O_NOFOLLOW name by name. Windows: GetFileAttributesA of each name, a reparse point in the way.
+struct FolderChain {
+  std::size_t folders = 0;
+  bool blocked = false;
+};
+Result<FolderChain> WalkFolders(const std::string& directory, const std::vector<std::string>& names);
 
 }  // namespace platform

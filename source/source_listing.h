@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/code_page.h"
@@ -19,3 +20,17 @@ std::string JoinPath(const std::string& directory, const std::string& name, char
 // that cannot begin leaves the target empty; nothing is reported. A failure of the target ends the
 // listing and passes on to the caller.
 void ListSourceFiles(const std::string& source_directory, TStrings& target);
+
+// The same for a lib laid out in folders: every file at every depth, by the same rule, hidden and
+// system folders left out with their contents, and a link to a folder not followed. A folder's
+// files come first, in the search's order, then its subfolders one after the other, in the order
+// the directory trees show them.
+void ListSourceTree(const std::string& source_directory, TStrings& target);
+
+// How many folders below the source directory a flat listing leaves out: those that ListSourceTree
+// would enter, at every depth.
+std::size_t CountSubfolders(const std::string& source_directory);
+
+// The path of a listed file relative to the source directory (behind the directory and the
+// separator that JoinPath put there); the bare name of a path that does not lie in it.
+std::string RelativeToSource(const std::string& source_directory, const std::string& path);

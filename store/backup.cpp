@@ -33,8 +33,55 @@ bool IsRealFolder(unsigned attributes) {
 
 // The folder of the changed versions, which stands where the original of a file named "changed"
 // would wait; no original waits there then.
-bool IsChangedFolder(const std::string& target_path, unsigned attributes) {
-  return IsRealFolder(attributes) && BareName(target_path) == kChangedFolderName;
+bool IsChangedFolder(const std::string& fa_directory, const std::string& target_path, unsigned attributes) {
+  return IsRealFolder(attributes) && RelativePathOf(fa_directory, target_path) == kChangedFolderName;
+}
+
+// The folders of a relative path in the backup, made where missing, none of them through a link.
+// The changed versions' folder holds none of the originals.
+TStep MakeFoldersInBackup(const std::string& fa_directory, const std::string& relative) {
+  std::vector<std::string> names = ComponentsOf(relative);
+  names.pop_back();
+  if (names.empty()) return TStep::Done();
+  if (FoldedName(names.front()) == FoldedName(kChangedFolderName))
+    return TReason::Store(TStoreReason::kBackupIsAFolder);
+  const std::string backup = BackupFolderPath(fa_directory);
+  const auto chain = platform::WalkFolders(backup, names);
+  if (!chain) return TReason::System(chain.code());
+  if (chain->blocked) return TReason::Store(TStoreReason::kThroughLink);
+  std::string folder = backup;
+  for (std::size_t level = 0; level < names.size(); ++level) {
+    folder += platform::NativeSeparator() + names[level];
+    if (level < chain->folders) continue;
+    if (const auto made = platform::MakeDirectory(folder); !made && made.code() != platform::kAlreadyExists)
+      return TReason::System(made.code());
+  }
+  return TStep::Done();
+}
+
+// Removes the empty folders below a folder of the backup that stand for folders of FA's (where
+// `in_fa` has a folder of the same name), the inner before the outer; any other folder, and a
+// link, which may be a kept original, is left alone.
+void RemoveEmptyFoldersBelow(const std::string& folder, const std::string& in_fa) {
+  std::vector<std::string> inner;
+  {
+    auto search = platform::DirectorySearch::Begin(folder + platform::NativeSeparator() + "*");
+    if (!search) return;
+    for (bool more = true; more; more = search->Next().ok()) {
+      const auto& entry = search->Entry();
+      if ((entry.attributes & kDirectory) == 0 || entry.name == "." || entry.name == "..") continue;
+      inner.push_back(folder + platform::NativeSeparator() + entry.name);
+    }
+  }
+  for (const auto& path : inner) {
+    const auto itself = platform::AttributesOf(path);
+    if (!itself || !IsRealFolder(*itself)) continue;
+    const std::string counterpart = in_fa + platform::NativeSeparator() + platform::FileNameOf(path);
+    const auto in_fa_itself = platform::AttributesOf(counterpart);
+    if (!in_fa_itself || !IsRealFolder(*in_fa_itself)) continue;
+    RemoveEmptyFoldersBelow(path, counterpart);
+    (void)platform::RemoveEmptyDirectory(path);
+  }
 }
 
 // What stands at the backup folder's place, when it can be looked at.
@@ -91,26 +138,40 @@ TReasonOr<bool> MayHoldOriginals(const std::string& fa_directory) {
 // as the search gets; returns how it ended. A missing folder holds none. The caller only gathers
 // the names, so that the search runs through before anything else is looked at.
 platform::Status ForEachOriginalName(const std::string& folder,
-                                     const std::function<void(const std::string& name)>& found) {
-  auto search = platform::DirectorySearch::Begin(folder + platform::NativeSeparator() + "*");
-  if (!search) {
-    if (search.code() == platform::kFileNotFound) return {};
-    return platform::Status::Failure(search.code());
-  }
-  for (;;) {
-    const auto& entry = search->Entry();
-    // A folder inside is no original; the install refuses to use its name. Nor is a temporary file
-    // that a cut-off write left behind. A link to a folder is an original the install kept.
-    bool original = (entry.attributes & kDirectory) == 0 && !platform::IsLeftoverName(entry.name);
-    if ((entry.attributes & kDirectory) != 0 && entry.name != "." && entry.name != "..") {
-      const auto itself = platform::AttributesOf(folder + platform::NativeSeparator() + entry.name);
-      original = itself && !IsRealFolder(*itself);
+                                     const std::function<void(const std::string& name)>& found,
+                                     const std::string& prefix = std::string()) {
+  // The folders inside are read once this search is done, so that one search is open at a time.
+  std::vector<std::string> inner;
+  {
+    auto search = platform::DirectorySearch::Begin(folder + platform::NativeSeparator() + "*");
+    if (!search) {
+      if (search.code() == platform::kFileNotFound) return {};
+      return platform::Status::Failure(search.code());
     }
-    if (original) found(entry.name);
-    const auto next = search->Next();
-    if (next.code() == platform::kNoMoreFiles) return {};
-    if (!next) return next;
+    for (;;) {
+      const auto& entry = search->Entry();
+      // A folder inside holds the originals of a folder of FA at their places (the changed
+      // versions' folder none). Nor is a temporary file that a cut-off write left behind an
+      // original. A link to a folder is an original the install kept.
+      bool original = (entry.attributes & kDirectory) == 0 && !platform::IsLeftoverName(entry.name);
+      if ((entry.attributes & kDirectory) != 0 && entry.name != "." && entry.name != "..") {
+        const auto itself = platform::AttributesOf(folder + platform::NativeSeparator() + entry.name);
+        original = itself && !IsRealFolder(*itself);
+        if (itself && IsRealFolder(*itself) && !(prefix.empty() && entry.name == kChangedFolderName))
+          inner.push_back(entry.name);
+      }
+      if (original) found(prefix + entry.name);
+      const auto next = search->Next();
+      if (next.code() == platform::kNoMoreFiles) break;
+      if (!next) return next;
+    }
   }
+  for (const auto& name : inner) {
+    const auto listed = ForEachOriginalName(folder + platform::NativeSeparator() + name, found,
+                                            prefix + name + platform::NativeSeparator());
+    if (!listed) return listed;
+  }
+  return {};
 }
 
 }  // namespace
@@ -128,7 +189,7 @@ std::vector<std::string> WaitingOriginals(const std::string& fa_directory) {
 
   std::vector<std::string> originals;
   const auto listed = ForEachOriginalName(
-      folder, [&](const std::string& name) { originals.push_back(TargetPath(fa_directory, name)); });
+      folder, [&](const std::string& name) { originals.push_back(PlacePath(fa_directory, name)); });
   if (!listed) throw EInOutError(listed.code());
   std::sort(originals.begin(), originals.end());
   return originals;
@@ -139,6 +200,8 @@ TStep KeepOriginal(const std::string& fa_directory, const std::string& target_pa
   if (!original) return TReason::System(original.code());
   if (*original & kReadOnly) return TReason::System(platform::kAccessDenied);
   if (const TStep ready = MakeFolderReady(fa_directory); !ready) return ready;
+  if (const TStep ready = MakeFoldersInBackup(fa_directory, RelativePathOf(fa_directory, target_path)); !ready)
+    return ready;
 
   const std::string backup = BackupPathOf(fa_directory, target_path);
   if (const auto existing = platform::AttributesOf(backup); existing) {
@@ -155,7 +218,7 @@ TStep KeepOriginal(const std::string& fa_directory, const std::string& target_pa
 
 bool OriginalMayWait(const std::string& fa_directory, const std::string& target_path) {
   const auto found = platform::AttributesOf(BackupPathOf(fa_directory, target_path));
-  if (found && IsChangedFolder(target_path, *found)) return false;
+  if (found && IsChangedFolder(fa_directory, target_path, *found)) return false;
   return found || !IsMissing(found.code());
 }
 
@@ -190,7 +253,7 @@ TStep PutOriginalBack(const std::string& fa_directory, const std::string& target
     if (IsMissing(found.code())) return TStep::Done();  // none was kept
     return TReason::System(found.code());
   }
-  if (IsChangedFolder(target_path, *found)) return TStep::Done();
+  if (IsChangedFolder(fa_directory, target_path, *found)) return TStep::Done();
   if (IsRealFolder(*found)) return TReason::Store(TStoreReason::kBackupIsAFolder);
   if (const auto moved = platform::MoveFileTo(backup, target_path); !moved)
     return TReason::System(moved.code());
@@ -213,7 +276,7 @@ TUnclaimedOriginals UnclaimedOriginals(const std::string& fa_directory, const TM
     // An install never keeps a file whose name no manifest line can hold, so such a file is none
     // of its originals; recorded after a failed move back, its path would break into pieces.
     if (name.find_first_of("\r\x1a") != std::string::npos) continue;
-    const std::string target = TargetPath(fa_directory, name);
+    const std::string target = PlacePath(fa_directory, name);
     if (manifest.ContainsPath(target)) continue;
     // Something at the place may be the user's own; neither is touched.
     if (platform::AttributesOf(target)) continue;
@@ -283,8 +346,13 @@ void RemoveBackupFolderIfEmpty(const std::string& fa_directory) {
   // Both fail harmlessly while anything is inside, or when the name is not a folder (the original
   // of a file named "changed" stays, and so does the backup folder around it).
   // Windows would remove a link to a folder too, which may be a kept original.
+  const std::string backup = BackupFolderPath(fa_directory);
+  if (const auto found = platform::AttributesOf(backup); !found || !IsRealFolder(*found)) return;
+  // The folders of the originals of FA's own folders go as they empty, and so does the changed
+  // versions' folder.
+  RemoveEmptyFoldersBelow(backup, fa_directory);
   const std::string changed = ChangedFolderPath(fa_directory);
   if (const auto found = platform::AttributesOf(changed); found && IsRealFolder(*found))
     (void)platform::RemoveEmptyDirectory(changed);
-  (void)platform::RemoveEmptyDirectory(BackupFolderPath(fa_directory));
+  (void)platform::RemoveEmptyDirectory(backup);
 }

@@ -19,6 +19,43 @@ std::string TargetPath(const std::string& fa_directory, const std::string& sourc
   return Inside(fa_directory, BareName(source_path));
 }
 
+std::vector<TSourceItem> FlatItems(const std::vector<std::string>& source_list) {
+  std::vector<TSourceItem> items;
+  items.reserve(source_list.size());
+  for (const auto& path : source_list) items.push_back({path, BareName(path)});
+  return items;
+}
+
+std::string PlacePath(const std::string& fa_directory, const std::string& relative_path) {
+  return Inside(fa_directory, relative_path);
+}
+
+std::string RelativePathOf(const std::string& fa_directory, const std::string& place) {
+  if (place.size() > fa_directory.size() + 1 && place.compare(0, fa_directory.size(), fa_directory) == 0 &&
+      place[fa_directory.size()] == platform::NativeSeparator())
+    return place.substr(fa_directory.size() + 1);
+  return BareName(place);
+}
+
+std::vector<std::string> ComponentsOf(const std::string& relative_path) {
+  std::vector<std::string> components;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = relative_path.find(platform::NativeSeparator(), begin);
+    components.push_back(relative_path.substr(begin, end == std::string::npos ? end : end - begin));
+    if (end == std::string::npos) return components;
+    begin = end + 1;
+  }
+}
+
+bool IsFolderRecord(std::string_view recorded) {
+  return !recorded.empty() && recorded.back() == platform::NativeSeparator();
+}
+
+std::string FolderRecord(const std::string& folder_path) {
+  return folder_path + platform::NativeSeparator();
+}
+
 std::string ManifestPath(const std::string& fa_directory) {
   return Inside(fa_directory, kManifestFileName);
 }
@@ -32,7 +69,7 @@ std::string BackupFolderPath(const std::string& fa_directory) {
 }
 
 std::string BackupPathOf(const std::string& fa_directory, const std::string& target_path) {
-  return Inside(BackupFolderPath(fa_directory), BareName(target_path));
+  return Inside(BackupFolderPath(fa_directory), RelativePathOf(fa_directory, target_path));
 }
 
 std::string ChangedFolderPath(const std::string& fa_directory) {

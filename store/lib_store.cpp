@@ -11,6 +11,7 @@
 
 #include "platform/attributes.h"
 #include "platform/collation.h"
+#include "platform/directory_search.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/path_style.h"
@@ -24,15 +25,42 @@
 #include "store/plan.h"
 #include "store/reason.h"
 
+namespace {
+
+// A path of names below the FA directory: each one a name of its own, none that leads up or stays,
+// and nothing that would end the path early or, on Windows, open another file's stream.
+bool IsPathBelow(std::string_view relative) {
+  if (relative.empty()) return false;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = relative.find(platform::NativeSeparator(), begin);
+    const std::string_view name = relative.substr(begin, end == std::string_view::npos ? end : end - begin);
+    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string_view::npos) return false;
+    // Windows also takes "/" for a separator, and ":" opens a stream of another file.
+    if (platform::NativePathStyle() == platform::PathStyle::kWindows &&
+        name.find_first_of("/:") != std::string_view::npos)
+      return false;
+    if (end == std::string_view::npos) return true;
+    begin = end + 1;
+  }
+}
+
+std::string_view BehindFaDirectory(const std::string& fa_directory, std::string_view path) {
+  if (path.size() <= fa_directory.size() + 1 || path.compare(0, fa_directory.size(), fa_directory) != 0 ||
+      path[fa_directory.size()] != platform::NativeSeparator())
+    return {};
+  return path.substr(fa_directory.size() + 1);
+}
+
+}  // namespace
+
 bool NamesFileInside(const std::string& fa_directory, const std::string& path) {
-  const std::string name = BareName(path);
-  // A NUL would end the path early on its way to the system.
-  if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos) return false;
-  // Windows also takes "/" for a separator, and ":" opens a stream of another file.
-  if (platform::NativePathStyle() == platform::PathStyle::kWindows &&
-      name.find_first_of("/:") != std::string::npos)
-    return false;
-  return path == TargetPath(fa_directory, path);
+  return IsPathBelow(BehindFaDirectory(fa_directory, path));
+}
+
+bool NamesFolderInside(const std::string& fa_directory, const std::string& recorded) {
+  if (!IsFolderRecord(recorded)) return false;
+  return IsPathBelow(BehindFaDirectory(fa_directory, std::string_view(recorded).substr(0, recorded.size() - 1)));
 }
 
 namespace {
@@ -295,6 +323,10 @@ struct TPlannedCopy {
   bool cloned = false;          // the copy shares the source's blocks and needs no room
   bool made = false;            // this copy arrived
   bool made_read_only = false;  // once made: the copy is read-only, as the lib's file was
+  // The folders on its way below the FA directory, and how many of them stood when planned; the
+  // others the install makes.
+  std::uint32_t folders = 0;
+  std::uint32_t folders_standing = 0;
 
   bool KeptAny() const { return kept_original || !kept_in_other_spellings.empty(); }
 };
@@ -326,7 +358,7 @@ class TMovesNotYetRecorded {
 // One install, its steps in the order set down above, on the manifest that the store holds open.
 class TInstall {
  public:
-  TInstall(TManifest& manifest, const std::string& fa_directory, const std::vector<std::string>& source_list,
+  TInstall(TManifest& manifest, const std::string& fa_directory, const std::vector<TSourceItem>& source_list,
            TProgress& progress);
 
   void LoadFingerprints();
@@ -353,7 +385,13 @@ class TInstall {
 
  private:
   TStep Plan(std::size_t item, const std::string& target, const platform::CopyRoom::Need& need);
-  TStep RefuseReservedName(const std::string& source, const std::string& target);
+  TStep RefuseReservedName(const TSourceItem& source, const std::string& target);
+  TStep LookAtFoldersOnTheWay(TPlannedCopy& copy, const std::string& relative) const;
+  // The folders that the copies going ahead need and that did not stand, each once, the outer
+  // before the inner.
+  std::vector<std::string> FoldersToMake() const;
+  void MakeFolders();
+  void RemoveFoldersLeftEmpty();
   TReasonOr<std::string> ChangeOf(const std::string& target, const std::string& key) const;
   TStep LookWhatStandsThere(TPlannedCopy& copy, bool lib_file_there) const;
   TStep KeepPlanned(TPlannedCopy& copy);
@@ -374,7 +412,7 @@ class TInstall {
 
   TManifest& manifest_;
   const std::string& fa_directory_;
-  const std::vector<std::string>& source_list_;
+  const std::vector<TSourceItem>& source_list_;
   TProgress& progress_;
   const int first_free_;
   // What the copies take on the FA directory's volume, looked at once.
@@ -416,10 +454,12 @@ class TInstall {
   std::size_t installed_ = 0;
   // The failed copies whose places are recorded no more and whose originals go back.
   std::vector<const TPlannedCopy*> put_back_;
+  // The folders this install records as its own, with their slots, the outer before the inner.
+  std::vector<std::pair<std::string, int>> made_folders_;
 };
 
 TInstall::TInstall(TManifest& manifest, const std::string& fa_directory,
-                   const std::vector<std::string>& source_list, TProgress& progress)
+                   const std::vector<TSourceItem>& source_list, TProgress& progress)
     : manifest_(manifest),
       fa_directory_(fa_directory),
       source_list_(source_list),
@@ -459,14 +499,14 @@ void TInstall::ForgetFingerprintsOfPlacesToFill() {
 void TInstall::PlanCopies() {
   copies_.reserve(source_list_.size());
   for (std::size_t item = 0; item < source_list_.size(); ++item) {
-    const std::string& source = source_list_[item];
+    const std::string& source = source_list_[item].path;
     // A source that cannot be read now fails its copy; it is named itself, not its place in FA.
     const auto need = room_.Of(source);
     if (!need) {
       Fail(item, source, TReason::System(need.code()));
       continue;
     }
-    const std::string target = TargetPath(fa_directory_, source);
+    const std::string target = PlacePath(fa_directory_, source_list_[item].relative);
     if (const TStep planned = Plan(item, target, *need); !planned) Fail(item, target, planned.Failure());
   }
 }
@@ -475,9 +515,11 @@ void TInstall::PlanCopies() {
 // in the table (not yet in the file). Nothing is moved yet. A refused item is neither copied nor
 // recorded.
 TStep TInstall::Plan(std::size_t item, const std::string& target, const platform::CopyRoom::Need& need) {
-  const std::string& source = source_list_[item];
-  if (const TStep allowed = RefuseReservedName(source, target); !allowed) return allowed;
+  const std::string& source = source_list_[item].path;
+  if (const TStep allowed = RefuseReservedName(source_list_[item], target); !allowed) return allowed;
   TPlannedCopy copy{.item = item, .source = &source, .target = target};
+  if (const TStep reachable = LookAtFoldersOnTheWay(copy, source_list_[item].relative); !reachable)
+    return reachable;
   copy.bytes = need.bytes;
   copy.cloned = need.cloned;
   // A recorded file is a lib's own and is simply overwritten, and so is a place that an earlier
@@ -503,8 +545,8 @@ TStep TInstall::Plan(std::size_t item, const std::string& target, const platform
   const int slot = SlotFor(item);
   if (const TStep looked = LookWhatStandsThere(copy, lib_file_there); !looked) return looked;
   // A change's install finds the directory as its uninstall leaves it, which the names read at
-  // the start do not show.
-  if (foreseen_.empty()) {
+  // the start do not show. The names read are those directly inside the FA directory.
+  if (foreseen_.empty() && copy.folders == 0) {
     copy.kept_in_other_spellings = case_rule_.OriginalsInOtherSpellings(
         copy.target, [&](const std::string& path) { return manifest_.ContainsPath(path); });
   }
@@ -516,22 +558,79 @@ TStep TInstall::Plan(std::size_t item, const std::string& target, const platform
   return TStep::Done();
 }
 
-TStep TInstall::RefuseReservedName(const std::string& source, const std::string& target) {
+TStep TInstall::RefuseReservedName(const TSourceItem& source, const std::string& target) {
   // A CR would split the recorded line and a Ctrl-Z end the manifest's data there, and an
   // uninstall would then delete whatever the pieces name, a game file among them.
   if (target.find_first_of("\r\x1a") != std::string::npos)
     return TReason::Store(TStoreReason::kUnrecordableName);
-  const std::string name = BareName(source);
+  // Only a place below the FA directory; a lib's own folders are names, never a way up.
+  if (!NamesFileInside(fa_directory_, target)) return TReason::Store(TStoreReason::kOutsideFaDirectory);
+  // The first name of the path stands directly in the FA directory, beside the tool's own entries.
+  const std::string name = ComponentsOf(source.relative).front();
   // A file of that name would stand where the originals wait.
   if (spelling_.Key(name) == backup_folder_key_)
     return TReason::Store(TStoreReason::kBackupFolderNameReserved);
   // Nor may a lib replace the fingerprints.
   if (spelling_.Key(name) == fingerprints_key_)
     return TReason::Store(TStoreReason::kFingerprintFileNameReserved);
-  // The rule keeps the name as the end of the source path, which outlives the install.
-  if (auto same = case_rule_.SameNameAsEarlier(std::string_view(source).substr(source.size() - name.size())))
-    return std::move(*same);
+  // The rule keeps the name as the item's relative path, which outlives the install; two paths
+  // that differ only in case anywhere are one to FA.
+  if (auto same = case_rule_.SameNameAsEarlier(source.relative)) return std::move(*same);
   return TStep::Done();
+}
+
+// Each folder on the way is looked up without following a link: a lib never writes through a
+// link, a junction or a file that stands where a folder should. A folder that is missing, and all
+// below it, the install makes; nothing stands at the copy's place then.
+TStep TInstall::LookAtFoldersOnTheWay(TPlannedCopy& copy, const std::string& relative) const {
+  std::vector<std::string> names = ComponentsOf(relative);
+  names.pop_back();
+  if (names.empty()) return TStep::Done();
+  copy.folders = static_cast<std::uint32_t>(names.size());
+  const auto chain = platform::WalkFolders(fa_directory_, names);
+  if (!chain) return TReason::System(chain.code());
+  if (chain->blocked) return TReason::Store(TStoreReason::kThroughLink);
+  copy.folders_standing = static_cast<std::uint32_t>(chain->folders);
+  return TStep::Done();
+}
+
+std::vector<std::string> TInstall::FoldersToMake() const {
+  std::vector<std::string> folders;
+  std::unordered_set<std::string> seen;
+  for (const auto& copy : copies_) {
+    if (copy.folders_standing == copy.folders) continue;
+    // The folder of the place, and each one above it back to the first that stood.
+    std::string folder = platform::ParentDirectoryOf(copy.target);
+    std::vector<std::string> chain;
+    for (std::uint32_t level = copy.folders; level > copy.folders_standing; --level) {
+      chain.push_back(folder);
+      folder = platform::ParentDirectoryOf(folder);
+    }
+    for (auto outer = chain.rbegin(); outer != chain.rend(); ++outer) {
+      if (seen.insert(spelling_.Key(*outer)).second) folders.push_back(*outer);
+    }
+  }
+  return folders;
+}
+
+// Made in the order recorded; one that cannot be made fails the copies into it, as their own
+// failures.
+void TInstall::MakeFolders() {
+  for (const auto& [folder, slot] : made_folders_) {
+    if (progress_.Cancelled()) return;
+    (void)platform::MakeDirectory(folder);
+  }
+}
+
+// A folder the install made that holds nothing once some copies failed, or the install stopped,
+// goes again, the inner before the outer, and is recorded no more.
+void TInstall::RemoveFoldersLeftEmpty() {
+  if (made_folders_.empty() || (installed_ == copies_.size() && !progress_.Stopped())) return;
+  for (auto folder = made_folders_.rbegin(); folder != made_folders_.rend(); ++folder) {
+    const auto removed = platform::RemoveEmptyDirectory(folder->first);
+    if (!removed && !IsMissing(removed.code())) continue;
+    if (folder->second != 0) manifest_.PutSlot(folder->second, {});
+  }
 }
 
 // A lib's file that changed after its install is the user's or the game's now: it is moved into
@@ -558,7 +657,11 @@ TStep TInstall::LookWhatStandsThere(TPlannedCopy& copy, bool lib_file_there) con
       copy.free_place = true;
       return TStep::Done();
     }
-  } else if (case_rule_.Unlisted(BareName(copy.target))) {
+  } else if (copy.folders_standing < copy.folders) {
+    // A folder on its way is still to be made: nothing stands there.
+    copy.free_place = true;
+    return TStep::Done();
+  } else if (copy.folders == 0 && case_rule_.Unlisted(BareName(copy.target))) {
     // Nothing stood there when the install began; a file written there since stops the copy's
     // exclusive create and is kept.
     copy.free_place = true;
@@ -648,10 +751,10 @@ TPlan TInstall::PlanOf(std::uint64_t freed) const {
   auto next = copies_.begin();
   for (std::size_t item = 0; item < source_list_.size(); ++item) {
     if (const auto& failure = failed_[item]) {
-      const std::string target = TargetPath(fa_directory_, source_list_[item]);
+      const std::string target = PlacePath(fa_directory_, source_list_[item].relative);
       plan.steps.push_back({.action = TPlanAction::kRefuse,
                             .path = target,
-                            .source = source_list_[item],
+                            .source = source_list_[item].path,
                             .reason = failure->reason,
                             .fails = true});
       continue;
@@ -679,6 +782,12 @@ TPlan TInstall::PlanOf(std::uint64_t freed) const {
     if (!copy.cloned) plan.bytes_to_copy += copy.bytes;
     plan.steps.push_back(std::move(step));
   }
+  // The folders go before the copies into them.
+  std::vector<TPlanStep> folders;
+  for (auto& folder : FoldersToMake())
+    folders.push_back({.action = TPlanAction::kMakeFolder, .path = FolderRecord(folder)});
+  plan.steps.insert(plan.steps.begin(), std::make_move_iterator(folders.begin()),
+                    std::make_move_iterator(folders.end()));
   plan.free_bytes = FreeSpace(freed);
   plan.refusal = Refusal(freed);
   return plan;
@@ -735,7 +844,19 @@ int TInstall::SlotFor(std::size_t item) const {
   return own != 0 && manifest_.IsFree(own) ? own : manifest_.LowestFreeSlot();
 }
 
+// The folders to make are recorded with the places, before they are made: a crash leaves no folder
+// of the install unrecorded.
 void TInstall::RecordPlaces() {
+  for (auto& folder : FoldersToMake()) {
+    std::string record = FolderRecord(folder);
+    int slot = 0;
+    if (!manifest_.ContainsPath(record)) {
+      slot = manifest_.LowestFreeSlot();
+      manifest_.PutSlot(slot, record);
+      records_new_ = true;
+    }
+    made_folders_.emplace_back(std::move(folder), slot);
+  }
   if (records_new_) manifest_.SaveSlots();
   moved_.Recorded();
   // Held again while the copies run, as it was before: no other program writes it meanwhile, and
@@ -745,6 +866,7 @@ void TInstall::RecordPlaces() {
 
 void TInstall::Copy() {
   TellPlan();
+  MakeFolders();
   for (auto& copy : copies_) {
     // A stop leaves the copies not yet made as copies that failed: not recorded, originals back.
     if (progress_.Cancelled()) break;
@@ -834,6 +956,7 @@ void TInstall::ForgetFailedPlaces() {
     manifest_.PutSlot(copy.slot, {});
     if (copy.KeptAny()) put_back_.push_back(&copy);
   }
+  RemoveFoldersLeftEmpty();
   manifest_.SaveSlots();
 }
 
@@ -913,6 +1036,11 @@ bool OpenExistingManifest(TManifest& manifest, const std::string& fa_directory) 
 
 void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::string>& source_list,
                        TProgressObserver* observer) {
+  AddLib(fa_directory, FlatItems(source_list), observer);
+}
+
+void TLibStore::AddLib(const std::string& fa_directory, const std::vector<TSourceItem>& source_list,
+                       TProgressObserver* observer) {
   TProgress progress(observer);
   const TOperationScope operation(*this, fa_directory);
   TLineFileScope open_manifest(manifest_.File());
@@ -935,6 +1063,10 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
 }
 
 TPlan TLibStore::PlanAdd(const std::string& fa_directory, const std::vector<std::string>& source_list) {
+  return PlanAdd(fa_directory, FlatItems(source_list));
+}
+
+TPlan TLibStore::PlanAdd(const std::string& fa_directory, const std::vector<TSourceItem>& source_list) {
   TProgress progress(nullptr);
   const TOperationScope operation(*this, fa_directory);
   TLineFileScope open_manifest(manifest_.File());
@@ -1008,6 +1140,7 @@ class TUninstall {
   void ForgetFingerprintsOfClearedPlaces();  // 2
   void ForgetClearedPlaces();                // 3
   void PutOriginalsBack();                   // 4
+  void RemoveMadeFolders();                  // 5
   void NameOriginalsLeftWaiting();
   // Writes the manifest when step 3 did not: emptied, or with what could not be deleted.
   void RecordWhatStays();
@@ -1018,9 +1151,16 @@ class TUninstall {
   // goes into the plan. Only the steps that read run then.
   void PlanInto(TPlan& plan) { plan_ = &plan; }
   void PlanRestores();
+  void PlanFolderRemovals();
 
  private:
   void Clear(int slot);
+  // Whether the folders on the way to a recorded place stand as folders of their own; fails the
+  // place where one is a link or cannot be looked at, and counts it cleared where one is missing.
+  enum class TWay { kOpen, kGone, kFailed };
+  TWay LookAtTheWay(int slot, const std::string& path);
+  // The recorded folders, the inner before the outer.
+  std::vector<int> FoldersInnerFirst() const;
   const TFingerprint* Noted(const std::string& path) const {
     if (!spelling_.IgnoresCase()) return fingerprints_.Find(path);
     const auto noted = noted_.find(spelling_.Key(path));
@@ -1051,6 +1191,10 @@ class TUninstall {
   // with their places recorded nowhere.
   std::vector<std::string> waiting_;
   bool written_before_restoring_ = false;
+  // The slots of the folders an install made; those removed are recorded no more.
+  std::vector<int> folders_;
+  bool folders_removed_ = false;
+  bool folders_kept_ = false;
   TPlan* plan_ = nullptr;
 };
 
@@ -1070,7 +1214,9 @@ void TUninstall::TellPlan() {
   if (!progress_.Watching()) return;
   std::size_t files = 0;
   try {
-    files = TLibStore().InstalledFiles(fa_directory_).size();
+    TLibStore().ForEachInstalledFile(fa_directory_, [&](std::string_view path) {
+      if (!IsFolderRecord(path)) ++files;
+    });
   } catch (const Exception&) {
     // Only the count is missing; the uninstall meets the failure itself if it is one.
   }
@@ -1082,6 +1228,11 @@ void TUninstall::TellPlan() {
 void TUninstall::ClearRecordedPlaces() {
   for (int slot = 1; manifest_.ReadSlot(slot); ++slot) {
     if (manifest_.IsFree(slot)) continue;
+    // A folder goes once the files in it are gone, after all of them.
+    if (IsFolderRecord(manifest_.Slot(slot))) {
+      folders_.push_back(slot);
+      continue;
+    }
     ++recorded_;
     // Once stopped, the rest is still read, so that it stays recorded when the manifest is written.
     if (progress_.Cancelled()) continue;
@@ -1096,6 +1247,7 @@ void TUninstall::Clear(int slot) {
     Fail(TFileFailure::Kind::kDelete, path, TReason::Store(TStoreReason::kOutsideFaDirectory));
     return;
   }
+  if (const TWay way = LookAtTheWay(slot, path); way != TWay::kOpen) return;
   const TFingerprint* noted = Noted(path);
   if (plan_ != nullptr) {
     PlanClear(slot, path, noted);
@@ -1112,13 +1264,115 @@ void TUninstall::Clear(int slot) {
   if (!leftovers_)
     leftovers_.emplace(fa_directory_, [](std::string_view name) { return platform::IsLeftoverName(name); });
   const auto beside = platform::LeftoverPathBeside(path);
-  if (beside && leftovers_->MayHold(BareName(*beside))) {
+  const bool in_folder = RelativePathOf(fa_directory_, path).size() != BareName(path).size();
+  if (beside && (in_folder || leftovers_->MayHold(BareName(*beside)))) {
     if (const auto swept = platform::RemoveLeftovers(path); !swept) {
       Fail(TFileFailure::Kind::kDelete, path, TReason::System(swept.code()));
       return;
     }
   }
   deleted_.push_back(slot);
+}
+
+TUninstall::TWay TUninstall::LookAtTheWay(int slot, const std::string& path) {
+  std::vector<std::string> names = ComponentsOf(RelativePathOf(fa_directory_, path));
+  names.pop_back();
+  if (names.empty()) return TWay::kOpen;
+  const auto chain = platform::WalkFolders(fa_directory_, names);
+  if (!chain) {
+    Fail(TFileFailure::Kind::kDelete, path, TReason::System(chain.code()));
+    return TWay::kFailed;
+  }
+  if (chain->blocked) {
+    Fail(TFileFailure::Kind::kDelete, path, TReason::Store(TStoreReason::kThroughLink));
+    return TWay::kFailed;
+  }
+  if (chain->folders == names.size()) return TWay::kOpen;
+  if (plan_ != nullptr) plan_->steps.push_back({.action = TPlanAction::kGone, .path = path});
+  deleted_.push_back(slot);
+  return TWay::kGone;
+}
+
+std::vector<int> TUninstall::FoldersInnerFirst() const {
+  std::vector<int> folders = folders_;
+  auto depth = [&](int slot) {
+    const std::string_view path = manifest_.Slot(slot);
+    return std::count(path.begin(), path.end(), platform::NativeSeparator());
+  };
+  std::stable_sort(folders.begin(), folders.end(), [&](int a, int b) { return depth(a) > depth(b); });
+  return folders;
+}
+
+// A folder an install made goes once it is empty, the inner before the outer. One that holds
+// anything else (the user's file, the game's) stays, recorded, and verify names it; a folder the
+// install did not make is never removed, and nothing is removed through a link.
+void TUninstall::RemoveMadeFolders() {
+  if (progress_.Stopped()) return;
+  for (const int slot : FoldersInnerFirst()) {
+    const std::string record(manifest_.Slot(slot));
+    if (!NamesFolderInside(fa_directory_, record)) {
+      Fail(TFileFailure::Kind::kDelete, record, TReason::Store(TStoreReason::kOutsideFaDirectory));
+      continue;
+    }
+    const std::string folder = record.substr(0, record.size() - 1);
+    const auto chain = platform::WalkFolders(fa_directory_, ComponentsOf(RelativePathOf(fa_directory_, folder)));
+    if (!chain) {
+      Fail(TFileFailure::Kind::kDelete, record, TReason::System(chain.code()));
+      continue;
+    }
+    if (chain->blocked) {
+      Fail(TFileFailure::Kind::kDelete, record, TReason::Store(TStoreReason::kThroughLink));
+      continue;
+    }
+    const bool standing = chain->folders == ComponentsOf(RelativePathOf(fa_directory_, folder)).size();
+    const auto removed = standing ? platform::RemoveEmptyDirectory(folder) : platform::Status();
+    if (!removed && removed.code() != platform::kFileNotFound && removed.code() != platform::kPathNotFound) {
+      if (removed.code() != platform::kDirectoryNotEmpty)
+        Fail(TFileFailure::Kind::kDelete, record, TReason::System(removed.code()));
+      folders_kept_ = true;
+      continue;
+    }
+    manifest_.PutSlot(slot, {});
+    folders_removed_ = true;
+  }
+}
+
+// Which recorded folders the uninstall would find empty: each entry in them a recorded file that
+// it deletes or a folder that goes before.
+void TUninstall::PlanFolderRemovals() {
+  std::unordered_set<std::string> going;
+  for (const auto& step : plan_->steps) {
+    if (step.action == TPlanAction::kDelete || step.action == TPlanAction::kGone ||
+        (step.action == TPlanAction::kKeep && !step.fails))
+      going.insert(step.path);
+  }
+  for (const int slot : FoldersInnerFirst()) {
+    const std::string record(manifest_.Slot(slot));
+    if (!NamesFolderInside(fa_directory_, record)) {
+      Fail(TFileFailure::Kind::kDelete, record, TReason::Store(TStoreReason::kOutsideFaDirectory));
+      continue;
+    }
+    const std::string folder = record.substr(0, record.size() - 1);
+    const auto chain = platform::WalkFolders(fa_directory_, ComponentsOf(RelativePathOf(fa_directory_, folder)));
+    if (!chain || chain->blocked) {
+      Fail(TFileFailure::Kind::kDelete, record,
+           chain ? TReason::Store(TStoreReason::kThroughLink) : TReason::System(chain.code()));
+      continue;
+    }
+    bool empties = true;
+    auto search = platform::DirectorySearch::Begin(folder + platform::NativeSeparator() + "*");
+    for (bool more = static_cast<bool>(search); more; more = search->Next().ok()) {
+      const std::string& name = search->Entry().name;
+      if (name == "." || name == "..") continue;
+      if (going.count(folder + platform::NativeSeparator() + name) == 0) empties = false;
+    }
+    if (!empties) {
+      plan_->steps.push_back({.action = TPlanAction::kKeep, .path = record});
+      continue;
+    }
+    plan_->steps.push_back({.action = TPlanAction::kRemoveFolder, .path = record});
+    going.insert(folder);
+  }
 }
 
 // What clearing a recorded place meets, looked at without clearing it: as the deletion would find
@@ -1159,7 +1413,8 @@ void TUninstall::FindOriginalsToPutBack() {
     const TNamesIn backup(BackupFolderPath(fa_directory_), [](std::string_view) { return true; });
     for (const int slot : deleted_) {
       std::string path(manifest_.Slot(slot));
-      if (backup.MayHold(BareName(path)) && OriginalMayWait(fa_directory_, path))
+      if (backup.MayHold(ComponentsOf(RelativePathOf(fa_directory_, path)).front()) &&
+          OriginalMayWait(fa_directory_, path))
         waiting_.push_back(std::move(path));
     }
   }
@@ -1233,8 +1488,8 @@ void TUninstall::NameOriginalsLeftWaiting() {
 
 // What could not be deleted stays recorded, so that a later uninstall tries again.
 void TUninstall::RecordWhatStays() {
-  if (written_before_restoring_) return;
-  if (failures_.empty() && !progress_.Stopped()) {
+  if (written_before_restoring_ && !folders_removed_) return;
+  if (failures_.empty() && !progress_.Stopped() && !folders_kept_) {
     manifest_.EmptyManifest();
     return;
   }
@@ -1265,6 +1520,7 @@ void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles cha
   uninstall.ForgetFingerprintsOfClearedPlaces();
   uninstall.ForgetClearedPlaces();
   uninstall.PutOriginalsBack();
+  uninstall.RemoveMadeFolders();
   uninstall.NameOriginalsLeftWaiting();
   uninstall.RecordWhatStays();
   uninstall.Report();
@@ -1285,6 +1541,7 @@ TPlan TLibStore::PlanUninstall(const std::string& fa_directory, TChangedFiles ch
   if (recorded) uninstall.ClearRecordedPlaces();
   uninstall.FindOriginalsToPutBack();
   uninstall.PlanRestores();
+  uninstall.PlanFolderRemovals();
   uninstall.NameOriginalsLeftWaiting();
   manifest_.ClearSlots();
   if (const auto free = platform::FreeSpaceOf(fa_directory)) plan.free_bytes = *free;
@@ -1294,6 +1551,10 @@ TPlan TLibStore::PlanUninstall(const std::string& fa_directory, TChangedFiles ch
 // The install is planned on the directory as the uninstall leaves it when nothing fails: no
 // record, no fingerprint, the places it clears free and the originals it puts back in them.
 TPlan TLibStore::PlanChange(const std::string& fa_directory, const std::vector<std::string>& source_list) {
+  return PlanChange(fa_directory, FlatItems(source_list));
+}
+
+TPlan TLibStore::PlanChange(const std::string& fa_directory, const std::vector<TSourceItem>& source_list) {
   const TOperationScope operation(*this, fa_directory);
   TPlan plan = PlanUninstall(fa_directory, TChangedFiles::kKeep);
   plan.install_begins = plan.steps.size();
@@ -1322,6 +1583,11 @@ TPlan TLibStore::PlanChange(const std::string& fa_directory, const std::vector<s
 // end; a failure of the uninstall step still ends the change before the install, and so does a
 // stop.
 void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vector<std::string>& source_list,
+                               TProgressObserver* observer) {
+  ChangeToNewLib(fa_directory, FlatItems(source_list), observer);
+}
+
+void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vector<TSourceItem>& source_list,
                                TProgressObserver* observer) {
   // One lock for both halves: no other operation comes in between.
   const TOperationScope operation(*this, fa_directory);

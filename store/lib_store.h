@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,12 @@
 #include "store/progress.h"
 #include "store/reason.h"
 
-// True when a recorded path names a file directly inside the FA directory, the only kind of
-// path an uninstall deletes.
+// True when a recorded path names a place below the FA directory: the directory, one separator,
+// then names separated by one separator each, none of them "." or "..". Only such a path is
+// deleted by an uninstall, and only where no folder on its way is a link (checked on the disk).
 bool NamesFileInside(const std::string& fa_directory, const std::string& path);
+// The same for a recorded folder that an install created (IsFolderRecord).
+bool NamesFolderInside(const std::string& fa_directory, const std::string& recorded);
 
 // One file that an install or uninstall could not handle.
 struct TFileFailure {
@@ -104,8 +108,20 @@ class TLibStore {
   //
   // An observer hears of each copy and can stop the install between copies and within one: the
   // copies not made are not recorded and their originals go back, a copy cut off is removed.
+  //
+  // Each item goes to its path relative to the lib's folder below the FA directory; a folder on
+  // the way that is missing is made, recorded (FolderRecord) before it is made, and removed by the
+  // uninstall once empty. A place behind a link or a junction is refused. A list of full paths
+  // alone is a flat lib: each file by its bare name.
+  void AddLib(const std::string& fa_directory, const std::vector<TSourceItem>& source_list,
+              TProgressObserver* observer = nullptr);
   void AddLib(const std::string& fa_directory, const std::vector<std::string>& source_list,
               TProgressObserver* observer = nullptr);
+  // A list written out in braces is a flat one, an empty one too.
+  void AddLib(const std::string& fa_directory, std::initializer_list<std::string> source_list,
+              TProgressObserver* observer = nullptr) {
+    AddLib(fa_directory, std::vector<std::string>(source_list), observer);
+  }
 
   // Deletes every file the manifest records and puts back the originals that wait in the backup,
   // also one whose free place nothing records (what a crash during an install or an uninstall
@@ -122,17 +138,31 @@ class TLibStore {
 
   // Uninstalls, then installs the source list, only when the uninstall ended without a failure.
   // A change stopped while it uninstalls installs nothing.
+  void ChangeToNewLib(const std::string& fa_directory, const std::vector<TSourceItem>& source_list,
+                      TProgressObserver* observer = nullptr);
   void ChangeToNewLib(const std::string& fa_directory, const std::vector<std::string>& source_list,
                       TProgressObserver* observer = nullptr);
+  void ChangeToNewLib(const std::string& fa_directory, std::initializer_list<std::string> source_list,
+                      TProgressObserver* observer = nullptr) {
+    ChangeToNewLib(fa_directory, std::vector<std::string>(source_list), observer);
+  }
 
   // What AddLib, UninstallLibs and ChangeToNewLib do with the same arguments, file by file, and
   // the free space on the FA directory's volume, worked out under the lock they take. Changes
   // nothing: no manifest and no backup folder is made, and the lock leaves nothing behind. The
   // install carries out the plan that PlanAdd shows, and refuses itself whole where the plan has
   // a refusal; a change's install is planned on the directory as its uninstall leaves it.
+  TPlan PlanAdd(const std::string& fa_directory, const std::vector<TSourceItem>& source_list);
   TPlan PlanAdd(const std::string& fa_directory, const std::vector<std::string>& source_list);
+  TPlan PlanAdd(const std::string& fa_directory, std::initializer_list<std::string> source_list) {
+    return PlanAdd(fa_directory, std::vector<std::string>(source_list));
+  }
   TPlan PlanUninstall(const std::string& fa_directory, TChangedFiles changed_files = TChangedFiles::kKeep);
+  TPlan PlanChange(const std::string& fa_directory, const std::vector<TSourceItem>& source_list);
   TPlan PlanChange(const std::string& fa_directory, const std::vector<std::string>& source_list);
+  TPlan PlanChange(const std::string& fa_directory, std::initializer_list<std::string> source_list) {
+    return PlanChange(fa_directory, std::vector<std::string>(source_list));
+  }
 
   // The paths the FA directory's manifest records, as an uninstall would meet them: every line in
   // its order, empty ones passed over. Creates and changes nothing; a missing manifest

@@ -73,6 +73,15 @@ inline constexpr TMessageText kOutsideFaDirectory = "liegt nicht direkt im FA-Ve
 inline constexpr TMessageText kOutsideFaDirectoryRelocate =
     "liegt nicht direkt im FA-Verzeichnis (wurde es verschoben: dorvane-cli relocate)";
 
+// The error text of a place below the FA directory that lies behind a link, a junction or a file
+// where a folder should be: nothing is written or deleted through it.
+inline constexpr TMessageText kThroughLink =
+    "ein Ordner auf dem Weg dorthin ist eine Verknüpfung oder kein Ordner";
+// The command line's add, change and list of a lib folder with subfolders, without --tree: how many
+// folders were left out, and the folder.
+inline constexpr TMessageText kSubfoldersLeftOut =
+    "%s Unterordner von %s ausgelassen; --tree installiert sie mit";
+
 // A relocation refused before it rewrites anything: the recorded paths outside the FA directory
 // lie in more than one directory (two of them follow), one names no file in a directory, or the
 // earlier FA directory still holds a recorded file (or cannot be looked at).
@@ -157,6 +166,8 @@ inline constexpr TMessageText kFindingOriginalUnclaimed =
     "oder Deinstallation)";
 inline constexpr TMessageText kFindingKeptVersion =
     "%s: nach der Installation veränderte Fassung, aufbewahrt";
+inline constexpr TMessageText kFindingFolderKept =
+    "%s: von der Installation angelegter Ordner, der noch andere Dateien enthält";
 inline constexpr TMessageText kFindingLeftover = "%s: übrig gebliebene temporäre Datei";
 
 // An install or uninstall stopped at the user's request: how many files of how many it handled.

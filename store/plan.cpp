@@ -20,6 +20,10 @@ const char* ActionName(TPlanAction action) {
       return "keep";
     case TPlanAction::kGone:
       return "gone";
+    case TPlanAction::kMakeFolder:
+      return "make-folder";
+    case TPlanAction::kRemoveFolder:
+      return "remove-folder";
   }
   return "?";
 }

@@ -19,10 +19,12 @@ enum class TPlanAction {
   kRestore,       // the original waiting in dorvane.bak (`source`) goes back to its place
   kKeep,          // the recorded file or the original stays where it is: `reason`
   kGone,          // the recorded file is missing already; its record goes
+  kMakeFolder,    // a folder on the way is missing; the install makes it and records it
+  kRemoveFolder,  // a folder the install made is empty once its files are deleted, and goes
 };
 
 // The name a script reads: "copy", "replace", "keep-original", "refuse", "delete", "restore",
-// "keep", "gone".
+// "keep", "gone", "make-folder", "remove-folder".
 const char* ActionName(TPlanAction action);
 
 struct TPlanStep {

@@ -72,6 +72,8 @@ messages::TMessageText TextOf(TStoreReason reason) {
       return messages::kWrittenMeanwhile;
     case R::kPlaceTaken:
       return messages::kPlaceTaken;
+    case R::kThroughLink:
+      return messages::kThroughLink;
   }
   return messages::kIoErrorFormat;  // not reached: every reason has its case
 }

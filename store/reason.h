@@ -19,6 +19,7 @@ enum class TStoreReason {
   kChangedFolderTaken,  // something other than a folder stands at dorvane.bak\changed
   kWrittenMeanwhile,    // another program wrote a file at a place the install found free
   kPlaceTaken,          // another file stands at the place an original goes back to
+  kThroughLink,         // a folder on the way below the FA directory is a link, a junction or a file
 };
 
 // Whose numbering a system code is in, where it is not one of the codes both systems share

@@ -54,8 +54,28 @@ std::vector<TFinding> VerifyFaDirectory(TLibStore& store, const std::string& fa_
   TFingerprints fingerprints;
   fingerprints.Load(fa_directory);
   std::set<std::string> seen;
+  // The folders that hold a recorded file, which are as the install left them.
+  std::set<std::string> holding;
+  for (const auto& path : recorded) {
+    if (!IsFolderRecord(path)) holding.insert(platform::ParentDirectoryOf(path));
+  }
   for (const auto& path : recorded) {
     if (!seen.insert(path).second) continue;
+    if (IsFolderRecord(path) && NamesFolderInside(fa_directory, path)) {
+      const std::string folder = path.substr(0, path.size() - 1);
+      const auto standing = platform::AttributesOf(folder);
+      if (!standing) {
+        if (!IsMissing(standing.code()))
+          found(Kind::kUnreadable, messages::kFindingUnreadable, {path, messages::IoErrorMessage(standing.code())});
+        continue;
+      }
+      const auto inner = holding.lower_bound(folder);
+      const bool holds_recorded =
+          inner != holding.end() && inner->compare(0, folder.size(), folder) == 0 &&
+          (inner->size() == folder.size() || (*inner)[folder.size()] == platform::NativeSeparator());
+      if (!holds_recorded) found(Kind::kFolderKept, messages::kFindingFolderKept, {folder});
+      continue;
+    }
     if (!NamesFileInside(fa_directory, path)) {
       found(Kind::kUnreadable, messages::kFindingUnreadable, {path, messages::kOutsideFaDirectory});
       continue;

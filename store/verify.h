@@ -16,6 +16,7 @@ struct TFinding {
     kOriginalUnclaimed,  // an original waits for a place that nothing records
     kKeptVersion,        // a changed version kept in the backup
     kLeftover,           // a temporary file that a cut-off write left behind
+    kFolderKept,         // a folder an install made, which its uninstall left since it holds other files
   };
   Kind kind;
   std::string text;

@@ -1,6 +1,8 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,6 +207,56 @@ Status RemoveEmptyDirectory(const std::string& path) {
     return Status::Failure(MapErrno(errno, path));
   }
   return Status();
+}
+
+namespace {
+
+// The kernel's openat2, where it has one: -1 with ENOSYS where it has not.
+int OpenBeneath(int directory_fd, const std::string& path) {
+#ifdef SYS_openat2
+  struct open_how how {};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  return static_cast<int>(::syscall(SYS_openat2, directory_fd, path.c_str(), &how, sizeof how));
+#else
+  (void)directory_fd;
+  (void)path;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+}  // namespace
+
+Result<FolderChain> WalkFolders(const std::string& directory, const std::vector<std::string>& names) {
+  if (const int code = fault::Injected(fault::Call::kAttributes); code != kOk) return Status::Failure(code);
+  FolderChain chain;
+  if (names.empty()) return chain;
+  Descriptors fds;
+  int at = fds.Keep(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (at < 0) return Status::Failure(MapErrno(errno, directory));
+  // The whole chain in one call, where every name is a folder (the common case).
+  std::string joined;
+  for (const auto& name : names) joined += (joined.empty() ? "" : "/") + name;
+  if (const int whole = OpenBeneath(at, joined); whole >= 0) {
+    ::close(whole);
+    chain.folders = names.size();
+    return chain;
+  }
+  // Name by name, to find where the chain ends and why.
+  for (const auto& name : names) {
+    const int next = ::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next >= 0) {
+      at = fds.Keep(next);
+      ++chain.folders;
+      continue;
+    }
+    if (errno == ENOENT) return chain;
+    if (errno != ELOOP && errno != ENOTDIR) return Status::Failure(MapErrno(errno));
+    chain.blocked = true;
+    return chain;
+  }
+  return chain;
 }
 
 }  // namespace platform

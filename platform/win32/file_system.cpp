@@ -192,4 +192,26 @@ Status RemoveLeftovers(const std::string& target) {
   return Status::Failure(code);
 }
 
+Result<FolderChain> WalkFolders(const std::string& directory, const std::vector<std::string>& names) {
+  if (const int code = fault::Injected(fault::Call::kAttributes); code != kOk) return Status::Failure(code);
+  FolderChain chain;
+  std::string path = directory;
+  for (const auto& name : names) {
+    path += '\\';
+    path += name;
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return chain;
+      return Status::Failure(MapError(error));
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      chain.blocked = true;
+      return chain;
+    }
+    ++chain.folders;
+  }
+  return chain;
+}
+
 }  // namespace platform

@@ -46,6 +46,7 @@ struct OperationCase {
   const char* name;
   Operation operation;
   int read_only = 0;  // lib A's files that are read-only
+  bool tree = false;  // the libs are laid out in folders
 };
 
 void PrintTo(const OperationCase& c, std::ostream* os) {
@@ -73,7 +74,7 @@ class FaultInjectionTest : public test::TempDirTest, public ::testing::WithParam
     test::PreferTemporaryDirectoriesInMemory();
     test::TempDirTest::SetUp();
     fault::Reset();
-    fixture_.emplace(Dir(), test::FixtureSize{.read_only = GetParam().read_only});
+    fixture_.emplace(Dir(), test::FixtureSize{.read_only = GetParam().read_only, .tree = GetParam().tree});
   }
   void TearDown() override {
     fault::Reset();
@@ -181,7 +182,11 @@ INSTANTIATE_TEST_SUITE_P(Operations, FaultInjectionTest,
                                            OperationCase{"Change", Operation::kChange},
                                            // The protection that the install gave its copy is lifted
                                            // before the deletion and given back when it fails.
-                                           OperationCase{"UninstallReadOnly", Operation::kUninstall, 1}),
+                                           OperationCase{"UninstallReadOnly", Operation::kUninstall, 1},
+                                           // Libs in folders: originals at depth, folders made.
+                                           OperationCase{"TreeInstall", Operation::kInstall, 0, true},
+                                           OperationCase{"TreeUninstall", Operation::kUninstall, 0, true},
+                                           OperationCase{"TreeChange", Operation::kChange, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -136,6 +136,30 @@ void LibFixture::Build(const FixtureSize& size) {
     lib_file(lib_b_directory_, lib_b_, "a-new-" + std::to_string(j), "lib B", j);
   for (int k = 0; k < size.read_only && k < static_cast<int>(lib_a_.size()); ++k)
     SetReadOnly(lib_a_[k], true);
+  lib_a_items_ = FlatItems(lib_a_);
+  lib_b_items_ = FlatItems(lib_b_);
+  if (size.tree) {
+    const std::string s = Sep();
+    MakeDirectory(fa_ + s + "maps" + s + "deep");
+    put(fa_ + s + "maps" + s + "deep" + s + "orig-d", "original two folders deep");
+    fs::last_write_time(fa_ + s + "maps" + s + "deep" + s + "orig-d", old_time);
+    auto tree_file = [&](const std::string& directory, std::vector<std::string>& list,
+                         std::vector<TSourceItem>& items, const std::string& relative, const std::string& tag) {
+      const std::string path = directory + s + relative;
+      fs::create_directories(fs::path(path).parent_path());
+      put(path, Filled(tag + " " + relative, size.file_bytes));
+      list.push_back(path);
+      items.push_back({path, relative});
+    };
+    tree_file(lib_a_directory_, lib_a_, lib_a_items_, "maps" + s + "deep" + s + "orig-d", "lib A");
+    tree_file(lib_a_directory_, lib_a_, lib_a_items_, "maps" + s + "a-tree", "lib A");
+    tree_file(lib_a_directory_, lib_a_, lib_a_items_, "made" + s + "one" + s + "two" + s + "a-deep", "lib A");
+    tree_file(lib_b_directory_, lib_b_, lib_b_items_, "made" + s + "one" + s + "b-deep", "lib B");
+    tree_file(lib_b_directory_, lib_b_, lib_b_items_, "maps" + s + "deep" + s + "orig-d", "lib B");
+  }
+  for (const auto* items : {&lib_a_items_, &lib_b_items_}) {
+    for (const auto& item : *items) lib_places_.insert(fs::path(item.relative).generic_string());
+  }
 
   before_ = Snapshot(fa_);
 }
@@ -175,15 +199,30 @@ std::string LibFixture::Violations() const {
   } catch (const Exception& failure) {
     out << "the manifest cannot be read: " << failure.Message() << "\n";
   }
-  auto is_recorded = [&](const std::string& name) { return recorded.count(fa_ + Sep() + name) != 0; };
+  auto native = [](std::string name) {
+    for (char& c : name) {
+      if (c == '/') c = Sep()[0];
+    }
+    return name;
+  };
+  auto is_recorded = [&](const std::string& name) { return recorded.count(fa_ + Sep() + native(name)) != 0; };
+  auto is_recorded_folder = [&](const std::string& name) {
+    return recorded.count(fa_ + Sep() + native(name) + Sep()) != 0;
+  };
+  // A folder of the backup that holds the originals of a folder of FA's.
+  auto holds_originals = [&](const std::string& folder) {
+    const auto next = before_.upper_bound(folder + "/");
+    return next != before_.end() && next->first.rfind(folder + "/", 0) == 0;
+  };
   auto holds = [&](const std::string& name, const TreeEntry& entry) {
     const auto found = now.find(name);
     return found != now.end() && found->second == entry;
   };
 
   for (const auto& [name, entry] : before_) {
-    const bool top_level_file = name.find('/') == std::string::npos && entry.kind != TreeEntry::Kind::kFolder;
-    if (!top_level_file) {
+    const bool lib_place = entry.kind != TreeEntry::Kind::kFolder &&
+                           (name.find('/') == std::string::npos || lib_places_.count(name) != 0);
+    if (!lib_place) {
       if (!holds(name, entry)) out << "changed, though no lib touches it: " << name << "\n";
       continue;
     }
@@ -207,17 +246,26 @@ std::string LibFixture::Violations() const {
     }
     if (name.rfind(backup, 0) == 0) {
       const std::string original = name.substr(backup.size());
+      if (entry.kind == TreeEntry::Kind::kFolder && holds_originals(original)) continue;
       if (before_.count(original) == 0 || !(before_.at(original) == entry))
         out << "in the backup, but no original: " << original << " (" << Describe(entry) << ")\n";
       continue;
     }
-    if (name.find('/') != std::string::npos || entry.kind == TreeEntry::Kind::kFolder) {
-      if (before_.count(name) == 0) out << "new: " << name << "\n";
+    if (entry.kind == TreeEntry::Kind::kFolder) {
+      // A folder an install made is recorded before it is made.
+      if (before_.count(name) == 0 && !is_recorded_folder(name)) out << "new folder, not recorded: " << name << "\n";
       continue;
     }
-    if (platform::IsLeftoverName(name)) {
+    const std::size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+    const std::string own = name.substr(folder.size());
+    if (!folder.empty() && lib_places_.count(name) == 0 && !platform::IsLeftoverName(own)) {
+      out << "new: " << name << "\n";
+      continue;
+    }
+    if (platform::IsLeftoverName(own)) {
       // ".NAME.dorvane-tmp" stands in for NAME.
-      const std::string target = name.substr(1, name.size() - 1 - std::string(".dorvane-tmp").size());
+      const std::string target = folder + own.substr(1, own.size() - 1 - std::string(".dorvane-tmp").size());
       if (target != kManifestName && target != kFingerprintsName && !is_recorded(target))
         out << "temporary file of an unrecorded place: " << name << "\n";
       continue;
@@ -234,13 +282,14 @@ std::string LibFixture::Violations() const {
     for (const auto& noted : fingerprints.Entries()) {
       const auto standing = platform::StatusOf(noted.path);
       if (!standing) {
-        if (standing.code() != platform::kFileNotFound)
+        // A folder the install made may have gone with it.
+        if (standing.code() != platform::kFileNotFound && standing.code() != platform::kPathNotFound)
           out << "cannot look at a noted place: " << noted.path << "\n";
         continue;
       }
       if (const std::string change = DescribeChange(noted.fingerprint, *standing); !change.empty())
         out << "wrong fingerprint of " << noted.path << ": " << change << "\n";
-      if (!is_recorded(noted.path.substr(fa_.size() + 1)))
+      if (!is_recorded(fs::path(noted.path.substr(fa_.size() + 1)).generic_string()))
         out << "fingerprint of an unrecorded place: " << noted.path << "\n";
     }
   } catch (const Exception& failure) {
@@ -270,20 +319,20 @@ std::string LibFixture::DifferencesAfterCleanUninstall() const {
 }
 
 void LibFixture::InstallBefore(TLibStore& store, Operation operation) const {
-  if (operation != Operation::kInstall) store.AddLib(fa_, lib_a_);
+  if (operation != Operation::kInstall) store.AddLib(fa_, lib_a_items_);
 }
 
 bool LibFixture::Run(TLibStore& store, Operation operation) const {
   try {
     switch (operation) {
       case Operation::kInstall:
-        store.AddLib(fa_, lib_a_);
+        store.AddLib(fa_, lib_a_items_);
         break;
       case Operation::kUninstall:
         store.UninstallLibs(fa_);
         break;
       case Operation::kChange:
-        store.ChangeToNewLib(fa_, lib_b_);
+        store.ChangeToNewLib(fa_, lib_b_items_);
         break;
     }
   } catch (const Exception&) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct FixtureSize {
   int new_files = 2;  // a-new-0 ... in lib A; lib B has as many b-new-, and half of A's new names
   int file_bytes = 64;  // every file has about this many bytes, some a few times as many
   int read_only = 0;    // lib A's first files that are read-only, as a lib copied from a CD is
+  // The libs are laid out in folders too: an original two folders deep that both replace, a new
+  // file in a folder of FA's own, and new files three folders deep in folders FA lacks.
+  bool tree = false;
 };
 
 // The operations a test drives on the fixture: an install of lib A into the original FA
@@ -47,6 +51,9 @@ class LibFixture {
   const std::string& Fa() const { return fa_; }
   const std::vector<std::string>& LibA() const { return lib_a_; }
   const std::vector<std::string>& LibB() const { return lib_b_; }
+  // The same files, each with its path relative to its lib's folder.
+  const std::vector<TSourceItem>& LibAItems() const { return lib_a_items_; }
+  const std::vector<TSourceItem>& LibBItems() const { return lib_b_items_; }
   const std::string& LibADirectory() const { return lib_a_directory_; }
   const std::string& LibBDirectory() const { return lib_b_directory_; }
 
@@ -81,6 +88,10 @@ class LibFixture {
   std::string lib_b_directory_;
   std::vector<std::string> lib_a_;
   std::vector<std::string> lib_b_;
+  std::vector<TSourceItem> lib_a_items_;
+  std::vector<TSourceItem> lib_b_items_;
+  // The '/'-separated places below the FA directory that a lib's file goes to.
+  std::set<std::string> lib_places_;
   Tree before_;
   std::map<std::string, std::string> original_bytes_;  // FA-relative name -> bytes
 };
