@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -22,6 +23,7 @@
 #include "store/fingerprints.h"
 #include "store/io_error.h"
 #include "store/messages.h"
+#include "store/name_case.h"
 #include "store/plan.h"
 #include "store/reason.h"
 
@@ -387,6 +389,8 @@ class TInstall {
   TStep Plan(std::size_t item, const std::string& target, const platform::CopyRoom::Need& need);
   TStep RefuseReservedName(const TSourceItem& source, const std::string& target);
   TStep LookAtFoldersOnTheWay(TPlannedCopy& copy, const std::string& relative) const;
+  // The place of a relative path, its folders spelled as the FA directory spells them.
+  std::string PlaceOf(const std::string& relative);
   // The folders that the copies going ahead need and that did not stand, each once, the outer
   // before the inner.
   std::vector<std::string> FoldersToMake() const;
@@ -456,6 +460,9 @@ class TInstall {
   std::vector<const TPlannedCopy*> put_back_;
   // The folders this install records as its own, with their slots, the outer before the inner.
   std::vector<std::pair<std::string, int>> made_folders_;
+  // A lib's folder paths by the FA folder paths they go to, where FA under Wine takes a folder in
+  // another spelling for the same one.
+  std::unordered_map<std::string, std::string> spelled_;
 };
 
 TInstall::TInstall(TManifest& manifest, const std::string& fa_directory,
@@ -506,7 +513,7 @@ void TInstall::PlanCopies() {
       Fail(item, source, TReason::System(need.code()));
       continue;
     }
-    const std::string target = PlacePath(fa_directory_, source_list_[item].relative);
+    const std::string target = PlaceOf(source_list_[item].relative);
     if (const TStep planned = Plan(item, target, *need); !planned) Fail(item, target, planned.Failure());
   }
 }
@@ -592,6 +599,38 @@ TStep TInstall::LookAtFoldersOnTheWay(TPlannedCopy& copy, const std::string& rel
   if (chain->blocked) return TReason::Store(TStoreReason::kThroughLink);
   copy.folders_standing = static_cast<std::uint32_t>(chain->folders);
   return TStep::Done();
+}
+
+// Where letter case counts on the volume but not to FA (under Wine), a lib's "Maps" goes into FA's
+// existing "maps" and never makes a second spelling of it. Each folder of the lib is looked up
+// once; a name that more than one entry of FA matches, or none, stays as the lib spells it.
+std::string TInstall::PlaceOf(const std::string& relative) {
+  const std::size_t last = relative.rfind(platform::NativeSeparator());
+  if (!case_rule_.Applies() || last == std::string::npos) return PlacePath(fa_directory_, relative);
+  const std::string lib_folder = relative.substr(0, last);
+  auto known = spelled_.find(lib_folder);
+  if (known == spelled_.end()) {
+    std::string spelled;
+    for (const auto& name : ComponentsOf(lib_folder)) {
+      const std::string in = spelled.empty() ? fa_directory_ : PlacePath(fa_directory_, spelled);
+      std::string chosen = name;
+      if (!platform::AttributesOf(in + platform::NativeSeparator() + name)) {
+        const std::string key = FoldedName(name);
+        int matches = 0;
+        auto search = platform::DirectorySearch::Begin(in + platform::NativeSeparator() + "*");
+        for (bool more = static_cast<bool>(search); more; more = search->Next().ok()) {
+          const auto& entry = search->Entry();
+          if (entry.name == "." || entry.name == ".." || FoldedName(entry.name) != key) continue;
+          ++matches;
+          chosen = entry.name;
+        }
+        if (matches != 1) chosen = name;
+      }
+      spelled += (spelled.empty() ? "" : std::string(1, platform::NativeSeparator())) + chosen;
+    }
+    known = spelled_.emplace(lib_folder, std::move(spelled)).first;
+  }
+  return PlacePath(fa_directory_, known->second + relative.substr(last));
 }
 
 std::vector<std::string> TInstall::FoldersToMake() const {
@@ -1161,6 +1200,7 @@ class TUninstall {
   TWay LookAtTheWay(int slot, const std::string& path);
   // The recorded folders, the inner before the outer.
   std::vector<int> FoldersInnerFirst() const;
+  TReasonOr<bool> MadeFolderStands(const std::string& record) const;
   const TFingerprint* Noted(const std::string& path) const {
     if (!spelling_.IgnoresCase()) return fingerprints_.Find(path);
     const auto noted = noted_.find(spelling_.Key(path));
@@ -1303,6 +1343,18 @@ std::vector<int> TUninstall::FoldersInnerFirst() const {
   return folders;
 }
 
+// Whether a recorded folder stands, looked up without following a link: a record outside the FA
+// directory or through a link is refused.
+TReasonOr<bool> TUninstall::MadeFolderStands(const std::string& record) const {
+  if (!NamesFolderInside(fa_directory_, record)) return TReason::Store(TStoreReason::kOutsideFaDirectory);
+  const std::vector<std::string> names =
+      ComponentsOf(RelativePathOf(fa_directory_, record.substr(0, record.size() - 1)));
+  const auto chain = platform::WalkFolders(fa_directory_, names);
+  if (!chain) return TReason::System(chain.code());
+  if (chain->blocked) return TReason::Store(TStoreReason::kThroughLink);
+  return chain->folders == names.size();
+}
+
 // A folder an install made goes once it is empty, the inner before the outer. One that holds
 // anything else (the user's file, the game's) stays, recorded, and verify names it; a folder the
 // install did not make is never removed, and nothing is removed through a link.
@@ -1310,22 +1362,13 @@ void TUninstall::RemoveMadeFolders() {
   if (progress_.Stopped()) return;
   for (const int slot : FoldersInnerFirst()) {
     const std::string record(manifest_.Slot(slot));
-    if (!NamesFolderInside(fa_directory_, record)) {
-      Fail(TFileFailure::Kind::kDelete, record, TReason::Store(TStoreReason::kOutsideFaDirectory));
+    const auto standing = MadeFolderStands(record);
+    if (!standing) {
+      Fail(TFileFailure::Kind::kDelete, record, standing.Failure());
       continue;
     }
     const std::string folder = record.substr(0, record.size() - 1);
-    const auto chain = platform::WalkFolders(fa_directory_, ComponentsOf(RelativePathOf(fa_directory_, folder)));
-    if (!chain) {
-      Fail(TFileFailure::Kind::kDelete, record, TReason::System(chain.code()));
-      continue;
-    }
-    if (chain->blocked) {
-      Fail(TFileFailure::Kind::kDelete, record, TReason::Store(TStoreReason::kThroughLink));
-      continue;
-    }
-    const bool standing = chain->folders == ComponentsOf(RelativePathOf(fa_directory_, folder)).size();
-    const auto removed = standing ? platform::RemoveEmptyDirectory(folder) : platform::Status();
+    const auto removed = *standing ? platform::RemoveEmptyDirectory(folder) : platform::Status();
     if (!removed && removed.code() != platform::kFileNotFound && removed.code() != platform::kPathNotFound) {
       if (removed.code() != platform::kDirectoryNotEmpty)
         Fail(TFileFailure::Kind::kDelete, record, TReason::System(removed.code()));
@@ -1348,17 +1391,12 @@ void TUninstall::PlanFolderRemovals() {
   }
   for (const int slot : FoldersInnerFirst()) {
     const std::string record(manifest_.Slot(slot));
-    if (!NamesFolderInside(fa_directory_, record)) {
-      Fail(TFileFailure::Kind::kDelete, record, TReason::Store(TStoreReason::kOutsideFaDirectory));
+    const auto standing = MadeFolderStands(record);
+    if (!standing) {
+      Fail(TFileFailure::Kind::kDelete, record, standing.Failure());
       continue;
     }
     const std::string folder = record.substr(0, record.size() - 1);
-    const auto chain = platform::WalkFolders(fa_directory_, ComponentsOf(RelativePathOf(fa_directory_, folder)));
-    if (!chain || chain->blocked) {
-      Fail(TFileFailure::Kind::kDelete, record,
-           chain ? TReason::Store(TStoreReason::kThroughLink) : TReason::System(chain.code()));
-      continue;
-    }
     bool empties = true;
     auto search = platform::DirectorySearch::Begin(folder + platform::NativeSeparator() + "*");
     for (bool more = static_cast<bool>(search); more; more = search->Next().ok()) {

@@ -37,7 +37,7 @@ class TRelocate {
     std::string old_directory;
     manifest_.ForEachFilled([&](int slot, std::string_view recorded) {
       const std::string path(recorded);
-      if (NamesFileInside(fa_directory_, path)) {
+      if (NamesFileInside(fa_directory_, path) || NamesFolderInside(fa_directory_, path)) {
         inside_.insert(path);
         return;
       }

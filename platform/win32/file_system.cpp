@@ -203,7 +203,7 @@ Result<FolderChain> WalkFolders(const std::string& directory, const std::vector<
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return chain;
-      return Status::Failure(MapError(error));
+      return Status::Failure(win32::MapError(error));
     }
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
       chain.blocked = true;

@@ -607,3 +607,38 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+// A lib laid out in folders: --tree installs every file into the same folder below FA and the
+// uninstall takes the folders it made away again; without it the lib installs flat and standard
+// error says how many folders were left out.
+TEST_F(CliTest, TreeInstallsTheSubfoldersAndWithoutItSaysWhatWasLeftOut) {
+  test::MakeDirectory(Lib("sub") + test::Sep() + "inner");
+  test::WriteBytes(Lib("sub") + test::Sep() + "inner" + test::Sep() + "x.map", "X");
+
+  const Outcome flat = Run({"add", fa_, lib_});
+  EXPECT_EQ(flat.exit_code, 0);
+  EXPECT_EQ(flat.err, "dorvane-cli: 2 Unterordner von " + lib_ + " ausgelassen; --tree installiert sie mit\n");
+  EXPECT_FALSE(fs::exists(Fa("sub")));
+  ExpectQuietSuccess(Run({"uninstall", fa_}));
+
+  const Outcome listed = Run({"list", "-r", lib_});
+  EXPECT_EQ(listed.err, "");
+  EXPECT_EQ(listed.out.find(Lib("sub") + test::Sep() + "inner" + test::Sep() + "x.map") != std::string::npos, true);
+
+  const Outcome planned = Run({"add", "--tree", "--dry-run", fa_, lib_});
+  EXPECT_NE(planned.out.find("make-folder\t" + Fa("sub") + test::Sep() + "\t"), std::string::npos) << planned.out;
+  EXPECT_FALSE(fs::exists(Fa("sub")));
+
+  ExpectQuietSuccess(Run({"add", "--tree", fa_, lib_}));
+  EXPECT_EQ(test::ReadBytes(Fa("sub") + test::Sep() + "inner" + test::Sep() + "x.map"), "X");
+  EXPECT_EQ(test::ReadBytes(Fa("sub") + test::Sep() + "deep.dll"), "not copied");
+  ExpectQuietSuccess(Run({"uninstall", fa_}));
+  EXPECT_FALSE(fs::exists(Fa("sub")));
+  EXPECT_EQ(ManifestBytes(), "");
+
+  EXPECT_EQ(Run({"installed", "--tree", fa_}).exit_code, 2);
+}
+
+}  // namespace

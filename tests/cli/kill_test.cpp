@@ -36,6 +36,7 @@ struct KillCase {
   const char* name;
   Operation operation;
   Moment moment;
+  bool tree = false;  // the libs are laid out in folders, installed with --tree
 };
 
 void PrintTo(const KillCase& c, std::ostream* os) {
@@ -60,24 +61,29 @@ class KillTest : public test::TempDirTest, public ::testing::WithParamInterface<
   void SetUp() override {
     test::PreferTemporaryDirectoriesInMemory();
     test::TempDirTest::SetUp();
-    fixture_.emplace(Dir(), test::FixtureSize{.originals = 120, .new_files = 150, .file_bytes = 2000});
+    fixture_.emplace(Dir(), test::FixtureSize{
+                                .originals = 120, .new_files = 150, .file_bytes = 2000, .tree = GetParam().tree});
   }
 
   std::vector<std::string> Arguments() const {
+    std::vector<std::string> arguments;
     switch (GetParam().operation) {
       case Operation::kInstall:
-        return {"add", fixture_->Fa(), fixture_->LibADirectory()};
+        arguments = {"add", fixture_->Fa(), fixture_->LibADirectory()};
+        break;
       case Operation::kUninstall:
         return {"uninstall", fixture_->Fa()};
       case Operation::kChange:
+        arguments = {"change", fixture_->Fa(), fixture_->LibBDirectory()};
         break;
     }
-    return {"change", fixture_->Fa(), fixture_->LibBDirectory()};
+    if (GetParam().tree) arguments.insert(arguments.begin() + 1, "--tree");
+    return arguments;
   }
 
   // The FA directory where the operation starts; it is as before the first install already.
   void Prepare() {
-    if (GetParam().operation != Operation::kInstall) store_.AddLib(fixture_->Fa(), fixture_->LibA());
+    if (GetParam().operation != Operation::kInstall) store_.AddLib(fixture_->Fa(), fixture_->LibAItems());
   }
 
   // Starts the program with extra variables in its environment; kills it after `delay` unless it
@@ -179,7 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
                       KillCase{"ChangeAfterADelay", Operation::kChange, Moment::kAfterADelay},
                       KillCase{"InstallAtTheNthCall", Operation::kInstall, Moment::kAtTheNthCall},
                       KillCase{"UninstallAtTheNthCall", Operation::kUninstall, Moment::kAtTheNthCall},
-                      KillCase{"ChangeAtTheNthCall", Operation::kChange, Moment::kAtTheNthCall}),
+                      KillCase{"ChangeAtTheNthCall", Operation::kChange, Moment::kAtTheNthCall},
+                      KillCase{"TreeInstallAfterADelay", Operation::kInstall, Moment::kAfterADelay, true},
+                      KillCase{"TreeUninstallAfterADelay", Operation::kUninstall, Moment::kAfterADelay, true},
+                      KillCase{"TreeChangeAfterADelay", Operation::kChange, Moment::kAfterADelay, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

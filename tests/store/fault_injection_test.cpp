@@ -60,10 +60,14 @@ test::Tree Comparable(test::Tree tree) {
   for (const char* own : {"dorvane.dat", "dorvane.sum"}) {
     if (auto file = tree.find(own); file != tree.end()) file->second.time = {};
   }
+  // Nor are empty folders inside it, which stand for folders of FA's.
   const std::string backup = kBackupFolderName;
   if (auto folder = tree.find(backup); folder != tree.end()) {
-    const auto next = std::next(folder);
-    if (next == tree.end() || next->first.rfind(backup + "/", 0) != 0) tree.erase(folder);
+    auto end = std::next(folder);
+    bool only_folders = true;
+    for (; end != tree.end() && end->first.rfind(backup + "/", 0) == 0; ++end)
+      only_folders = only_folders && end->second.kind == test::TreeEntry::Kind::kFolder;
+    if (only_folders) tree.erase(folder, end);
   }
   return tree;
 }

@@ -205,6 +205,30 @@ TEST_F(TreeInstallTest, HostileRecordsAreRefused) {
   EXPECT_EQ(Recorded(), lines);
 }
 
+#ifndef _WIN32
+// Where letter case counts on the volume, FA under Wine still takes "Maps" for its "maps": the
+// lib's file goes into FA's folder, no second spelling is made, and two files of the lib that
+// differ only in case somewhere in their paths are one file to FA, the later refused.
+TEST_F(TreeInstallTest, TheLetterCaseRuleHoldsForEveryFolder) {
+  Put(Fa("maps/old.dds"), "FA");
+  Put(Lib("Maps/X.dds"), "lib X");
+  Put(Lib("Maps/Inner/y.dds"), "lib y");
+  Put(Lib("maps/inner/Y.dds"), "lib Y again");
+  try {
+    store_.AddLib(fa_, Items());
+    ADD_FAILURE() << "no failure reported";
+  } catch (const ELibOperationError& failure) {
+    ASSERT_EQ(failure.Failures().size(), 1u);
+    EXPECT_TRUE(failure.Failures()[0].reason.Is(TStoreReason::kSameNameInOtherCase));
+  }
+  EXPECT_EQ(test::ReadBytes(Fa("maps/X.dds")), "lib X");
+  EXPECT_FALSE(fs::exists(Fa("Maps")));
+  store_.UninstallLibs(fa_);
+  EXPECT_EQ(test::ReadBytes(Fa("maps/old.dds")), "FA");
+  EXPECT_FALSE(fs::exists(Fa("maps/Inner")));
+}
+#endif
+
 TEST(TreePathsTest, OnlyAPathBelowTheFaDirectoryMayBeDeleted) {
   const std::string s = test::Sep();
   const std::string fa = s + "games" + s + "fa";
