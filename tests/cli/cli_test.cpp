@@ -46,7 +46,14 @@ class CliTest : public test::TempDirTest {
     test::WriteBytes(Lib("sub") + test::Sep() + "deep.dll", "not copied");
     test::WriteBytes(other_lib_ + test::Sep() + "c.dll", "C");
   }
-  Outcome Run(const Arguments& arguments) { return RunCli(arguments, PathOf("stderr.txt")); }
+  // The note that the lib's one subfolder was left out, which an add or change of it without
+  // --tree gives, is taken out of the error stream: the tests here are of the files.
+  Outcome Run(const Arguments& arguments) {
+    Outcome outcome = RunCli(arguments, PathOf("stderr.txt"));
+    const std::string note = "dorvane-cli: 1 Unterordner von " + lib_ + " ausgelassen; --tree installiert sie mit\n";
+    if (const std::size_t at = outcome.err.find(note); at != std::string::npos) outcome.err.erase(at, note.size());
+    return outcome;
+  }
   std::string Fa(const std::string& name) const { return fa_ + test::Sep() + name; }
   std::string Lib(const std::string& name) const { return lib_ + test::Sep() + name; }
   std::string ManifestBytes() const { return test::ReadBytes(Fa("dorvane.dat")); }
@@ -293,9 +300,9 @@ TEST_F(CliTest, RelocateRefusesWhatWouldLoseAFileAndChangesNothing) {
        {old_place + s + "a.dll", old_place + s + "still-here.dll"},
        "dorvane-cli: Das bisherige FA-Verzeichnis " + old_place + " enthält noch " + old_place + s +
            "still-here.dll; nichts wurde umgeschrieben.\n"},
-      {"a path in a folder of the FA directory",
-       {Fa("maps") + s + "a.dll"},
-       "dorvane-cli: dorvane.dat verzeichnet " + Fa("maps") + s +
+      {"a path in a folder of the FA directory that names no place below it",
+       {Fa("maps") + s + "." + s + "a.dll"},
+       "dorvane-cli: dorvane.dat verzeichnet " + Fa("maps") + s + "." + s +
            "a.dll in einem Ordner des FA-Verzeichnisses; nichts wurde umgeschrieben.\n"},
       {"a path naming no file in a directory",
        {old_place + s + "a.dll", old_place + s + ".."},
@@ -488,7 +495,9 @@ TEST_F(CliTest, ALibFolderWithNoFileToInstallFailsAddAndChange) {
     std::string err;
     bool skipped;
   };
+  // Its subfolder holds no file to install flat; the line before the failure says why.
   const std::string empty_err =
+      "dorvane-cli: 1 Unterordner von " + empty + " ausgelassen; --tree installiert sie mit\n"
       "dorvane-cli: Der Lib-Ordner " + empty + " enthält keine Datei, die installiert werden kann.\n";
   const std::string unreadable_err =
       "dorvane-cli: Der Lib-Ordner " + unreadable + " kann nicht gelesen werden: Dateizugriff verweigert.\n";
