@@ -159,11 +159,13 @@ TEST(OperationProgressTest, EachFileMovesTheBarByItsPlannedSize) {
   progress.FileDone();
   EXPECT_EQ(progress.Snapshot().bytes_done, 200u);
   EXPECT_EQ(progress.Snapshot().files_done, 2u);
-  EXPECT_EQ(progress.Snapshot().current, "");
+  // Between files the last one handled stays named.
+  EXPECT_EQ(progress.Snapshot().current, "b");
   // The next phase starts from nothing.
   progress.Planned(Phase::kUninstall, 5, 0);
   EXPECT_EQ(progress.Snapshot().files_done, 0u);
   EXPECT_EQ(progress.Snapshot().bytes_done, 0u);
+  EXPECT_EQ(progress.Snapshot().current, "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "ui/project1.h"
 
@@ -24,6 +25,26 @@ class TSavedPainterState {
  private:
   QPainter& painter_;
 };
+
+// The dotted focus frame just inside a row, counted in the screen's own pixels: at a scale factor
+// such as 1.5 a line of one pixel as the painter counts them would fall between two rows of the
+// screen's and lose its top edge to the row above. The frame is as many screen pixels thick as
+// the scale factor's whole part.
+void DrawFocusFrame(QPainter& painter, const QRect& rect, const QColor& colour, qreal ratio) {
+  const TSavedPainterState saved(painter);
+  const QRectF exact = painter.worldTransform().mapRect(QRectF(rect));
+  const auto device = [ratio](qreal logical) { return static_cast<int>(std::lround(logical * ratio)); };
+  const QRect inside(QPoint(device(exact.left()), device(exact.top())),
+                     QPoint(device(exact.right()) - 1, device(exact.bottom()) - 1));
+  // From here on the painter counts the screen's pixels.
+  painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+  const int thickness = std::max(1, static_cast<int>(ratio));
+  QPen pen(colour, 0, Qt::CustomDashLine);
+  pen.setDashPattern({static_cast<qreal>(thickness), static_cast<qreal>(2 * thickness)});
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  for (int i = 0; i < thickness; ++i) painter.drawRect(inside.adjusted(i, i, -1 - i, -1 - i));
+}
 
 }  // namespace
 
@@ -109,9 +130,7 @@ void TRowView::Paint(QPainter& painter) {
   painter.setFont(font());
   // An empty list shows the frame where its first row would stand.
   if (count == 0 && hasFocus()) {
-    painter.setPen(QPen(colours.color(QPalette::Text), 1, Qt::DotLine));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(RowRect(0).adjusted(0, 0, -1, -1));
+    DrawFocusFrame(painter, RowRect(0), colours.color(QPalette::Text), devicePixelRatioF());
     focus_frame_shown_ = true;
   }
   for (std::size_t row = FirstVisibleRow(); row < count; ++row) {
@@ -126,9 +145,7 @@ void TRowView::Paint(QPainter& painter) {
       DrawRow(painter, row, rect, text);
     }
     if (hasFocus() && row == focus_row) {
-      painter.setPen(QPen(text, 1, Qt::DotLine));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRect(rect.adjusted(0, 0, -1, -1));
+      DrawFocusFrame(painter, rect, text, devicePixelRatioF());
       focus_frame_shown_ = true;
     }
   }
