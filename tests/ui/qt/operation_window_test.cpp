@@ -21,9 +21,11 @@
 #include <vector>
 #include <thread>
 
+#include "store/io_error.h"
 #include "store/lib_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/qt/qt_test_support.h"
+#include "ui/application.h"
 
 namespace {
 
@@ -169,6 +171,28 @@ TEST_F(OperationWindowTest, TheFileLineNamesTheFilesTheUninstallDeletes) {
     ASSERT_GE(names.size(), 3) << "the progress window was seen too seldom";
     const QRegularExpression deleted(QStringLiteral("^(f[0-9]+|a)\\.dll$"));
     for (const QString& name : names) EXPECT_TRUE(deleted.match(name).hasMatch()) << name.toStdString();
+    window.close();
+  });
+}
+
+// The notice of a stop the user asked for shows the information icon; a failure the stop icon,
+// each in the error box of the window's guard.
+TEST_F(OperationWindowTest, ACancelIsToldWithTheInformationIconAndAFailureWithTheStopIcon) {
+  Run([&](TQtHost& host, TQtMainWindow& window) {
+    test::BoxAnswerer answerer;
+    TApplication application(host, "dorvane");
+    application.Dispatch([&] {
+      host.RunOperation([](TProgressObserver*) {
+        throw ELibOperationCancelled("Abgebrochen: 0 von 1 Dateien wurden gelöscht", {});
+      });
+    });
+    application.Dispatch([] { throw EInOutError(5); });
+    ASSERT_EQ(answerer.boxes.size(), 2u);
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Information);
+    EXPECT_EQ(answerer.boxes[0].text, QStringLiteral("Abgebrochen: 0 von 1 Dateien wurden gelöscht."));
+    EXPECT_EQ(answerer.boxes[0].caption, QStringLiteral("dorvane"));
+    EXPECT_TRUE(answerer.boxes[0].has_owner);
+    EXPECT_EQ(answerer.boxes[1].icon, QMessageBox::Critical);
     window.close();
   });
 }
