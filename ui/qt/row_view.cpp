@@ -3,12 +3,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPen>
 #include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
 #include <climits>
-#include <cmath>
 
 #include "ui/project1.h"
 
@@ -26,24 +24,23 @@ class TSavedPainterState {
   QPainter& painter_;
 };
 
-// The dotted focus frame just inside a row, counted in the screen's own pixels: at a scale factor
-// such as 1.5 a line of one pixel as the painter counts them would fall between two rows of the
-// screen's and lose its top edge to the row above. The frame is as many screen pixels thick as
-// the scale factor's whole part.
+// The dotted focus frame just inside a row: dots of the screen's own pixels, one in three, as many
+// thick as the scale factor's whole part. They are filled as the row's highlight is, so that at a
+// scale factor such as 1.5 they fall on the highlight's first and last rows of pixels, where a
+// line of one pixel as the painter counts them would fall between two and lose an edge.
 void DrawFocusFrame(QPainter& painter, const QRect& rect, const QColor& colour, qreal ratio) {
-  const TSavedPainterState saved(painter);
-  const QRectF exact = painter.worldTransform().mapRect(QRectF(rect));
-  const auto device = [ratio](qreal logical) { return static_cast<int>(std::lround(logical * ratio)); };
-  const QRect inside(QPoint(device(exact.left()), device(exact.top())),
-                     QPoint(device(exact.right()) - 1, device(exact.bottom()) - 1));
-  // From here on the painter counts the screen's pixels.
-  painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-  const int thickness = std::max(1, static_cast<int>(ratio));
-  QPen pen(colour, 0, Qt::CustomDashLine);
-  pen.setDashPattern({static_cast<qreal>(thickness), static_cast<qreal>(2 * thickness)});
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  for (int i = 0; i < thickness; ++i) painter.drawRect(inside.adjusted(i, i, -1 - i, -1 - i));
+  const qreal dot = std::max(1, static_cast<int>(ratio)) / ratio;
+  const QRectF row(rect);
+  for (qreal x = row.left(); x < row.right(); x += 3 * dot) {
+    const qreal width = std::min(dot, row.right() - x);
+    painter.fillRect(QRectF(x, row.top(), width, dot), colour);
+    painter.fillRect(QRectF(x, row.bottom() - dot, width, dot), colour);
+  }
+  for (qreal y = row.top(); y < row.bottom(); y += 3 * dot) {
+    const qreal height = std::min(dot, row.bottom() - y);
+    painter.fillRect(QRectF(row.left(), y, dot, height), colour);
+    painter.fillRect(QRectF(row.right() - dot, y, dot, height), colour);
+  }
 }
 
 }  // namespace

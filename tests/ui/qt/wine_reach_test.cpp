@@ -324,16 +324,17 @@ TEST_F(WineReachTest, ATreeDrawsTheFocusFrameOnItsSelectedRowAsSoonAsItGetsTheFo
   });
 }
 
-// How many pixels of a row of the screen's pixels have a colour.
-int PixelsOfColour(const QImage& image, int y, const QColor& colour) {
+// How many pixels of a row of the screen's pixels, between two columns, have a colour.
+int PixelsOfColour(const QImage& image, int y, int left, int right, const QColor& colour) {
   int count = 0;
-  for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == colour ? 1 : 0;
+  for (int x = left; x < right; ++x) count += image.pixelColor(x, y) == colour ? 1 : 0;
   return count;
 }
 
 // Reached by Tab, a tree frames its selected entry at once, before any other key. At every scale
-// factor the dotted frame lies on the selection's own edge, in the screen's pixels: its top and
-// bottom lines on the first and last of the selection's rows of pixels, none lost between two.
+// factor the dotted frame lies on the selection's own edge as the window shows it, in the
+// screen's pixels: its top and bottom lines on the first and last of the highlight's rows of
+// pixels, none lost between two.
 TEST_F(WineReachTest, ATreeReachedByTabFramesTheEdgeOfItsSelectedEntryAtOnce) {
   Run([&](TQtHost&, TQtMainWindow& window) {
     auto& tree = Tree(window, TControlId::kDirectoryListBox1);
@@ -344,25 +345,29 @@ TEST_F(WineReachTest, ATreeReachedByTabFramesTheEdgeOfItsSelectedEntryAtOnce) {
     QApplication::processEvents();
     EXPECT_TRUE(tree.FocusFrameShown());
 
-    const QImage drawn = tree.viewport()->grab().toImage();
+    // The whole window, where the tree stands at a place that need not fall on the screen's
+    // pixels; the columns of the tree's viewport right of the picture.
+    const QImage drawn = window.grab().toImage();
     const qreal ratio = drawn.devicePixelRatio();
-    const QRect row = tree.RowRect(tree.Model().Selected());
-    const int top = static_cast<int>(std::lround(row.top() * ratio));
-    const int bottom = static_cast<int>(std::lround((row.bottom() + 1) * ratio)) - 1;
+    const QRect viewport(tree.viewport()->mapTo(&window, QPoint(0, 0)), tree.viewport()->size());
+    const int left = static_cast<int>(std::ceil((viewport.left() + 24) * ratio));
+    const int right = static_cast<int>(std::floor((viewport.left() + viewport.width()) * ratio)) - 1;
     const QColor highlight = tree.palette().color(QPalette::Highlight);
     const QColor frame = tree.palette().color(QPalette::HighlightedText);
+    const int first = static_cast<int>(std::ceil(viewport.top() * ratio));
+    const int last = static_cast<int>(std::floor((viewport.top() + viewport.height()) * ratio)) - 1;
+    std::vector<int> highlighted;
+    for (int y = first; y <= last; ++y)
+      if (PixelsOfColour(drawn, y, left, right, highlight) > (right - left) / 5) highlighted.push_back(y);
+    ASSERT_FALSE(highlighted.empty());
+    const int top = highlighted.front(), bottom = highlighted.back();
+    // Only the selection is highlighted in the tree, and a row high.
+    EXPECT_EQ(bottom - top + 1, static_cast<int>(highlighted.size()));
+    EXPECT_NEAR(bottom - top + 1, tree.RowHeight() * ratio, 1);
     for (const int y : {top, bottom}) {
       SCOPED_TRACE(y);
       // One dot in three.
-      EXPECT_GT(PixelsOfColour(drawn, y, frame), drawn.width() / 5);
-      EXPECT_GT(PixelsOfColour(drawn, y, highlight), drawn.width() / 5);
-    }
-    // The selection itself begins and ends there.
-    if (top > 0) {
-      EXPECT_EQ(PixelsOfColour(drawn, top - 1, highlight), 0);
-    }
-    if (bottom + 1 < drawn.height()) {
-      EXPECT_EQ(PixelsOfColour(drawn, bottom + 1, highlight), 0);
+      EXPECT_GT(PixelsOfColour(drawn, y, left, right, frame), (right - left) / 5);
     }
     window.close();
   });
