@@ -138,7 +138,9 @@ TEST(GuardTest, ACancelledOperationIsShownAsANoticeAndEveryFailureAsAnError) {
        },
        false},
       {"failed",
-       [] { throw ELibOperationError({{TFileFailure::Kind::kDelete, "C:\\FA\\a.dll", TReason::System(5)}}); },
+       [] {
+         throw ELibOperationError({{TFileFailure::Kind::kDelete, "C:\\FA\\a.dll", TReason::System(5)}});
+       },
        false},
       {"file failure", [] { throw EInOutError(5); }, false},
       {"other", [] { throw std::runtime_error("kaputt"); }, false},

@@ -68,7 +68,10 @@ void TDirectoryTreeView::DrawRow(QPainter& painter, std::size_t row, const QRect
   painter.drawImage(QPoint(left, picture_top),
                     FolderPicture(entry.picture, devicePixelRatioF(), palette().color(QPalette::Text)));
   painter.setPen(text);
-  painter.drawText(NameRect(row), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ShownName(row));
+  // Beside its picture also where Qt lays out from right to left (-reverse): the rows are drawn
+  // from the left as the window's fixed layout is.
+  painter.drawText(NameRect(row), Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine,
+                   ShownName(row));
 }
 
 void TDirectoryTreeView::keyPressEvent(QKeyEvent* event) {

@@ -25,8 +25,8 @@ int PixelsPerInch() {
 
 void RunMessageBox(const std::string& caption, const std::string& text, QWidget* owner,
                    QMessageBox::Icon icon = QMessageBox::Critical) {
-  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
-                  QMessageBox::Ok, owner);
+  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
+                  owner);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();

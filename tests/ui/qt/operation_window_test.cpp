@@ -18,8 +18,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "store/io_error.h"
 #include "store/lib_store.h"
@@ -126,7 +126,9 @@ TEST_F(OperationWindowTest, AClickAndAKeyDuringAnOperationHaveNoEffectAfterwards
 class SlowBetweenFiles final : public TProgressObserver {
  public:
   explicit SlowBetweenFiles(TProgressObserver& to) : to_(to) {}
-  void Planned(Phase phase, std::size_t files, std::uint64_t bytes) override { to_.Planned(phase, files, bytes); }
+  void Planned(Phase phase, std::size_t files, std::uint64_t bytes) override {
+    to_.Planned(phase, files, bytes);
+  }
   void FileBegun(const std::string& path, std::uint64_t bytes) override { to_.FileBegun(path, bytes); }
   void FileProgress(std::uint64_t copied) override { to_.FileProgress(copied); }
   void FileDone() override {

@@ -18,7 +18,7 @@
 // size, in the screen's pixels.
 //
 //   QT_QPA_PLATFORM=offscreen build/linux/bin/dorvane_screenshot --dark docs/linux-window-dark.png
-//   QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=1.5 build/linux/bin/dorvane_screenshot docs/linux-window-1.5x.png
+//   QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=1.5 build/linux/bin/dorvane_screenshot out.png
 #include <QApplication>
 #include <QPainter>
 #include <QPalette>
@@ -67,7 +67,8 @@ QPalette DarkPalette() {
   const QColor window(0x35, 0x35, 0x35), base(0x24, 0x24, 0x24), text(0xE6, 0xE6, 0xE6);
   for (const auto role : {QPalette::Window, QPalette::Button}) dark.setColor(role, window);
   for (const auto role : {QPalette::Base, QPalette::AlternateBase}) dark.setColor(role, base);
-  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) dark.setColor(role, text);
+  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    dark.setColor(role, text);
   dark.setColor(QPalette::Highlight, QColor(0x2A, 0x6F, 0xC9));
   dark.setColor(QPalette::HighlightedText, Qt::white);
   dark.setColor(QPalette::Light, window.lighter(150));

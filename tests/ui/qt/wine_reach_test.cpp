@@ -12,11 +12,11 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -249,7 +249,8 @@ TEST_F(WineReachTest, ShiftF10OpensTheMenuOfTheTreeWithTheFocusAtItsSelectedEntr
       ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
       tree.setFocus(Qt::TabFocusReason);
 
-      const MenuSeen none = ChooseMenuEntry(tree, "Show Hidden Folders", [&] { test::PressKey(window, Qt::Key_F10); });
+      const MenuSeen none =
+          ChooseMenuEntry(tree, "Show Hidden Folders", [&] { test::PressKey(window, Qt::Key_F10); });
       EXPECT_TRUE(none.captions.isEmpty());
     }
     window.close();
