@@ -242,8 +242,9 @@ TEST_F(WineReachTest, ShiftF10OpensTheMenuOfTheTreeWithTheFocusAtItsSelectedEntr
       const QRect row = tree.RowRect(tree.Model().Selected());
       const QRect on_screen(tree.viewport()->mapToGlobal(row.topLeft()), row.size() + QSize(0, 1));
       // Unless the screen is too small for the window and the menu was moved to fit on it.
-      if (tree.screen()->availableGeometry().contains(tree.window()->frameGeometry()))
+      if (tree.screen()->availableGeometry().contains(tree.window()->frameGeometry())) {
         EXPECT_TRUE(on_screen.contains(seen.at)) << seen.at.x() << "," << seen.at.y();
+      }
       // The offscreen platform does not always give the activation back when a menu closes.
       window.activateWindow();
       ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
