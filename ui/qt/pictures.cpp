@@ -1,5 +1,6 @@
 #include "ui/qt/pictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
