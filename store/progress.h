@@ -15,7 +15,7 @@
 // Once its files are handled, an operation that goes on to wait for the disk says so with
 // Planned(Phase::kFlush, 0, 0); no file follows in that phase, and the operation asks
 // CancelRequested no more: what is written then is the operation's last step, which a stop would
-// not shorten.
+// not shorten. (In a change, the install that follows its uninstall's flush asks again.)
 class TProgressObserver {
  public:
   enum class Phase {

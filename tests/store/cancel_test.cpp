@@ -28,6 +28,7 @@ class StoppingObserver final : public TProgressObserver {
     if (phase == Phase::kFlush) {
       ++flushes;
       flushing = true;
+      questions_since_flush = 0;
       if (files != 0 || bytes != 0 || begun != done) order_broken = true;
       return;
     }
@@ -56,7 +57,7 @@ class StoppingObserver final : public TProgressObserver {
     last_progress = 0;
   }
   bool CancelRequested() override {
-    if (flushing) asked_while_flushing = true;
+    ++questions_since_flush;
     ++questions;
     return stop_at_ != 0 && questions >= stop_at_;
   }
@@ -74,7 +75,7 @@ class StoppingObserver final : public TProgressObserver {
   bool order_broken = false;
   int flushes = 0;  // waits for the disk
   bool flushing = false;
-  bool asked_while_flushing = false;
+  long questions_since_flush = 0;
 
  private:
   const long stop_at_;
@@ -142,10 +143,11 @@ TEST_P(CancelTest, AStopAtEveryQuestionKeepsThePromise) {
   ASSERT_EQ(Run(through), std::nullopt);
   EXPECT_FALSE(through.order_broken);
   EXPECT_EQ(through.done, through.planned_files);
-  // Each operation that ran through waited for the disk last, and asked nothing meanwhile.
+  // Each operation that ran through waited for the disk last (a change once for each half), and
+  // asked nothing after that.
   EXPECT_TRUE(through.flushing);
   EXPECT_EQ(through.flushes, GetParam().operation == Operation::kChange ? 2 : 1);
-  EXPECT_FALSE(through.asked_while_flushing);
+  EXPECT_EQ(through.questions_since_flush, 0);
   if (GetParam().operation != Operation::kUninstall) {
     const auto& lib = GetParam().operation == Operation::kInstall ? f.LibA() : f.LibB();
     std::uint64_t lib_bytes = 0;
@@ -165,7 +167,6 @@ TEST_P(CancelTest, AStopAtEveryQuestionKeepsThePromise) {
     ASSERT_TRUE(message.has_value()) << "the operation ran through its stop";
     EXPECT_FALSE(observer.order_broken);
     EXPECT_EQ(observer.questions, n) << "the operation asked again after it was told to stop";
-    EXPECT_FALSE(observer.asked_while_flushing);
     EXPECT_EQ(f.Violations(), "");
 
     const std::set<std::string> recorded = RecordedNames();
