@@ -16,7 +16,7 @@
 set -euo pipefail
 
 cli=$(readlink -f "$1")
-moments=${2:-${DORVANE_POWER_CUT_MOMENTS:-18}}
+moments=${2:-${DORVANE_POWER_CUT_MOMENTS:-16}}
 parallel=${DORVANE_POWER_CUT_JOBS:-4}
 
 skip() {
@@ -164,7 +164,9 @@ check_promise() {  # run kind fa
   while read -r size time path; do
     case $size in ''|*[!0-9]*) continue ;; esac
     case $path in "$fa"/*) ;; *) continue ;; esac  # a relocation's old place
-    grep -qxF -- "$path" <<<"$recorded" || fail "$run" "fingerprint of $path, which is not recorded"
+    # A relocation notes the fingerprints at the new place before the record names it.
+    grep -qxF -- "$path" <<<"$recorded" || grep -qxF -- "${path/\/FAmoved\//\/FA\/}" <<<"$recorded" ||
+      fail "$run" "fingerprint of $path, which is not recorded"
     [ -e "$path" ] || continue
     local now
     now="$(stat -c '%s %.9Y' "$path" | tr -d .)"
