@@ -9,6 +9,9 @@
 
 #include "store/progress.h"
 
+// What the window and the progress line say while an operation waits for the disk.
+inline constexpr const char* kWritingToDiskText = "Writing to disk\u2026";
+
 // How far an install, uninstall or change has come, as the operation tells it on its own thread and
 // the window (or the companion's progress line) reads it on another.
 class TOperationProgress final : public TProgressObserver {
