@@ -1,0 +1,13 @@
+#include "platform/administrator_folder.h"
+
+#include <sys/stat.h>
+
+namespace platform {
+
+bool OnlyAdministratorsMayChange(const std::string& directory) {
+  struct stat status {};
+  if (::stat(directory.c_str(), &status) != 0) return false;
+  return status.st_uid == 0 && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+}  // namespace platform
