@@ -15,7 +15,8 @@ namespace platform {
 // installations of all users: %ProgramFiles%, %ProgramFiles(x86)%, %ProgramW6432% and %SystemRoot%,
 // as the process's environment names them. A program declared asInvoker, as this one is, gets no
 // file virtualization there: a write without the rights is refused, not redirected.
-// POSIX: the directory belongs to root and neither its group nor others may write in it.
+// POSIX: the directory belongs to root, neither its group nor others may write in it, and the
+// process is not root's.
 bool OnlyAdministratorsMayChange(const std::string& directory);
 
 // Whether a path is one of the folders or lies in one, letter case ignored as Windows ignores it

@@ -51,7 +51,7 @@ inline constexpr std::chrono::milliseconds kGamePlacesWait{700};
 // Runs a search of places in a worker and waits for it at most a bound of time, so that a disk
 // that hangs (a network share gone away) keeps no menu from opening. A search still running from
 // an earlier call is waited for again instead of a second one started; its result is then the
-// answer. Copies share the one search.
+// answer. Copies share the one search; they are called from one thread (the window's).
 class BoundedPlaceSearch {
  public:
   using Search = std::function<std::vector<Place>()>;

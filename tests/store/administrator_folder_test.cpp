@@ -14,10 +14,8 @@
 #include "tests/support/temp_dir.h"
 
 #ifndef _WIN32
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -86,40 +84,25 @@ class AdministratorFolderTest : public test::TempDirTest {
     return {};
   }
 
-  // Makes the FA directory a place of the administrator: on Windows, by naming its folder as
-  // Program Files; on Linux, as the temporary folder of a test run as root is already.
-  void MakeFaAdministrators() {
-#ifdef _WIN32
-    _putenv_s("ProgramFiles", Dir().c_str());
-#else
-    if (::geteuid() != 0) GTEST_SKIP() << "a folder of root needs a test run as root";
-    ASSERT_EQ(::chmod(fa_.c_str(), 0755), 0);
-#endif
-    ASSERT_TRUE(platform::OnlyAdministratorsMayChange(fa_));
-  }
-
   std::string fa_;
   std::string lib_;
   std::vector<std::string> source_;
 };
 
-// A folder where the lib's file goes is refused as access denied on both systems; the same
-// refusal in a folder of the user's own says nothing of administrators.
-TEST_F(AdministratorFolderTest, ARefusedCopyUnderTheAdministratorsFolderSaysWhatToDoOnce) {
-  test::MakeDirectory(fa_ + test::Sep() + "a.dll");
-  TLibStore store;
 #ifdef _WIN32
+// A folder where the lib's file goes is refused as access denied; under the folder that the
+// environment names as Program Files the failure says what to do, once; elsewhere it does not.
+TEST_F(AdministratorFolderTest, ARefusedCopyUnderProgramFilesSaysWhatToDoOnce) {
+  test::MakeDirectory(fa_ + "\\a.dll");
+  TLibStore store;
   _putenv_s("ProgramFiles", "C:\\nowhere");
-#else
-  ASSERT_EQ(::chmod(fa_.c_str(), 0777), 0);
-#endif
   ASSERT_FALSE(platform::OnlyAdministratorsMayChange(fa_));
   std::string message = FailureOf([&] { store.AddLib(fa_, source_); });
   EXPECT_NE(message.find("Dateizugriff verweigert"), std::string::npos) << message;
   EXPECT_EQ(message.find("Administrator"), std::string::npos) << message;
 
-  MakeFaAdministrators();
-  if (testing::Test::IsSkipped()) return;
+  _putenv_s("ProgramFiles", Dir().c_str());
+  ASSERT_TRUE(platform::OnlyAdministratorsMayChange(fa_));
   message = FailureOf([&] { store.AddLib(fa_, source_); });
   EXPECT_NE(message.find("Dateizugriff verweigert"), std::string::npos) << message;
   EXPECT_EQ(CountOf(message, Hint(fa_)), 1u) << message;
@@ -128,73 +111,69 @@ TEST_F(AdministratorFolderTest, ARefusedCopyUnderTheAdministratorsFolderSaysWhat
   message = FailureOf([&] { store.ChangeToNewLib(fa_, source_); });
   EXPECT_EQ(CountOf(message, Hint(fa_)), 1u) << message;
   // A failure of another cause says nothing of it.
-  message = FailureOf([&] { store.AddLib(fa_, {lib_ + test::Sep() + "missing.dll"}); });
+  message = FailureOf([&] { store.AddLib(fa_, {lib_ + "\\missing.dll"}); });
   EXPECT_EQ(message.find("Administrator"), std::string::npos) << message;
+  _putenv_s("ProgramFiles", "C:\\Program Files");
+}
+#else
+// Runs `work` in a child process that has given up root for the user nobody, as a player runs the
+// program, and returns what it wrote.
+std::string AsNobody(const std::function<std::string()>& work) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    std::string text = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? work() : "cannot become nobody";
+    for (std::size_t at = 0; at < text.size();) {
+      const ssize_t written = ::write(pipe_ends[1], text.data() + at, text.size() - at);
+      if (written <= 0) break;
+      at += static_cast<std::size_t>(written);
+    }
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return text;
 }
 
-#ifndef _WIN32
-// A folder that refuses every change, as a folder of root refuses a user, whoever runs the test:
-// without the write bits, and immutable for root, whom the bits do not stop.
-class UnwritableFolder {
- public:
-  explicit UnwritableFolder(std::string path) : path_(std::move(path)) {
-    ::chmod(path_.c_str(), 0555);
-    if (::geteuid() == 0) immutable_ = SetImmutable(true);
-    const std::string probe = path_ + "/.probe";
-    const int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY, 0644);
-    if (fd >= 0) {
-      ::close(fd);
-      ::unlink(probe.c_str());
-      refuses_ = false;
-    }
-  }
-  UnwritableFolder(const UnwritableFolder&) = delete;
-  UnwritableFolder& operator=(const UnwritableFolder&) = delete;
-  ~UnwritableFolder() {
-    if (immutable_) SetImmutable(false);
-    ::chmod(path_.c_str(), 0755);
-  }
-  bool Refuses() const { return refuses_; }
-
- private:
-  bool SetImmutable(bool on) const {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return done;
-  }
-
-  std::string path_;
-  bool immutable_ = false;
-  bool refuses_ = true;
-};
-
-TEST_F(AdministratorFolderTest, AnUnwritableFolderOfRootRefusesTheInstallAndTheUninstallWithTheHint) {
-  MakeFaAdministrators();
-  if (testing::Test::IsSkipped()) return;
+// A folder of root that the user may not write refuses the install, the uninstall and the change
+// with the hint, once each; a folder of another user that refuses the same says nothing of
+// administrators; and root, whom no permission stops, is not told to become administrator.
+TEST_F(AdministratorFolderTest, AFolderOfRootRefusesAUserWithTheHintOnce) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a folder of root and a user to refuse need a test run as root";
   TLibStore store;
-  // Installed while the folder could still be written, then locked against every change.
   store.AddLib(fa_, source_);
+  ASSERT_EQ(::chmod(Dir().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(fa_.c_str(), 0755), 0);
+  EXPECT_FALSE(platform::OnlyAdministratorsMayChange(fa_)) << "root is the administrator";
   const struct {
     const char* what;
-    std::function<void()> operation;
+    std::function<std::string()> operation;
   } cases[] = {
-      {"install", [&] { store.AddLib(fa_, source_); }},
-      {"uninstall", [&] { store.UninstallLibs(fa_); }},
-      {"change", [&] { store.ChangeToNewLib(fa_, source_); }},
+      {"install", [&] { return FailureOf([&] { TLibStore().AddLib(fa_, source_); }); }},
+      {"uninstall", [&] { return FailureOf([&] { TLibStore().UninstallLibs(fa_); }); }},
+      {"change", [&] { return FailureOf([&] { TLibStore().ChangeToNewLib(fa_, source_); }); }},
   };
-  const UnwritableFolder locked(fa_);
-  if (!locked.Refuses()) GTEST_SKIP() << "this file system cannot make a folder unwritable";
   for (const auto& c : cases) {
-    const std::string message = FailureOf(c.operation);
+    const std::string message = AsNobody(c.operation);
     EXPECT_NE(message.find("Dateizugriff verweigert"), std::string::npos) << c.what << ": " << message;
     EXPECT_EQ(CountOf(message, Hint(fa_)), 1u) << c.what << ": " << message;
+    EXPECT_NE(message.find("Starten Sie das Programm als Administrator"), std::string::npos) << message;
   }
   EXPECT_EQ(test::ReadBytes(fa_ + "/a.dll"), "new") << "the refused operations changed nothing";
+
+  // The same folder, another user's: refused alike, but no administrator could help.
+  ASSERT_EQ(::chown(fa_.c_str(), 12345, 12345), 0);
+  const std::string message = AsNobody(cases[0].operation);
+  EXPECT_NE(message.find("Dateizugriff verweigert"), std::string::npos) << message;
+  EXPECT_EQ(message.find("Administrator"), std::string::npos) << message;
+  ASSERT_EQ(::chown(fa_.c_str(), 0, 0), 0);
 }
 #endif
 
