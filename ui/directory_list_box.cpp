@@ -184,7 +184,9 @@ void TDirectoryListBox::SetShowHiddenFolders(bool show) {
 void TDirectoryTreeMenu::GoTo(TDirectoryListBox& tree, const platform::Place& place) {
   const auto rules = TPathRules::Native();
   const auto drive = rules.DriveOf(place.directory);
-  if (drive && drive != rules.DriveOf(tree.Directory())) {
+  // A game's folder is entered at itself, on whichever drive it lies.
+  const bool a_drive = PlaceGroupOf(place.kind) == TPlaceGroup::kStart;
+  if (a_drive && drive && drive != rules.DriveOf(tree.Directory())) {
     // The drive alone: the system takes it to its current directory there.
     tree.SetDirectory(std::string{*drive, ':'});
     return;

@@ -131,7 +131,8 @@ class TDirectoryTreeMenu {
 
   // Sends a tree to a place as the tree's own change of directory does, so that every rule of it
   // holds: a drive other than the tree's is entered at its current directory (its root when it
-  // has none); the tree's own drive, and every other place, at the place's directory. A place
+  // has none); the tree's own drive, a game's folder on any drive, and every other place, at the
+  // place's directory. A place
   // that cannot be entered raises EInOutError and leaves the tree as it was.
   static void GoTo(TDirectoryListBox& tree, const platform::Place& place);
 
