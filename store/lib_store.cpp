@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/administrator_folder.h"
 #include "platform/attributes.h"
 #include "platform/collation.h"
 #include "platform/file_system.h"
@@ -106,6 +107,15 @@ void RaiseIfAny(std::vector<TFileFailure> failures, std::vector<TKeptChange> kep
 
 bool IsMissing(int code) {
   return code == platform::kFileNotFound || code == platform::kPathNotFound;
+}
+
+bool RefusedAccess(const Exception& failure) {
+  if (const auto* io = dynamic_cast<const EInOutError*>(&failure)) return io->IoCode == platform::kAccessDenied;
+  const auto* report = dynamic_cast<const ELibOperationError*>(&failure);
+  if (report == nullptr) return false;
+  return std::any_of(report->Failures().begin(), report->Failures().end(), [](const TFileFailure& file) {
+    return file.reason.IsSystem() && file.reason.SystemCode() == platform::kAccessDenied;
+  });
 }
 
 }  // namespace
@@ -934,7 +944,7 @@ bool OpenExistingManifest(TManifest& manifest, const std::string& fa_directory) 
 }  // namespace
 
 void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::string>& source_list,
-                       TProgressObserver* observer) {
+                       TProgressObserver* observer) try {
   TProgress progress(observer);
   const TOperationScope operation(*this, fa_directory);
   TLineFileScope open_manifest(manifest_.File());
@@ -955,6 +965,9 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   install.FlushCopies();
   install.NoteFingerprints();
   install.Report();
+} catch (Exception& failure) {
+  SayWhenOnlyAdministratorsMayChange(failure, fa_directory);
+  throw;
 }
 
 TPlan TLibStore::PlanAdd(const std::string& fa_directory, const std::vector<std::string>& source_list) {
@@ -1288,7 +1301,7 @@ void TUninstall::Report() {
 }  // namespace
 
 void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles changed_files,
-                              TProgressObserver* observer) {
+                              TProgressObserver* observer) try {
   const TOperationScope operation(*this, fa_directory);
   TProgress progress(observer);
   manifest_.ClearSlots();
@@ -1307,6 +1320,9 @@ void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles cha
   uninstall.RecordWhatStays();
   uninstall.Flush();
   uninstall.Report();
+} catch (Exception& failure) {
+  SayWhenOnlyAdministratorsMayChange(failure, fa_directory);
+  throw;
 }
 
 TPlan TLibStore::PlanUninstall(const std::string& fa_directory, TChangedFiles changed_files) {
@@ -1361,7 +1377,7 @@ TPlan TLibStore::PlanChange(const std::string& fa_directory, const std::vector<s
 // end; a failure of the uninstall step still ends the change before the install, and so does a
 // stop.
 void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vector<std::string>& source_list,
-                               TProgressObserver* observer) {
+                               TProgressObserver* observer) try {
   // One lock for both halves: no other operation comes in between.
   const TOperationScope operation(*this, fa_directory);
   std::vector<TKeptChange> kept;
@@ -1379,6 +1395,16 @@ void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vecto
     throw ELibOperationError(failure.Failures(), std::move(kept));
   }
   RaiseIfAny({}, std::move(kept));
+} catch (Exception& failure) {
+  SayWhenOnlyAdministratorsMayChange(failure, fa_directory);
+  throw;
+}
+
+// Said once, by the operation the caller called: a change's own uninstall and install leave it to
+// the change, whose lock they run under.
+void TLibStore::SayWhenOnlyAdministratorsMayChange(Exception& failure, const std::string& fa_directory) const {
+  if (operations_ != 0 || !RefusedAccess(failure) || !platform::OnlyAdministratorsMayChange(fa_directory)) return;
+  failure.AddLine(messages::Format(messages::kAdministratorFolder, {fa_directory}));
 }
 
 void TLibStore::WithLock(const std::string& fa_directory,

@@ -155,6 +155,10 @@ class TLibStore {
   // install of a change), and releases what it took.
   class TOperationScope;
 
+  // A failure that access was refused in an FA directory where only an administrator may change
+  // anything gains a line that says so, and what to do.
+  void SayWhenOnlyAdministratorsMayChange(Exception& failure, const std::string& fa_directory) const;
+
   TManifest manifest_;
   platform::DirectoryLock lock_;
   int operations_ = 0;

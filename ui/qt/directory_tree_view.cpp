@@ -1,6 +1,7 @@
 #include "ui/qt/directory_tree_view.h"
 
 #include <QContextMenuEvent>
+#include <QFont>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -120,6 +121,14 @@ void TDirectoryTreeView::ShowMenu(QPoint global_position) {
     if (entry.begins_group) menu.addSeparator();
     // A "&" of a folder's name is shown, not taken for the mark of an access key.
     QAction* action = menu.addAction(QString::fromUtf8(entry.caption).replace(u'&', QStringLiteral("&&")));
+    if (entry.heading) {
+      // The group's name, drawn as a title that cannot be chosen.
+      action->setEnabled(false);
+      QFont font = action->font();
+      font.setBold(true);
+      action->setFont(font);
+      continue;
+    }
     action->setCheckable(entry.checkable);
     action->setChecked(entry.checked);
     // Shown beside the caption; the window's own shortcut takes the key.
@@ -131,5 +140,6 @@ void TDirectoryTreeView::ShowMenu(QPoint global_position) {
   const QAction* chosen = menu.exec(global_position);
   if (!chosen) return;
   const std::size_t index = chosen->data().toULongLong();
+  if (!entries[index].choose) return;
   Guarded([&] { entries[index].choose(); });
 }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -82,6 +83,7 @@ class WineReachTest : public test::TempDirTest {
 // entries and chooses the one of the caption by the keyboard.
 struct MenuSeen {
   QStringList captions;
+  QStringList disabled;  // the groups' headings
   int separators = 0;
   bool checkable = false;
   bool checked = false;
@@ -124,6 +126,7 @@ MenuSeen ChooseMenuEntry(TDirectoryTreeView& view, const QString& caption,
         continue;
       }
       seen.captions << action->text();
+      if (!action->isEnabled()) seen.disabled << action->text();
       if (action->text() == caption) chosen = action;
     }
     if (chosen == nullptr) {
@@ -135,6 +138,8 @@ MenuSeen ChooseMenuEntry(TDirectoryTreeView& view, const QString& caption,
     seen.shortcut = chosen->shortcut().toString();
     menu->setActiveAction(chosen);
     QTest::keyClick(menu, Qt::Key_Return);
+    // An entry that cannot be chosen leaves the menu open.
+    if (menu->isVisible()) menu->close();
   });
   const QPoint at(30, 8);
   QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
@@ -142,7 +147,38 @@ MenuSeen ChooseMenuEntry(TDirectoryTreeView& view, const QString& caption,
   return seen;
 }
 
+// $HOME of a fixture, and no $WINEPREFIX, for as long as the object lives: the menu's places of
+// games are then the fixture's alone.
+class HomeFolderAs {
+ public:
+  explicit HomeFolderAs(const std::string& home) {
+    if (const char* saved = std::getenv("HOME")) home_ = saved;
+    if (const char* saved = std::getenv("WINEPREFIX")) prefix_ = saved;
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("WINEPREFIX");
+  }
+  HomeFolderAs(const HomeFolderAs&) = delete;
+  HomeFolderAs& operator=(const HomeFolderAs&) = delete;
+  ~HomeFolderAs() {
+    Restore("HOME", home_);
+    Restore("WINEPREFIX", prefix_);
+  }
+
+ private:
+  static void Restore(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  std::optional<std::string> home_;
+  std::optional<std::string> prefix_;
+};
+
 TEST_F(WineReachTest, CtrlHAndTheContextMenuSwitchDotFoldersInBothTreesAndTheChainShowsThemAlways) {
+  // A home without games, so that the menu holds the places and the switch alone.
+  const HomeFolderAs home(MakeDir("bare-home"));
   test::WriteBytes(PathOf("dorvane.ini"), fa_ + "\r\n");
   Run([&](TQtHost&, TQtMainWindow& window) {
     TDirectoryTreeView& source = Tree(window, TControlId::kDirectoryListBox1);
@@ -254,6 +290,41 @@ TEST_F(WineReachTest, ShiftF10OpensTheMenuOfTheTreeWithTheFocusAtItsSelectedEntr
           ChooseMenuEntry(tree, "Show Hidden Folders", [&] { test::PressKey(window, Qt::Key_F10); });
       EXPECT_TRUE(none.captions.isEmpty());
     }
+    window.close();
+  });
+}
+
+// A home with Steam, a game of it under Proton whose FA directory lies in the prefix, and Wine's
+// own prefix: the menu shows them under "Steam" and "Wine" by names a player knows, and choosing
+// the game's prefix opens its drive_c in the tree, with the FA directory within reach.
+TEST_F(WineReachTest, TheMenuOffersTheSteamLibrariesAndTheWinePrefixesByTheirGames) {
+  const std::string home = PathOf("home");
+  const std::string steam = home + "/.local/share/Steam";
+  const std::string drive_c = steam + "/steamapps/compatdata/70/pfx/drive_c";
+  for (const std::string& folder : {steam + "/steamapps/common/Half Moon", drive_c + "/Games/FA", home + "/.wine/drive_c"})
+    fs::create_directories(folder);
+  test::WriteBytes(steam + "/steamapps/appmanifest_70.acf", "\"AppState\"\n{\n\t\"name\"\t\t\"Half Moon\"\n}\n");
+  const HomeFolderAs home_folder(home);
+  Run([&](TQtHost&, TQtMainWindow& window) {
+    TDirectoryTreeView& fa = Tree(window, TControlId::kDirectoryListBox2);
+    const QString library = QString::fromStdString("Steam Library (" + steam + ")");
+    const QString wine = QString::fromStdString("Wine (" + home + "/.wine)");
+
+    MenuSeen seen = ChooseMenuEntry(fa, "Half Moon (Proton)");
+    const qsizetype steam_at = seen.captions.indexOf("Steam");
+    ASSERT_GE(steam_at, 1) << seen.captions.join(", ").toStdString();
+    EXPECT_EQ(seen.captions.mid(steam_at, 5), (QStringList{"Steam", library, "Wine", "Half Moon (Proton)", wine}));
+    EXPECT_EQ(seen.disabled, (QStringList{"Steam", "Wine"}));
+    EXPECT_EQ(seen.separators, 3);
+    EXPECT_EQ(fa.Model().Directory(), drive_c);
+    EXPECT_EQ(Subdirectories(fa), Names{"Games"});
+
+    seen = ChooseMenuEntry(fa, library);
+    EXPECT_EQ(fa.Model().Directory(), steam + "/steamapps/common");
+    EXPECT_EQ(Subdirectories(fa), Names{"Half Moon"});
+    // A heading chosen by the keyboard does nothing.
+    seen = ChooseMenuEntry(fa, "Wine");
+    EXPECT_EQ(fa.Model().Directory(), steam + "/steamapps/common");
     window.close();
   });
 }
