@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/administrator_folder.h"
 #include "platform/attributes.h"
 #include "platform/collation.h"
 #include "platform/directory_search.h"
@@ -79,6 +80,7 @@ std::string Describe(const std::vector<TFileFailure>& failures) {
       {TFileFailure::Kind::kRestore, messages::kRestoreFailedOne, messages::kRestoreFailedMany},
       {TFileFailure::Kind::kWaiting, messages::kWaitingOne, messages::kWaitingMany},
       {TFileFailure::Kind::kFingerprint, messages::kFingerprintFailedOne, messages::kFingerprintFailedMany},
+      {TFileFailure::Kind::kFlush, messages::kFlushFailed, messages::kFlushFailed},
   };
   std::string text;
   for (const auto& texts : kTexts) {
@@ -135,6 +137,15 @@ void RaiseIfAny(std::vector<TFileFailure> failures, std::vector<TKeptChange> kep
 
 bool IsMissing(int code) {
   return code == platform::kFileNotFound || code == platform::kPathNotFound;
+}
+
+bool RefusedAccess(const Exception& failure) {
+  if (const auto* io = dynamic_cast<const EInOutError*>(&failure)) return io->IoCode == platform::kAccessDenied;
+  const auto* report = dynamic_cast<const ELibOperationError*>(&failure);
+  if (report == nullptr) return false;
+  return std::any_of(report->Failures().begin(), report->Failures().end(), [](const TFileFailure& file) {
+    return file.reason.IsSystem() && file.reason.SystemCode() == platform::kAccessDenied;
+  });
 }
 
 }  // namespace
@@ -289,8 +300,10 @@ bool PlaceIsFree(const std::string& target) {
 // 4. the copies;
 // 5. the manifest is written without the places whose copy failed;
 // 6. only then do their originals go back;
-// 7. the fingerprints of the copies that arrived are written, now that the manifest records
-//    exactly those places.
+// 7. the copies are flushed to the disk, all at once;
+// 8. the fingerprints of the copies that arrived are written, now that the manifest records
+//    exactly those places and the copies are on the disk: a power cut never leaves a fingerprint
+//    of a copy whose data had not arrived there (the file system would bring it back empty).
 // A crash between 2 and 3, or between 5 and 6, leaves an original in the backup whose free place
 // nothing records; the uninstall puts such an original back as well.
 //
@@ -299,7 +312,8 @@ bool PlaceIsFree(const std::string& target) {
 //    still names it, reading and deleting in turn;
 // 2. the places cleared lose their fingerprints;
 // 3. the manifest is written without the places whose originals are about to go back;
-// 4. only then do the originals go back.
+// 4. only then do the originals go back;
+// 5. everything it changed is flushed to the disk before it reports that it is done.
 // A place stays recorded only as long as it holds no original, so that no crash can leave an
 // original put back that the next uninstall would delete. A crash between 3 and 4 leaves originals
 // in the backup whose free places nothing records, and the next uninstall puts those back too.
@@ -381,7 +395,8 @@ class TInstall {
   void Copy();                              // 4
   void ForgetFailedPlaces();                // 5
   void PutOriginalsBack();                  // 6
-  void NoteFingerprints();                  // 7
+  void FlushCopies();                       // 7
+  void NoteFingerprints();                  // 8
   // Raises what the install has to tell, if anything.
   void Report();
 
@@ -463,6 +478,8 @@ class TInstall {
   // A lib's folder paths by the FA folder paths they go to, where FA under Wine takes a folder in
   // another spelling for the same one.
   std::unordered_map<std::string, std::string> spelled_;
+  // Why the copies could not be flushed to the disk; kOk once they were.
+  int flush_code_ = platform::kOk;
 };
 
 TInstall::TInstall(TManifest& manifest, const std::string& fa_directory,
@@ -1009,7 +1026,22 @@ void TInstall::PutOriginalsBack() {
   RemoveBackupFolderIfEmpty(fa_directory_);
 }
 
-// A lib's file that a failed copy left as it was keeps the fingerprint it had.
+// The stop is no longer offered: the copies that arrived stay installed whatever it would ask.
+void TInstall::FlushCopies() {
+  if (installed_ == 0) return;
+  progress_.Planned(TProgressObserver::Phase::kFlush, 0, 0);
+  std::vector<std::string_view> written;
+  if (platform::NativePathStyle() == platform::PathStyle::kWindows) {
+    written.reserve(installed_);
+    for (const auto& copy : copies_) {
+      if (copy.made) written.push_back(copy.target);
+    }
+  }
+  if (const auto flushed = platform::FlushToDisk(fa_directory_, written); !flushed) flush_code_ = flushed.code();
+}
+
+// A lib's file that a failed copy left as it was keeps the fingerprint it had. A copy that may not
+// be on the disk gets none: an uninstall deletes it as it deletes any lib file without one.
 void TInstall::NoteFingerprints() {
   bool noted_new = false;
   fingerprints_.Reserve(copies_.size());
@@ -1030,9 +1062,9 @@ void TInstall::NoteFingerprints() {
     // Another copy of the list to the same place made what stands there, and notes it.
     if (!copy.made) continue;
     // Taken from the copy itself, not from a look at its place.
-    if (copy.made_code != platform::kOk) {
+    if (const int code = flush_code_ != platform::kOk ? flush_code_ : copy.made_code; code != platform::kOk) {
       failed_[copy.item] = std::make_unique<TFileFailure>(
-          TFileFailure{TFileFailure::Kind::kFingerprint, copy.target, TReason::System(copy.made_code)});
+          TFileFailure{TFileFailure::Kind::kFingerprint, copy.target, TReason::System(code)});
       continue;
     }
     fingerprints_.Put(copy.target, TFingerprint{copy.bytes, copy.made_time, copy.made_read_only});
@@ -1080,6 +1112,7 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
 
 void TLibStore::AddLib(const std::string& fa_directory, const std::vector<TSourceItem>& source_list,
                        TProgressObserver* observer) {
+                       TProgressObserver* observer) try {
   TProgress progress(observer);
   const TOperationScope operation(*this, fa_directory);
   TLineFileScope open_manifest(manifest_.File());
@@ -1097,8 +1130,12 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<TSourc
   install.Copy();
   install.ForgetFailedPlaces();
   install.PutOriginalsBack();
+  install.FlushCopies();
   install.NoteFingerprints();
   install.Report();
+} catch (Exception& failure) {
+  SayWhenOnlyAdministratorsMayChange(failure, fa_directory);
+  throw;
 }
 
 TPlan TLibStore::PlanAdd(const std::string& fa_directory, const std::vector<std::string>& source_list) {
@@ -1183,6 +1220,7 @@ class TUninstall {
   void NameOriginalsLeftWaiting();
   // Writes the manifest when step 3 did not: emptied, or with what could not be deleted.
   void RecordWhatStays();
+  void Flush();  // 5
   // Raises what the uninstall has to tell, if anything.
   void Report();
 
@@ -1235,6 +1273,8 @@ class TUninstall {
   std::vector<int> folders_;
   bool folders_removed_ = false;
   bool folders_kept_ = false;
+  // The originals put back, which Windows flushes one by one.
+  std::vector<std::string_view> restored_;
   TPlan* plan_ = nullptr;
 };
 
@@ -1497,7 +1537,10 @@ void TUninstall::ForgetClearedPlaces() {
 void TUninstall::PutOriginalsBack() {
   for (const auto& path : waiting_) {
     const TStep restored = PutOriginalBack(fa_directory_, path);
-    if (restored) continue;
+    if (restored) {
+      if (platform::NativePathStyle() == platform::PathStyle::kWindows) restored_.push_back(path);
+      continue;
+    }
     if (PlaceIsFree(path)) {
       Fail(TFileFailure::Kind::kRestore, path, restored.Failure());
     } else {
@@ -1534,6 +1577,15 @@ void TUninstall::RecordWhatStays() {
   manifest_.SaveSlots();
 }
 
+// The deletions, the originals put back and the record written last reach the disk before the
+// uninstall reports, whatever it reports: a power cut afterwards brings none of them back undone.
+// The stop is no longer offered meanwhile.
+void TUninstall::Flush() {
+  progress_.Planned(TProgressObserver::Phase::kFlush, 0, 0);
+  if (const auto flushed = platform::FlushToDisk(fa_directory_, restored_); !flushed)
+    Fail(TFileFailure::Kind::kFlush, fa_directory_, TReason::System(flushed.code()));
+}
+
 void TUninstall::Report() {
   if (progress_.Stopped())
     RaiseCancelled(messages::kUninstallCancelled, deleted_.size(), recorded_, std::move(failures_));
@@ -1543,7 +1595,7 @@ void TUninstall::Report() {
 }  // namespace
 
 void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles changed_files,
-                              TProgressObserver* observer) {
+                              TProgressObserver* observer) try {
   const TOperationScope operation(*this, fa_directory);
   TProgress progress(observer);
   manifest_.ClearSlots();
@@ -1561,7 +1613,11 @@ void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles cha
   uninstall.RemoveMadeFolders();
   uninstall.NameOriginalsLeftWaiting();
   uninstall.RecordWhatStays();
+  uninstall.Flush();
   uninstall.Report();
+} catch (Exception& failure) {
+  SayWhenOnlyAdministratorsMayChange(failure, fa_directory);
+  throw;
 }
 
 TPlan TLibStore::PlanUninstall(const std::string& fa_directory, TChangedFiles changed_files) {
@@ -1627,6 +1683,7 @@ void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vecto
 
 void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vector<TSourceItem>& source_list,
                                TProgressObserver* observer) {
+                               TProgressObserver* observer) try {
   // One lock for both halves: no other operation comes in between.
   const TOperationScope operation(*this, fa_directory);
   std::vector<TKeptChange> kept;
@@ -1644,6 +1701,16 @@ void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vecto
     throw ELibOperationError(failure.Failures(), std::move(kept));
   }
   RaiseIfAny({}, std::move(kept));
+} catch (Exception& failure) {
+  SayWhenOnlyAdministratorsMayChange(failure, fa_directory);
+  throw;
+}
+
+// Said once, by the operation the caller called: a change's own uninstall and install leave it to
+// the change, whose lock they run under.
+void TLibStore::SayWhenOnlyAdministratorsMayChange(Exception& failure, const std::string& fa_directory) const {
+  if (operations_ != 0 || !RefusedAccess(failure) || !platform::OnlyAdministratorsMayChange(fa_directory)) return;
+  failure.AddLine(messages::Format(messages::kAdministratorFolder, {fa_directory}));
 }
 
 void TLibStore::WithLock(const std::string& fa_directory,
