@@ -1111,7 +1111,6 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
 }
 
 void TLibStore::AddLib(const std::string& fa_directory, const std::vector<TSourceItem>& source_list,
-                       TProgressObserver* observer) {
                        TProgressObserver* observer) try {
   TProgress progress(observer);
   const TOperationScope operation(*this, fa_directory);
@@ -1682,7 +1681,6 @@ void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vecto
 }
 
 void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vector<TSourceItem>& source_list,
-                               TProgressObserver* observer) {
                                TProgressObserver* observer) try {
   // One lock for both halves: no other operation comes in between.
   const TOperationScope operation(*this, fa_directory);
