@@ -89,6 +89,10 @@ std::size_t CountSubfolders(const std::string& source_directory) {
   return CountFolders(source_directory);
 }
 
+std::size_t CountFoldersInside(const std::string& source_directory) {
+  return ReadFolder(source_directory).folders.size();
+}
+
 std::string RelativeToSource(const std::string& source_directory, const std::string& path) {
   const std::string prefix = JoinPath(source_directory, std::string());
   if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0) return path.substr(prefix.size());

@@ -30,6 +30,9 @@ void ListSourceTree(const std::string& source_directory, TStrings& target);
 // How many folders below the source directory a flat listing leaves out: those that ListSourceTree
 // would enter, at every depth.
 std::size_t CountSubfolders(const std::string& source_directory);
+// The same directly inside the source directory alone, each standing for its whole content: one
+// search, however deep the folder goes.
+std::size_t CountFoldersInside(const std::string& source_directory);
 
 // The path of a listed file relative to the source directory (behind the directory and the
 // separator that JoinPath put there); the bare name of a path that does not lie in it.

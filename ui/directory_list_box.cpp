@@ -214,6 +214,9 @@ std::vector<TMenuEntry> TDirectoryTreeMenu::Entries(TDirectoryListBox& tree) {
     }
   }
   auto switches = Switches();
+  if (TreeSwitches) {
+    for (auto& entry : TreeSwitches(tree)) switches.push_back(std::move(entry));
+  }
   if (!switches.empty() && !entries.empty()) switches.front().begins_group = true;
   for (auto& entry : switches) entries.push_back(std::move(entry));
   return entries;

@@ -139,6 +139,10 @@ class TDirectoryTreeMenu {
   // "Show Hidden Folders", Ctrl+H: turns hidden folders on or off in every tree.
   void SwitchHiddenFolders();
 
+  // Switches that one tree's menu shows after the shared ones, for that tree alone (the window
+  // gives the source tree its own).
+  std::function<std::vector<TMenuEntry>(const TDirectoryListBox& tree)> TreeSwitches;
+
  private:
   std::vector<TDirectoryListBox*> trees_;
   TPlaceSource places_;

@@ -1,6 +1,6 @@
 #include "ui/unit1.h"
 
-#include "source/source_listing.h"
+#include "settings/window_switches.h"
 
 TForm1::TForm1(TProgramState& state, TApplication& application)
     : Label1(ControlRow(TControlId::kLabel1)),
@@ -13,6 +13,8 @@ TForm1::TForm1(TProgramState& state, TApplication& application)
       DirectoryListBox2(ControlRow(TControlId::kDirectoryListBox2)),
       ListBox1(ControlRow(TControlId::kListBox1)),
       TreeMenu({&DirectoryListBox1, &DirectoryListBox2}),
+      // Both trees start on the start directory, where the settings file lies too.
+      SourceList(ListBox1, WindowSwitchesPath(DirectoryListBox1.Directory())),
       state_(state),
       application_(application) {
   Button2.OnClick = [this](TObject* sender) { Button2Click(sender); };
@@ -20,6 +22,22 @@ TForm1::TForm1(TProgramState& state, TApplication& application)
   Button4.OnClick = [this](TObject* sender) { Button4Click(sender); };
   Button5.OnClick = [this](TObject* sender) { Button5Click(sender); };
   DirectoryListBox1.OnChange = [this](TObject* sender) { DirectoryListBox1Change(sender); };
+  TreeMenu.TreeSwitches = [this](const TDirectoryListBox& tree) {
+    std::vector<TMenuEntry> entries;
+    if (&tree == &DirectoryListBox1) entries.push_back(SubfoldersSwitch());
+    return entries;
+  };
+}
+
+TMenuEntry TForm1::SubfoldersSwitch() {
+  return {kIncludeSubfoldersCaption, "", true, SourceList.IncludesSubfolders(),
+          [this] { SourceList.SwitchSubfolders(); }};
+}
+
+std::vector<TMenuEntry> TForm1::ListMenu() {
+  std::vector<TMenuEntry> entries = TreeMenu.Switches();
+  entries.push_back(SubfoldersSwitch());
+  return entries;
 }
 
 std::array<TControl*, kControls.size()> TForm1::Controls() {
@@ -27,12 +45,12 @@ std::array<TControl*, kControls.size()> TForm1::Controls() {
           &ListBox1};
 }
 
-std::vector<std::string> TForm1::SourceList() const {
+std::vector<TSourceItem> TForm1::SourceItems() const {
   const std::size_t count = ListBox1.Count();
   std::vector<std::string> lines;
   lines.reserve(count);
   for (std::size_t i = 0; i < count; ++i) lines.push_back(ListBox1.Line(i));
-  return lines;
+  return SourceList.Items(lines);
 }
 
 void TForm1::Button3Click(TObject*) {
@@ -45,13 +63,13 @@ void TForm1::Button3Click(TObject*) {
 // alone until it has ended.
 void TForm1::Button5Click(TObject*) {
   const std::string fa_directory = DirectoryListBox2.Directory();
-  const std::vector<std::string> source_list = SourceList();
+  const std::vector<TSourceItem> source_list = SourceItems();
   application_.RunOperation(
       [&](TProgressObserver* progress) { state_.lib_store.AddLib(fa_directory, source_list, progress); });
 }
 
 void TForm1::DirectoryListBox1Change(TObject*) {
-  ListSourceFiles(DirectoryListBox1.Directory(), ListBox1);
+  SourceList.List(DirectoryListBox1.Directory());
 }
 
 void TForm1::Button4Click(TObject*) {
@@ -63,7 +81,7 @@ void TForm1::Button4Click(TObject*) {
 
 void TForm1::Button2Click(TObject*) {
   const std::string fa_directory = DirectoryListBox2.Directory();
-  const std::vector<std::string> source_list = SourceList();
+  const std::vector<TSourceItem> source_list = SourceItems();
   application_.RunOperation([&](TProgressObserver* progress) {
     state_.lib_store.ChangeToNewLib(fa_directory, source_list, progress);
   });

@@ -9,6 +9,7 @@
 #include "ui/directory_list_box.h"
 #include "ui/list_box.h"
 #include "ui/program_state.h"
+#include "ui/source_list.h"
 
 // The main window without its toolkit: its controls' models and its handlers. It keeps no state
 // beyond its controls; each handler reads what it needs from them when it runs and calls one
@@ -38,6 +39,12 @@ class TForm1 : public TObject {
   TListBox ListBox1;                    // the source list
   // The context menu of both trees, and the switches they share.
   TDirectoryTreeMenu TreeMenu;
+  // How ListBox1 is filled, and the switch of subfolders, which the source tree's menu and the
+  // list's offer.
+  TSourceList SourceList;
+
+  // The context menu of ListBox1: the trees' shared switches and "Include Subfolders".
+  std::vector<TMenuEntry> ListMenu();
 
   // "Exit": saves the FA directory, lets the waiting messages be handled, asks to quit. A failure
   // to save ends it before the other two.
@@ -54,8 +61,10 @@ class TForm1 : public TObject {
   void FormActivate(TObject* sender);
 
  private:
-  // The lines of ListBox1 as it shows them now: the count once, then each line from the first.
-  std::vector<std::string> SourceList() const;
+  // The lines of ListBox1 as it shows them now: the count once, then each line from the first,
+  // each with its place below FA.
+  std::vector<TSourceItem> SourceItems() const;
+  TMenuEntry SubfoldersSwitch();
 
   TProgramState& state_;
   TApplication& application_;

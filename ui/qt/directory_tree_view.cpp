@@ -1,9 +1,7 @@
 #include "ui/qt/directory_tree_view.h"
 
 #include <QContextMenuEvent>
-#include <QFont>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -114,32 +112,5 @@ void TDirectoryTreeView::contextMenuEvent(QContextMenuEvent* event) {
 void TDirectoryTreeView::ShowMenu(QPoint global_position) {
   std::vector<TMenuEntry> entries;
   Guarded([&] { entries = menu_.Entries(model_); });
-  if (entries.empty()) return;
-  QMenu menu(this);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const TMenuEntry& entry = entries[i];
-    if (entry.begins_group) menu.addSeparator();
-    // A "&" of a folder's name is shown, not taken for the mark of an access key.
-    QAction* action = menu.addAction(QString::fromUtf8(entry.caption).replace(u'&', QStringLiteral("&&")));
-    if (entry.heading) {
-      // The group's name, drawn as a title that cannot be chosen.
-      action->setEnabled(false);
-      QFont font = action->font();
-      font.setBold(true);
-      action->setFont(font);
-      continue;
-    }
-    action->setCheckable(entry.checkable);
-    action->setChecked(entry.checked);
-    // Shown beside the caption; the window's own shortcut takes the key.
-    action->setShortcut(QKeySequence(QString::fromStdString(entry.shortcut)));
-    action->setShortcutContext(Qt::WidgetShortcut);
-    action->setShortcutVisibleInContextMenu(true);
-    action->setData(static_cast<qulonglong>(i));
-  }
-  const QAction* chosen = menu.exec(global_position);
-  if (!chosen) return;
-  const std::size_t index = chosen->data().toULongLong();
-  if (!entries[index].choose) return;
-  Guarded([&] { entries[index].choose(); });
+  RunMenu(entries, global_position);
 }

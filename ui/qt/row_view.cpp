@@ -1,6 +1,8 @@
 #include "ui/qt/row_view.h"
 
+#include <QFont>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -251,14 +253,50 @@ bool TRowView::viewportEvent(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
   const auto* help = static_cast<QHelpEvent*>(event);
   const auto row = RowAt(help->pos());
-  const QString tip = row ? RowToolTip(*row) : QString();
+  QString tip = row ? RowToolTip(*row) : QString();
+  QRect area = row ? RowRect(*row) : QRect();
+  if (tip.isEmpty()) {
+    tip = AreaToolTip();
+    area = viewport()->rect();
+  }
   if (tip.isEmpty()) {
     QToolTip::hideText();
     event->ignore();
     return true;
   }
-  QToolTip::showText(help->globalPos(), tip, viewport(), RowRect(*row));
+  QToolTip::showText(help->globalPos(), tip, viewport(), area);
   return true;
+}
+
+void TRowView::RunMenu(const std::vector<TMenuEntry>& entries, QPoint global_position) {
+  if (entries.empty()) return;
+  QMenu menu(this);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const TMenuEntry& entry = entries[i];
+    if (entry.begins_group) menu.addSeparator();
+    // A "&" of a folder's name is shown, not taken for the mark of an access key.
+    QAction* action = menu.addAction(QString::fromUtf8(entry.caption).replace(u'&', QStringLiteral("&&")));
+    if (entry.heading) {
+      // The group's name, drawn as a title that cannot be chosen.
+      action->setEnabled(false);
+      QFont font = action->font();
+      font.setBold(true);
+      action->setFont(font);
+      continue;
+    }
+    action->setCheckable(entry.checkable);
+    action->setChecked(entry.checked);
+    // Shown beside the caption; the window's own shortcut takes the key.
+    action->setShortcut(QKeySequence(QString::fromStdString(entry.shortcut)));
+    action->setShortcutContext(Qt::WidgetShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    action->setData(static_cast<qulonglong>(i));
+  }
+  const QAction* chosen = menu.exec(global_position);
+  if (!chosen) return;
+  const std::size_t index = chosen->data().toULongLong();
+  if (!entries[index].choose) return;
+  Guarded([&] { entries[index].choose(); });
 }
 
 void TRowView::resizeEvent(QResizeEvent* event) {

@@ -6,6 +6,9 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <vector>
+
+#include "ui/directory_list_box.h"
 
 class QPainter;
 class TProgram;
@@ -45,6 +48,13 @@ class TRowView : public QAbstractScrollArea {
 
   // Runs a reaction to the user inside the program's guard.
   void Guarded(const std::function<void()>& reaction);
+
+  // A context menu of these entries at a point of the screen; runs what the user chose inside the
+  // guard.
+  void RunMenu(const std::vector<TMenuEntry>& entries, QPoint global_position);
+
+  // The control's own tooltip, shown where no row shows one of its own: empty for none.
+  virtual QString AreaToolTip() const { return {}; }
 
   // What the model tells.
   void RowsReset();

@@ -152,6 +152,8 @@ void TWin32MainWindow::Release() noexcept {
   if (window_ != nullptr) {
     // Nothing of the program runs while the window goes.
     ForgetWindowObject(window_);
+    // First, so that it lets go of the list it watches before the list gets its procedure back.
+    if (list_tool_tip_ != nullptr) ::DestroyWindow(list_tool_tip_);
     for (std::size_t i = 0; i < kControls.size(); ++i) {
       if (controls_[i] == nullptr) continue;
       if (kControls[i].kind == TControlKind::kButton && push_button_procedure_ != nullptr) {
@@ -161,11 +163,14 @@ void TWin32MainWindow::Release() noexcept {
         ::SetWindowLongPtrA(controls_[i], GWLP_WNDPROC,
                             reinterpret_cast<LONG_PTR>(directory_tree_procedure_));
       }
+      if (kControls[i].kind == TControlKind::kListBox && list_box_procedure_ != nullptr)
+        ::SetWindowLongPtrA(controls_[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(list_box_procedure_));
     }
     ::ShowWindow(window_, SW_HIDE);
     ::DestroyWindow(window_);
     window_ = nullptr;
     controls_ = {};
+    list_tool_tip_ = nullptr;
   }
   if (window_font_ != nullptr) ::DeleteObject(window_font_);
   if (label_font_ != nullptr) ::DeleteObject(label_font_);
@@ -234,10 +239,51 @@ void TWin32MainWindow::CreateControls(HINSTANCE instance) {
             ::SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DirectoryTreeProcedure)));
         [[fallthrough]];
       case TControlKind::kListBox:
+        if (kControls[i].kind == TControlKind::kListBox) {
+          // The menu key, as for the trees.
+          KeepWindowObject(control, this);
+          list_box_procedure_ = reinterpret_cast<WNDPROC>(
+              ::SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DirectoryTreeProcedure)));
+        }
         ::SendMessageA(control, LB_SETITEMHEIGHT, 0, MAKELPARAM(layout_.row_heights[i], 0));
         break;
     }
   }
+  CreateListToolTip(instance);
+}
+
+// The source list's note, shown when the mouse rests on the list. The tooltip window belongs to
+// the main window and goes with it.
+void TWin32MainWindow::CreateListToolTip(HINSTANCE instance) {
+  INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_WIN95_CLASSES};
+  if (!::InitCommonControlsEx(&classes)) RaiseLastWin32Error("InitCommonControlsEx");
+  list_tool_tip_ = ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
+                                     nullptr, instance, nullptr);
+  if (list_tool_tip_ == nullptr) RaiseLastWin32Error("CreateWindowExA");
+  TOOLINFOA tool = ListTool();
+  if (!::SendMessageA(list_tool_tip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool)))
+    RaiseLastWin32Error("TTM_ADDTOOL");
+  ShowListToolTip();
+}
+
+// The common controls of version 5, which the program uses, know the tool's older size only.
+TOOLINFOA TWin32MainWindow::ListTool() {
+  TOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(ControlHandle(TControlId::kListBox1));
+  tool.lpszText = const_cast<char*>(list_tool_tip_text_.c_str());
+  return tool;
+}
+
+void TWin32MainWindow::ShowListToolTip() {
+  if (list_tool_tip_ == nullptr) return;
+  list_tool_tip_text_ = form_.SourceList.ToolTip();
+  TOOLINFOA tool = ListTool();
+  ::SendMessageA(list_tool_tip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+  ::SendMessageA(list_tool_tip_, TTM_ACTIVATE, list_tool_tip_text_.empty() ? FALSE : TRUE, 0);
 }
 
 // The dialog manager moves the focus along the windows' order, so the controls that take the
@@ -281,6 +327,7 @@ void TWin32MainWindow::ConnectModels() {
   form_.ListBox1.OnSelectionChanged = [this] { SelectLine(); };
   form_.ListBox1.OnUpdateBegun = [this] { BeginLines(); };
   form_.ListBox1.OnUpdateEnded = [this] { EndLines(); };
+  form_.SourceList.OnToolTipChanged = [this] { ShowListToolTip(); };
 }
 
 void TWin32MainWindow::DisconnectModels() {
@@ -294,6 +341,7 @@ void TWin32MainWindow::DisconnectModels() {
   form_.ListBox1.OnSelectionChanged = nullptr;
   form_.ListBox1.OnUpdateBegun = nullptr;
   form_.ListBox1.OnUpdateEnded = nullptr;
+  form_.SourceList.OnToolTipChanged = nullptr;
 }
 
 TDirectoryListBox* TWin32MainWindow::TreeOf(TControlId id) {
@@ -500,15 +548,16 @@ std::string MenuText(const std::string& caption) {
 
 }  // namespace
 
-// A tree's context menu: a right click on it, the menu key or Shift+F10 while it has the focus
+// A tree's or the list's context menu: a right click on it, the menu key or Shift+F10 while it has the focus
 // (the system sends the keys' request with the position -1, -1, and the menu then opens below the
 // selected entry). Its entries' commands count from 1, 0 being the system's "none chosen".
 LRESULT TWin32MainWindow::OnContextMenu(HWND control, LPARAM lparam) {
   TDirectoryListBox* tree = TreeOfWindow(control);
-  if (tree == nullptr)
+  const bool list = control == ControlHandle(TControlId::kListBox1);
+  if (tree == nullptr && !list)
     return ::DefWindowProcA(window_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control), lparam);
   if (busy_) return 0;
-  std::vector<TMenuEntry> entries = form_.TreeMenu.Entries(*tree);
+  std::vector<TMenuEntry> entries = list ? form_.ListMenu() : form_.TreeMenu.Entries(*tree);
   if (entries.empty()) return 0;
   const TPopupMenu menu(::CreatePopupMenu());
   if (!menu) RaiseLastWin32Error("CreatePopupMenu");
@@ -633,12 +682,14 @@ LRESULT TWin32MainWindow::PushButtonMessage(HWND button, UINT message, WPARAM wp
   return ::CallWindowProcA(push_button_procedure_, button, message, wparam, lparam);
 }
 
-// The menu key asks for the tree's context menu when it is let go, as the system does it, and is
-// not handed on, so that the system does not ask a second time.
+// The menu key asks for the tree's (or the list's) context menu when it is let go, as the system
+// does it, and is not handed on, so that the system does not ask a second time.
 LRESULT TWin32MainWindow::DirectoryTreeMessage(HWND tree, UINT message, WPARAM wparam, LPARAM lparam) {
   if (wparam == VK_APPS && (message == WM_KEYDOWN || message == WM_KEYUP)) {
     if (message == WM_KEYUP) ::SendMessageA(window_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree), -1);
     return 0;
   }
-  return ::CallWindowProcA(directory_tree_procedure_, tree, message, wparam, lparam);
+  const WNDPROC original =
+      tree == ControlHandle(TControlId::kListBox1) ? list_box_procedure_ : directory_tree_procedure_;
+  return ::CallWindowProcA(original, tree, message, wparam, lparam);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <windows.h>
+// After <windows.h>, which it needs.
+#include <commctrl.h>
 
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <string>
 
 #include "ui/control_table.h"
 #include "ui/project1.h"
@@ -37,6 +40,9 @@ class TWin32MainWindow {
 
   HWND Handle() const { return window_; }
   HWND ControlHandle(TControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
+  // The tooltip of the list box, and the note it shows now (empty: it shows none).
+  HWND ListToolTip() const { return list_tool_tip_; }
+  const std::string& ListToolTipText() const { return list_tool_tip_text_; }
   const TWindowLayout& Layout() const { return layout_; }
 
   // Places the window centred on the primary screen, once, and shows and activates it.
@@ -59,6 +65,9 @@ class TWin32MainWindow {
   void CreateControls(HINSTANCE instance);
   HWND CreateControl(std::size_t index, HINSTANCE instance);
   void ArrangeTabOrder();
+  void CreateListToolTip(HINSTANCE instance);
+  TOOLINFOA ListTool();
+  void ShowListToolTip();
   void ReduceSystemMenu();
   void ConnectModels();
   void DisconnectModels();
@@ -102,6 +111,9 @@ class TWin32MainWindow {
   TFolderPictures pictures_;
   WNDPROC push_button_procedure_ = nullptr;
   WNDPROC directory_tree_procedure_ = nullptr;
+  WNDPROC list_box_procedure_ = nullptr;
+  HWND list_tool_tip_ = nullptr;
+  std::string list_tool_tip_text_;
   HWND saved_focus_ = nullptr;  // the control that had the focus when the window was last active
   bool shown_ = false;
   bool busy_ = false;
