@@ -213,10 +213,9 @@ std::vector<TMenuEntry> TDirectoryTreeMenu::Entries(TDirectoryListBox& tree) {
           {std::move(caption), "", false, false, [&tree, place = std::move(place)] { GoTo(tree, place); }});
     }
   }
-  auto switches = Switches();
-  if (TreeSwitches) {
-    for (auto& entry : TreeSwitches(tree)) switches.push_back(std::move(entry));
-  }
+  std::vector<TMenuEntry> switches;
+  if (TreeSwitches) switches = TreeSwitches(tree);
+  for (auto& entry : Switches()) switches.push_back(std::move(entry));
   if (!switches.empty() && !entries.empty()) switches.front().begins_group = true;
   for (auto& entry : switches) entries.push_back(std::move(entry));
   return entries;

@@ -139,7 +139,7 @@ class TDirectoryTreeMenu {
   // "Show Hidden Folders", Ctrl+H: turns hidden folders on or off in every tree.
   void SwitchHiddenFolders();
 
-  // Switches that one tree's menu shows after the shared ones, for that tree alone (the window
+  // Switches that one tree's menu shows before the shared ones, for that tree alone (the window
   // gives the source tree its own).
   std::function<std::vector<TMenuEntry>(const TDirectoryListBox& tree)> TreeSwitches;
 

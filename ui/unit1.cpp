@@ -35,8 +35,8 @@ TMenuEntry TForm1::SubfoldersSwitch() {
 }
 
 std::vector<TMenuEntry> TForm1::ListMenu() {
-  std::vector<TMenuEntry> entries = TreeMenu.Switches();
-  entries.push_back(SubfoldersSwitch());
+  std::vector<TMenuEntry> entries{SubfoldersSwitch()};
+  for (auto& entry : TreeMenu.Switches()) entries.push_back(std::move(entry));
   return entries;
 }
 

@@ -43,7 +43,7 @@ class TForm1 : public TObject {
   // list's offer.
   TSourceList SourceList;
 
-  // The context menu of ListBox1: the trees' shared switches and "Include Subfolders".
+  // The context menu of ListBox1: "Include Subfolders" and the trees' shared switches.
   std::vector<TMenuEntry> ListMenu();
 
   // "Exit": saves the FA directory, lets the waiting messages be handled, asks to quit. A failure

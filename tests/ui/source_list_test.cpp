@@ -188,11 +188,15 @@ TEST_F(SourceListTest, TheSwitchStandsInTheSourceTreesMenuAndTheListsButNotInThe
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->checkable);
     EXPECT_FALSE(entry->checked);
-    // Among the switches, the last of them.
-    EXPECT_EQ(&entries->back(), entry);
-    for (const auto& other : Form().TreeMenu.Switches())
-      EXPECT_TRUE(SwitchIn({other}) == nullptr) << other.caption;
+    // The first of the switches, "Show Hidden Folders" (where there is one) right after it.
+    const auto shared = Form().TreeMenu.Switches();
+    ASSERT_GT(entries->size(), shared.size());
+    EXPECT_EQ(&(*entries)[entries->size() - shared.size() - 1], entry);
+    for (std::size_t i = 0; i < shared.size(); ++i)
+      EXPECT_EQ((*entries)[entries->size() - shared.size() + i].caption, shared[i].caption);
   }
+  // In the tree's menu a separator stands between the places and the switches.
+  EXPECT_TRUE(SwitchIn(source)->begins_group);
   EXPECT_EQ(SwitchIn(fa), nullptr);
 
   Switch();

@@ -79,8 +79,8 @@ class WineReachTest : public test::TempDirTest {
   std::string fa_;
 };
 
-// Opens a tree's context menu by a right click on its first row and, once it shows, notes its
-// entries and chooses the one of the caption by the keyboard.
+// Opens a tree's (or the list's) context menu by a right click on its first row and, once it
+// shows, notes its entries and chooses the one of the caption by the keyboard.
 struct MenuSeen {
   QStringList captions;
   QStringList disabled;  // the groups' headings
@@ -91,7 +91,7 @@ struct MenuSeen {
   QPoint at;  // where it opened, on the screen
 };
 // `open` opens the menu another way; the menu is then looked for until it shows.
-MenuSeen ChooseMenuEntry(TDirectoryTreeView& view, const QString& caption,
+MenuSeen ChooseMenuEntry(TRowView& view, const QString& caption,
                          const std::function<void()>& open = {}) {
   MenuSeen seen;
   if (open) {
@@ -583,6 +583,51 @@ TEST_F(WineReachTest, ARowWhoseNameIsCutShowsItWholeAsATooltipAndDeepEntriesStay
         QFontMetrics(list.font()).horizontalAdvance(list.RowText(whole)) < list.viewport()->width() - 4;
     EXPECT_EQ(list.RowToolTip(whole).isEmpty(), fits);
     EXPECT_EQ(fa.geometry(), layout_before);
+    window.close();
+  });
+}
+
+// --- Libs with subfolders -------------------------------------------------------------------
+
+// The tooltip of the list's empty space below its lines.
+QString ToolTipBelowTheLines(TRowView& view) {
+  QToolTip::hideText();
+  const QPoint at(view.viewport()->width() / 2, view.viewport()->height() - 4);
+  QHelpEvent event(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view.viewport(), &event);
+  return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+TEST_F(WineReachTest, IncludeSubfoldersInTheMenusListsTheWholeLibAndOffTheListSaysWhatItLeftOut) {
+  test::MakeDirectory(PathOf("libs/desert/maps"));
+  test::WriteBytes(PathOf("libs/desert/maps/m1.map"), "m");
+  Run([&](TQtHost&, TQtMainWindow& window) {
+    TDirectoryTreeView& source = Tree(window, TControlId::kDirectoryListBox1);
+    auto& list = static_cast<TListBoxView&>(window.Widget(TControlId::kListBox1));
+    test::OpenEntry(source, "libs");
+    test::OpenEntry(source, "desert");
+    ASSERT_EQ(list.Model().Count(), 2u);
+    EXPECT_EQ(ToolTipBelowTheLines(list),
+              QStringLiteral("1 subfolder left out; switch on Include Subfolders to install them"));
+
+    MenuSeen seen = ChooseMenuEntry(list, "Include Subfolders");
+    ASSERT_FALSE(seen.captions.isEmpty());
+    EXPECT_EQ(seen.captions.front(), "Include Subfolders");
+    EXPECT_TRUE(seen.checkable);
+    EXPECT_FALSE(seen.checked);
+    ASSERT_EQ(list.Model().Count(), 3u);
+    EXPECT_EQ(list.RowText(2), QStringLiteral("maps/m1.map"));
+    EXPECT_EQ(ToolTipBelowTheLines(list), QString());
+    EXPECT_EQ(test::ReadBytes(PathOf("dorvane-window.ini")), "IncludeSubfolders=1\r\n");
+
+    // The source tree's menu has it too, checked, just above "Show Hidden Folders".
+    seen = ChooseMenuEntry(source, "Include Subfolders");
+    ASSERT_GE(seen.captions.size(), 2);
+    EXPECT_EQ(seen.captions.back(), "Show Hidden Folders");
+    EXPECT_EQ(seen.captions[seen.captions.size() - 2], "Include Subfolders");
+    EXPECT_TRUE(seen.checked);
+    EXPECT_EQ(list.Model().Count(), 2u);
+    EXPECT_EQ(test::ReadBytes(PathOf("dorvane-window.ini")), "IncludeSubfolders=0\r\n");
     window.close();
   });
 }
