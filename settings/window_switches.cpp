@@ -80,6 +80,7 @@ void WriteWindowSwitches(const std::string& path, const TWindowSwitches& switche
   auto writer = platform::FileWriter::Open(path);
   if (!writer) throw EInOutError(writer.code());
   const std::string text = FormatWindowSwitches(switches);
-  if (const auto written = writer->Write(text.data(), text.size()); !written) throw EInOutError(written.code());
+  if (const auto written = writer->Write(text.data(), text.size()); !written)
+    throw EInOutError(written.code());
   if (const auto committed = writer->Commit(); !committed) throw EInOutError(committed.code());
 }

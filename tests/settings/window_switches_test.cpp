@@ -66,7 +66,8 @@ TEST_F(WindowSwitchesFileTest, WritingReplacesTheFileAndLeavesNothingElse) {
 }
 
 TEST_F(WindowSwitchesFileTest, AFileThatCannotBeWrittenRaisesAndStaysAsItWas) {
-  EXPECT_THROW(WriteWindowSwitches(PathOf("missing" + test::Sep() + "dorvane-window.ini"), {true}), EInOutError);
+  EXPECT_THROW(WriteWindowSwitches(PathOf("missing" + test::Sep() + "dorvane-window.ini"), {true}),
+               EInOutError);
   const std::string folder = MakeDir("dorvane-window.ini");
   EXPECT_THROW(WriteWindowSwitches(folder, {true}), EInOutError);
   EXPECT_TRUE(std::filesystem::is_directory(folder));

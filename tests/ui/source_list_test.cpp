@@ -127,7 +127,8 @@ TEST_F(SourceListTest, OffTheListIsFlatAndItsTooltipSaysWhatWasLeftOut) {
   EXPECT_FALSE(Form().SourceList.IncludesSubfolders());
   OpenSourceFolder("tree");
   EXPECT_EQ(Listed(), Lines{tree_ + test::Sep() + "top.txt"});
-  EXPECT_EQ(Form().SourceList.ToolTip(), "2 subfolders left out; switch on Include Subfolders to install them");
+  EXPECT_EQ(Form().SourceList.ToolTip(),
+            "2 subfolders left out; switch on Include Subfolders to install them");
 
   // A lib without subfolders has no note, and the flat install is the one of old.
   OpenSourceFolder("desert");

@@ -13,9 +13,12 @@ constexpr int kMargin = 2;
 
 }  // namespace
 
-TListBoxView::TListBoxView(TProgram& program, TListBox& model, const TSourceList& source_list, TMenuSource menu,
-                           int row_height, QWidget* parent)
-    : TRowView(program, row_height, parent), model_(model), source_list_(source_list), menu_(std::move(menu)) {
+TListBoxView::TListBoxView(TProgram& program, TListBox& model, const TSourceList& source_list,
+                           TMenuSource menu, int row_height, QWidget* parent)
+    : TRowView(program, row_height, parent),
+      model_(model),
+      source_list_(source_list),
+      menu_(std::move(menu)) {
   // The scroll bar counts rows in an int.
   model_.SetLineLimit(INT_MAX);
   model_.OnLinesCleared = [this] { RowsReset(); };

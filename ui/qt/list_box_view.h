@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ui/list_box.h"
-#include "ui/source_list.h"
 #include "ui/qt/row_view.h"
+#include "ui/source_list.h"
 
 // The list box: its lines in the order they were added, one of them selected by a click. Its
 // context menu (a right click, the menu key or Shift+F10) holds the switches of the source list;

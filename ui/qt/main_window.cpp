@@ -97,8 +97,9 @@ TQtMainWindow::TQtMainWindow(TProgram& program, int pixels_per_inch)
                                         row_height, this);
         break;
       case TControlKind::kListBox:
-        widget = new TListBoxView(program, static_cast<TListBox&>(model), form.SourceList,
-                                  [&form] { return form.ListMenu(); }, row_height, this);
+        widget = new TListBoxView(
+            program, static_cast<TListBox&>(model), form.SourceList, [&form] { return form.ListMenu(); },
+            row_height, this);
         break;
     }
     widget->setObjectName(QString::fromLatin1(row.name));

@@ -257,9 +257,9 @@ void TWin32MainWindow::CreateControls(HINSTANCE instance) {
 void TWin32MainWindow::CreateListToolTip(HINSTANCE instance) {
   INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_WIN95_CLASSES};
   if (!::InitCommonControlsEx(&classes)) RaiseLastWin32Error("InitCommonControlsEx");
-  list_tool_tip_ = ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
-                                     nullptr, instance, nullptr);
+  list_tool_tip_ =
+      ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance, nullptr);
   if (list_tool_tip_ == nullptr) RaiseLastWin32Error("CreateWindowExA");
   TOOLINFOA tool = ListTool();
   if (!::SendMessageA(list_tool_tip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool)))

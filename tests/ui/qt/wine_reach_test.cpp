@@ -91,8 +91,7 @@ struct MenuSeen {
   QPoint at;  // where it opened, on the screen
 };
 // `open` opens the menu another way; the menu is then looked for until it shows.
-MenuSeen ChooseMenuEntry(TRowView& view, const QString& caption,
-                         const std::function<void()>& open = {}) {
+MenuSeen ChooseMenuEntry(TRowView& view, const QString& caption, const std::function<void()>& open = {}) {
   MenuSeen seen;
   if (open) {
     QTimer watch;

@@ -632,6 +632,49 @@ TEST_F(TreeMenuTest, TheMenuKeyOpensItAndEscapeChangesNothing) {
   EXPECT_EQ(::GetFocus(), Control(TControlId::kDirectoryListBox1));
 }
 
+// The text the list's tooltip holds now.
+std::string ListToolTipText(const TWin32MainWindow& window) {
+  char text[256] = {};
+  TOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.hwnd = window.Handle();
+  tool.uId = reinterpret_cast<UINT_PTR>(window.ControlHandle(TControlId::kListBox1));
+  tool.lpszText = text;
+  ::SendMessageA(window.ListToolTip(), TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+  return text;
+}
+
+// A lib with a subfolder: the list's tooltip names what the flat list left out; "Include
+// Subfolders" in the list's menu (a right click) lists the tree by its paths inside the lib and
+// "add lib" installs it in its places.
+TEST_F(TreeMenuTest, TheListsMenuIncludesSubfoldersAndItsTooltipSaysWhatWasLeftOut) {
+  test::MakeDirectory(Lib("maps"));
+  test::WriteBytes(Lib("maps\\m1.map"), "M");
+  RememberFaDirectory(fa_);
+  Start();
+  DoubleClick(TControlId::kDirectoryListBox1, "lib");
+  ASSERT_EQ(test::LinesOf(Control(TControlId::kListBox1)),
+            (std::vector<std::string>{Lib("a.dll"), Lib("b.txt")}));
+  const TWin32MainWindow& window = *host_->MainWindow();
+  ASSERT_NE(window.ListToolTip(), nullptr);
+  EXPECT_EQ(::SendMessageA(window.ListToolTip(), TTM_GETTOOLCOUNT, 0, 0), 1);
+  EXPECT_EQ(ListToolTipText(window), "1 subfolder left out; switch on Include Subfolders to install them");
+
+  const TMenuScript menu = InMenu("Include Subfolders", [&] { RightClick(TControlId::kListBox1); });
+  ASSERT_TRUE(menu.shown);
+  ASSERT_FALSE(menu.captions.empty());
+  EXPECT_EQ(menu.captions.front(), "Include Subfolders");
+  EXPECT_TRUE(Form().SourceList.IncludesSubfolders());
+  EXPECT_EQ(test::LinesOf(Control(TControlId::kListBox1)),
+            (std::vector<std::string>{"a.dll", "b.txt", "maps\\m1.map"}));
+  EXPECT_EQ(ListToolTipText(window), "");
+
+  Click(TControlId::kButton5);
+  EXPECT_EQ(test::ReadBytes(Fa("maps\\m1.map")), "M");
+  EXPECT_EQ(test::ReadBytes(Fa("a.dll")), "A");
+  EXPECT_EQ(test::ReadBytes(Dir() + "\\dorvane-window.ini"), "IncludeSubfolders=1\r\n");
+}
+
 TEST_F(MainWindowTest, AddLibCopiesTheListedFilesAndWritesTheManifest) {
   RememberFaDirectory(fa_);
   Start();
