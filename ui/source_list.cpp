@@ -39,18 +39,19 @@ TSourceList::TSourceList(TListBox& list, std::string switches_path)
 void TSourceList::List(const std::string& source_directory) {
   listed_directory_ = source_directory;
   listed_tree_ = include_subfolders_;
-  if (left_out_ != 0) {
-    left_out_ = 0;
-    if (OnToolTipChanged) OnToolTipChanged();
-  }
+  left_out_.reset();
   if (listed_tree_) {
     TRelativeLines relative(listed_directory_, list_);
     ListSourceTree(listed_directory_, relative);
     return;
   }
   ListSourceFiles(listed_directory_, list_);
-  left_out_ = CountFoldersInside(listed_directory_);
-  if (left_out_ != 0 && OnToolTipChanged) OnToolTipChanged();
+}
+
+std::string TSourceList::ToolTip() const {
+  if (listed_directory_.empty() || listed_tree_) return {};
+  if (!left_out_) left_out_ = CountFoldersInside(listed_directory_);
+  return SubfoldersLeftOutText(*left_out_);
 }
 
 void TSourceList::SwitchSubfolders() {

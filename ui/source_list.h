@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,16 +35,15 @@ class TSourceList {
   void SwitchSubfolders();
 
   // The note the list shows as its tooltip: how many folders the listing left out; empty when
-  // none or when the list shows the whole tree.
-  std::string ToolTip() const { return SubfoldersLeftOutText(left_out_); }
+  // none, when nothing was listed yet, or when the list shows the whole tree. Counted when it is
+  // first asked for after a listing, so that a listing costs no second search unless the user
+  // rests the mouse on the list.
+  std::string ToolTip() const;
 
   // What the install takes from lines of the list: a flat line is a full path that goes into FA
   // under its bare name; a tree line goes into its place below FA, taken from the folder it was
   // listed from.
   std::vector<TSourceItem> Items(const std::vector<std::string>& lines) const;
-
-  // The note changed, after a listing.
-  std::function<void()> OnToolTipChanged;
 
  private:
   TListBox& list_;
@@ -53,5 +52,5 @@ class TSourceList {
   // How the lines of the list were made.
   std::string listed_directory_;
   bool listed_tree_ = false;
-  std::size_t left_out_ = 0;
+  mutable std::optional<std::size_t> left_out_;
 };

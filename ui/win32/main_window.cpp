@@ -264,7 +264,6 @@ void TWin32MainWindow::CreateListToolTip(HINSTANCE instance) {
   TOOLINFOA tool = ListTool();
   if (!::SendMessageA(list_tool_tip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool)))
     RaiseLastWin32Error("TTM_ADDTOOL");
-  ShowListToolTip();
 }
 
 // The common controls of version 5, which the program uses, know the tool's older size only.
@@ -274,16 +273,18 @@ TOOLINFOA TWin32MainWindow::ListTool() {
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tool.hwnd = window_;
   tool.uId = reinterpret_cast<UINT_PTR>(ControlHandle(TControlId::kListBox1));
-  tool.lpszText = const_cast<char*>(list_tool_tip_text_.c_str());
+  // Asked for each time the tip is about to show (OnNotify); an empty text shows none.
+  tool.lpszText = LPSTR_TEXTCALLBACKA;
   return tool;
 }
 
-void TWin32MainWindow::ShowListToolTip() {
-  if (list_tool_tip_ == nullptr) return;
+LRESULT TWin32MainWindow::OnNotify(NMHDR& header) {
+  if (header.hwndFrom != list_tool_tip_ || header.code != TTN_GETDISPINFOA)
+    return ::DefWindowProcA(window_, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+  auto& info = reinterpret_cast<NMTTDISPINFOA&>(header);
   list_tool_tip_text_ = form_.SourceList.ToolTip();
-  TOOLINFOA tool = ListTool();
-  ::SendMessageA(list_tool_tip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
-  ::SendMessageA(list_tool_tip_, TTM_ACTIVATE, list_tool_tip_text_.empty() ? FALSE : TRUE, 0);
+  info.lpszText = const_cast<char*>(list_tool_tip_text_.c_str());
+  return 0;
 }
 
 // The dialog manager moves the focus along the windows' order, so the controls that take the
@@ -327,7 +328,6 @@ void TWin32MainWindow::ConnectModels() {
   form_.ListBox1.OnSelectionChanged = [this] { SelectLine(); };
   form_.ListBox1.OnUpdateBegun = [this] { BeginLines(); };
   form_.ListBox1.OnUpdateEnded = [this] { EndLines(); };
-  form_.SourceList.OnToolTipChanged = [this] { ShowListToolTip(); };
 }
 
 void TWin32MainWindow::DisconnectModels() {
@@ -341,7 +341,6 @@ void TWin32MainWindow::DisconnectModels() {
   form_.ListBox1.OnSelectionChanged = nullptr;
   form_.ListBox1.OnUpdateBegun = nullptr;
   form_.ListBox1.OnUpdateEnded = nullptr;
-  form_.SourceList.OnToolTipChanged = nullptr;
 }
 
 TDirectoryListBox* TWin32MainWindow::TreeOf(TControlId id) {
@@ -455,6 +454,8 @@ LRESULT TWin32MainWindow::Message(UINT message, WPARAM wparam, LPARAM lparam) {
       return OnCommand(wparam, lparam);
     case WM_CONTEXTMENU:
       return OnContextMenu(reinterpret_cast<HWND>(wparam), lparam);
+    case WM_NOTIFY:
+      return OnNotify(*reinterpret_cast<NMHDR*>(lparam));
     case WM_NEXTDLGCTL:
       return OnNextControl(wparam, lparam);
     case WM_MEASUREITEM:

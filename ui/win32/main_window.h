@@ -40,9 +40,8 @@ class TWin32MainWindow {
 
   HWND Handle() const { return window_; }
   HWND ControlHandle(TControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
-  // The tooltip of the list box, and the note it shows now (empty: it shows none).
+  // The tooltip of the list box, which shows the source list's note.
   HWND ListToolTip() const { return list_tool_tip_; }
-  const std::string& ListToolTipText() const { return list_tool_tip_text_; }
   const TWindowLayout& Layout() const { return layout_; }
 
   // Places the window centred on the primary screen, once, and shows and activates it.
@@ -67,7 +66,6 @@ class TWin32MainWindow {
   void ArrangeTabOrder();
   void CreateListToolTip(HINSTANCE instance);
   TOOLINFOA ListTool();
-  void ShowListToolTip();
   void ReduceSystemMenu();
   void ConnectModels();
   void DisconnectModels();
@@ -89,6 +87,7 @@ class TWin32MainWindow {
   LRESULT OnContextMenu(HWND control, LPARAM lparam);
   LRESULT OnEnterKey();
   LRESULT OnNextControl(WPARAM wparam, LPARAM lparam);
+  LRESULT OnNotify(NMHDR& header);
   LRESULT OnMeasureItem(MEASUREITEMSTRUCT& item);
   LRESULT OnDrawItem(const DRAWITEMSTRUCT& item);
   LRESULT PushButtonMessage(HWND button, UINT message, WPARAM wparam, LPARAM lparam);
@@ -113,7 +112,7 @@ class TWin32MainWindow {
   WNDPROC directory_tree_procedure_ = nullptr;
   WNDPROC list_box_procedure_ = nullptr;
   HWND list_tool_tip_ = nullptr;
-  std::string list_tool_tip_text_;
+  std::string list_tool_tip_text_;  // the text the tip shows while it shows
   HWND saved_focus_ = nullptr;  // the control that had the focus when the window was last active
   bool shown_ = false;
   bool busy_ = false;

@@ -632,16 +632,14 @@ TEST_F(TreeMenuTest, TheMenuKeyOpensItAndEscapeChangesNothing) {
   EXPECT_EQ(::GetFocus(), Control(TControlId::kDirectoryListBox1));
 }
 
-// The text the list's tooltip holds now.
+// The text the list's tooltip shows now, asked of the main window as the tooltip asks for it.
 std::string ListToolTipText(const TWin32MainWindow& window) {
-  char text[256] = {};
-  TOOLINFOA tool{};
-  tool.cbSize = TTTOOLINFOA_V2_SIZE;
-  tool.hwnd = window.Handle();
-  tool.uId = reinterpret_cast<UINT_PTR>(window.ControlHandle(TControlId::kListBox1));
-  tool.lpszText = text;
-  ::SendMessageA(window.ListToolTip(), TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
-  return text;
+  NMTTDISPINFOA info{};
+  info.hdr.hwndFrom = window.ListToolTip();
+  info.hdr.idFrom = reinterpret_cast<UINT_PTR>(window.ControlHandle(TControlId::kListBox1));
+  info.hdr.code = TTN_GETDISPINFOA;
+  ::SendMessageA(window.Handle(), WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+  return info.lpszText != nullptr ? info.lpszText : info.szText;
 }
 
 // A lib with a subfolder: the list's tooltip names what the flat list left out; "Include
