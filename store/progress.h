@@ -11,9 +11,16 @@
 // The calls of one phase come in this order: Planned once, then for each file FileBegun, any number
 // of FileProgress, FileDone. A change has an uninstall phase and then an install phase. A file that
 // fails is done all the same, so that the count moves on.
+//
+// An install that was stopped puts back the originals of the copies it did not make, one a file
+// of a phase of its own (kStopping) after the install's, so that the stop shows how far it is.
 class TProgressObserver {
  public:
-  enum class Phase { kInstall, kUninstall };
+  enum class Phase {
+    kInstall,
+    kUninstall,
+    kStopping,
+  };
 
   virtual ~TProgressObserver() = default;
 

@@ -58,5 +58,5 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
 }
 
 void TApplication::ShowFailure(const std::exception& failure) {
-  host_.ShowErrorBox(title_, ErrorBoxText(FailureMessage(failure)));
+  host_.ShowErrorBox(title_, ErrorBoxText(FailureMessage(failure)), ReportKindOf(failure));
 }

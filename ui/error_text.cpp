@@ -3,6 +3,8 @@
 #include <new>
 
 #include "store/exception.h"
+#include "store/case_rule.h"
+#include "store/lib_store.h"
 #include "store/messages.h"
 
 std::string ErrorBoxText(const std::string& message, const platform::LeadByteTable& lead_bytes) {
@@ -13,6 +15,24 @@ std::string ErrorBoxText(const std::string& message, const platform::LeadByteTab
 
 std::string ErrorBoxText(const std::string& message) {
   return ErrorBoxText(message, platform::SystemLeadBytes());
+}
+
+void TellNamesDifferingOnlyInCase(const std::vector<std::string>& source_list) {
+  std::string text;
+  for (const auto& pair : CasePairs(source_list)) {
+    if (!text.empty()) text += '\n';
+    text += source_list[pair.later] + ": " + pair.reason.Text();
+  }
+  if (!text.empty()) throw ENamesDifferOnlyInCase(text);
+}
+
+TReportKind ReportKindOf(const std::exception& report) {
+  if (dynamic_cast<const EChangedFilesKept*>(&report) != nullptr) return TReportKind::kNotice;
+  if (dynamic_cast<const ENamesDifferOnlyInCase*>(&report) != nullptr) return TReportKind::kNotice;
+  // A stop that met failures before it reports them as well: those are failures.
+  if (const auto* cancelled = dynamic_cast<const ELibOperationCancelled*>(&report))
+    return cancelled->Failures().empty() ? TReportKind::kNotice : TReportKind::kFailure;
+  return TReportKind::kFailure;
 }
 
 std::string FailureMessage(const std::exception& failure) {

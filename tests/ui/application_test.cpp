@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <regex>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 
 #include "platform/system_text.h"
 #include "store/io_error.h"
+#include "store/lib_store.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/error_text.h"
 #include "ui/project1.h"
@@ -117,6 +119,37 @@ TEST(GuardTest, AFailureLeavingAHandlerIsShownAndTheRestOfTheHandlerSkipped) {
 
   // What is no std::exception is no failure of the program's and is not swallowed.
   EXPECT_THROW(application.Dispatch([] { throw 42; }), int);
+}
+
+// Work done as asked is told with the information icon, a failure with the stop icon: the kept
+// versions of changed files and a stop the user asked for are notices, unless the stop met
+// failures before it.
+TEST(GuardTest, ANoticeIsShownAsANoticeAndEveryFailureAsAFailure) {
+  const TFileFailure failed{TFileFailure::Kind::kCopy, "fa/a.dll", TReason::System(5)};
+  const struct {
+    const char* name;
+    std::function<void()> raise;
+    TReportKind kind;
+  } cases[] = {
+      {"changed files kept", [] { throw EChangedFilesKept({TKeptChange{"fa/a.dll", "fa/dorvane.bak/changed/a.dll"}}); },
+       TReportKind::kNotice},
+      {"stopped", [] { throw ELibOperationCancelled("Abgebrochen: 1 von 3 Dateien wurden installiert", {}); },
+       TReportKind::kNotice},
+      {"stopped after a failure",
+       [&] { throw ELibOperationCancelled("Abgebrochen: 1 von 3 Dateien wurden installiert", {failed}); },
+       TReportKind::kFailure},
+      {"files failed", [&] { throw ELibOperationError({failed}, {TKeptChange{"fa/b.dll", "fa/dorvane.bak/changed/b.dll"}}); },
+       TReportKind::kFailure},
+      {"I/O error", [] { throw EInOutError(5); }, TReportKind::kFailure},
+      {"another exception", [] { throw std::runtime_error("kaputt"); }, TReportKind::kFailure},
+  };
+  for (const auto& c : cases) {
+    test::FakeHost host;
+    TApplication application(host, "Dorvane");
+    application.Dispatch(c.raise);
+    ASSERT_EQ(host.error_boxes.size(), 1u) << c.name;
+    EXPECT_EQ(host.error_boxes[0].kind, c.kind) << c.name;
+  }
 }
 
 class ProgramTest : public test::CurrentDirectoryTest {

@@ -14,9 +14,9 @@ void MakeHidden(const std::string& path) {
 #endif
 }
 
-void FakeHost::ShowErrorBox(const std::string& caption, const std::string& text) {
+void FakeHost::ShowErrorBox(const std::string& caption, const std::string& text, TReportKind kind) {
   log.push_back("error box");
-  error_boxes.push_back({caption, text});
+  error_boxes.push_back({caption, text, kind});
 }
 
 void FakeHost::ProcessPendingMessages() {

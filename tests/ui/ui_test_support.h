@@ -32,9 +32,10 @@ class FakeHost : public TProgramHost {
   struct Box {
     std::string caption;
     std::string text;
+    TReportKind kind = TReportKind::kFailure;
   };
 
-  void ShowErrorBox(const std::string& caption, const std::string& text) override;
+  void ShowErrorBox(const std::string& caption, const std::string& text, TReportKind kind) override;
   void ProcessPendingMessages() override;
   void RequestQuit() override;
   void CreateMainWindow(TProgram& program) override;

@@ -23,9 +23,9 @@ int PixelsPerInch() {
   return static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
 }
 
-void RunMessageBox(const std::string& caption, const std::string& text, QWidget* owner) {
-  QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text),
-                  QMessageBox::Ok, owner);
+void RunMessageBox(const std::string& caption, const std::string& text, QWidget* owner, TReportKind kind) {
+  const auto icon = kind == TReportKind::kNotice ? QMessageBox::Information : QMessageBox::Critical;
+  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
@@ -42,7 +42,7 @@ TQtHost::TQtHost() {
 
 TQtHost::~TQtHost() = default;
 
-void TQtHost::ShowErrorBox(const std::string& caption, const std::string& text) {
+void TQtHost::ShowErrorBox(const std::string& caption, const std::string& text, TReportKind kind) {
   // A button held down springs back, and nothing keeps the mouse while the box is open.
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
   if (window_) {
@@ -50,7 +50,7 @@ void TQtHost::ShowErrorBox(const std::string& caption, const std::string& text) 
   }
   const QPointer<QWidget> active = QApplication::activeWindow();
   const QPointer<QWidget> focus = QApplication::focusWidget();
-  RunMessageBox(caption, text, active ? active.data() : window_.get());
+  RunMessageBox(caption, text, active ? active.data() : window_.get(), kind);
   if (active) active->activateWindow();
   if (focus) focus->setFocus(Qt::ActiveWindowFocusReason);
 }
@@ -121,5 +121,5 @@ void TQtHost::FocusControl(TControlId control) {
 }
 
 void TQtHost::ShowStartupFailureBox(const std::string& caption, const std::string& text) {
-  RunMessageBox(caption, text, nullptr);
+  RunMessageBox(caption, text, nullptr, TReportKind::kFailure);
 }

@@ -17,7 +17,7 @@ class TQtHost final : public TProgramHost {
   TQtHost& operator=(const TQtHost&) = delete;
   ~TQtHost() override;
 
-  void ShowErrorBox(const std::string& caption, const std::string& text) override;
+  void ShowErrorBox(const std::string& caption, const std::string& text, TReportKind kind) override;
   void ProcessPendingMessages() override;
   void RequestQuit() override;
   void RunOperation(const std::function<void(TProgressObserver*)>& work) override;

@@ -23,7 +23,7 @@ class TWin32Host : public TProgramHost {
   ~TWin32Host() override;
 
   // TProgramHost: the application's services
-  void ShowErrorBox(const std::string& caption, const std::string& text) override;
+  void ShowErrorBox(const std::string& caption, const std::string& text, TReportKind kind) override;
   void ProcessPendingMessages() override;
   void RequestQuit() override;
   void RunOperation(const std::function<void(TProgressObserver*)>& work) override;

@@ -573,6 +573,22 @@ TEST_F(MainWindowTest, AddLibCopiesTheListedFilesAndWritesTheManifest) {
   EXPECT_EQ(::GetFocus(), Control(TControlId::kButton5));
 }
 
+// A file changed after its install is kept aside by the uninstall, which did all it was asked: the
+// box tells of it with the information icon, not the stop sign of a failure.
+TEST_F(MainWindowTest, AChangedFileKeptAsideIsToldWithTheInformationIcon) {
+  RememberFaDirectory(fa_);
+  Start();
+  DoubleClick(TControlId::kDirectoryListBox1, "lib");
+  Click(TControlId::kButton5);
+  test::WriteBytes(Fa("a.dll"), "edited since");
+  host_->FocusControl(TControlId::kButton4);
+  const TSeenBox box = test::WhileBoxIsOpen(Main(), [&] { Click(TControlId::kButton4); });
+  ASSERT_TRUE(box.shown);
+  EXPECT_EQ(box.text.rfind(test::Wide(Fa("a.dll") + " wurde nach der Installation verändert"), 0), 0u);
+  EXPECT_TRUE(box.information_icon);
+  EXPECT_FALSE(box.stop_icon);
+}
+
 struct FailureCase {
   const char* name;
   void (*prepare)(const std::string& fa);
@@ -950,6 +966,77 @@ TEST_F(CodePageTest, AMessageEndingInThePathGetsItsFullStopInTheBoxAndOnStandard
   const test::Outcome outcome = test::RunCli({"uninstall", cli_fa}, PathOf("err.txt"));
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(outcome.err, "dorvane-cli: " + Utf8(WaitingText(cli_fa)) + "\n");
+}
+
+// Lib files whose first character ends in the byte 0x5C, a backslash's code: each is installed
+// under its whole name, none under the part behind that byte (which would replace FA's own
+// "\x83\x74\x83\x67.dat" and "FA.exe"), in the window and on the command line alike.
+struct TDoubleByteNames {
+  unsigned code_page;
+  std::vector<std::string> names;
+  std::string tail;  // the part behind the 0x5C of one of them, a file of FA's own
+};
+
+const TDoubleByteNames kDoubleByteNames[] = {
+    {932, {"\x95\x5c.txt", "\x83\x5c\x83\x74\x83\x67.dat", "\x94\x5c\x97\xcd.bin", "\x95\x5c" "FA.exe"},
+     "\x83\x74\x83\x67.dat"},
+    {936, {"\xd5\x5c.txt", "\xb1\x5c.dat", "\xd5\x5c" "FA.exe"}, ".dat"},
+};
+
+std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t end = text.find("\r\n", begin);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(begin, end - begin));
+    begin = end + 2;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST_F(CodePageTest, EachLibFileIsInstalledUnderItsWholeNameInTheWindowAndOnTheCommandLine) {
+  const TDoubleByteNames* names = nullptr;
+  for (const auto& c : kDoubleByteNames) {
+    if (c.code_page == ::GetACP()) names = &c;
+  }
+  if (names == nullptr) GTEST_SKIP() << "code page " << ::GetACP() << " has no double-byte characters";
+  const std::string lib = MakeDir("split");
+  for (const auto& name : names->names) WriteAnsiFile(lib + "\\" + name, name);
+  const auto fa_with_its_own_files = [&](const std::string& folder) {
+    const std::string fa = MakeDir(folder);
+    WriteAnsiFile(fa + "\\FA.exe", "game");
+    WriteAnsiFile(fa + "\\" + names->tail, "original");
+    return fa;
+  };
+  const auto expect_installed = [&](const std::string& fa) {
+    std::vector<std::string> recorded;
+    for (const auto& name : names->names) {
+      EXPECT_EQ(ReadAnsiFile(fa + "\\" + name), name);
+      recorded.push_back(fa + "\\" + name);
+    }
+    std::sort(recorded.begin(), recorded.end());
+    EXPECT_EQ(ReadAnsiFile(fa + "\\FA.exe"), "game");
+    EXPECT_EQ(ReadAnsiFile(fa + "\\" + names->tail), "original");
+    EXPECT_EQ(ReadAnsiFile(fa + "\\.txt"), "(missing)");
+    EXPECT_EQ(SortedLines(test::ReadBytes(fa + "\\dorvane.dat")), recorded);
+    return recorded;
+  };
+
+  const std::string fa = fa_with_its_own_files("window");
+  RememberFaDirectory(fa);
+  Start();
+  DoubleClick(TControlId::kDirectoryListBox1, "split");
+  ASSERT_EQ(Form().DirectoryListBox1.Directory(), lib);
+  Click(TControlId::kButton5);
+  expect_installed(fa);
+
+  const std::string cli_fa = fa_with_its_own_files("cli");
+  EXPECT_EQ(test::RunCli({"add", cli_fa, lib}, PathOf("err.txt")).exit_code, 0) << test::ReadBytes(PathOf("err.txt"));
+  const std::vector<std::string> recorded = expect_installed(cli_fa);
+  // The listing names the files byte for byte as the manifest records them.
+  EXPECT_EQ(SortedLines(test::RunCli({"installed", cli_fa}, PathOf("err.txt")).out_bytes), recorded);
 }
 
 }  // namespace
