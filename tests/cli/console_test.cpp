@@ -155,6 +155,10 @@ TEST_F(ConsoleOutputTest, AConsoleShowsEveryCharacterOfANameAndOfAMessage) {
   // A console of another code page than the ANSI one, as every console of the system has.
   ::SetConsoleOutputCP(437);
 
+  // The test's own text, read back first.
+  const std::wstring mark = L"marker \u00d6";
+  DWORD written = 0;
+  ::WriteConsoleW(console, mark.data(), static_cast<DWORD>(mark.size()), &written, nullptr);
   for (const char* command : {"installed", "uninstall"}) {
     test::ChildProcess child({test::SupportProgram("dorvane-cli"), command, fa_});
     ASSERT_TRUE(child.Started()) << child.Failure();
@@ -166,6 +170,8 @@ TEST_F(ConsoleOutputTest, AConsoleShowsEveryCharacterOfANameAndOfAMessage) {
   ::CloseHandle(console);
   ::FreeConsole();
 
+  // Wine's console needs the display (scripts/test-windows.sh gives one).
+  ASSERT_NE(screen.find(mark), std::wstring::npos) << "the console cannot be read back: " << Utf8(screen);
   EXPECT_NE(screen.find(WideFile()), std::wstring::npos) << Utf8(screen);
   EXPECT_NE(screen.find(L"dorvane-cli: " + NotDeletedText()), std::wstring::npos) << Utf8(screen);
 }
