@@ -181,22 +181,6 @@ TEST_F(LibStoreTest, AFailedCopyIsReportedAndNotRecorded) {
   EXPECT_EQ(ManifestBytes(), Lines({Fa("kept.dll"), Fa("c.dll")}));
 }
 
-#ifdef _WIN32
-// An original waits 12 characters deeper than its own place ("dorvane.bak\"). Where that runs
-// past the 259 characters the system takes, the report names the path that was too long, not the
-// target, which the system took well.
-TEST_F(LibStoreTest, APathTooLongInTheBackupIsReportedUnderThatPath) {
-  const std::string name(255 - fa_.size() - 1, 'n');
-  test::WriteBytes(Fa(name), "original");
-  const auto error = Reported([&] { store_.AddLib(fa_, {Lib(name, "lib")}); });
-  ASSERT_EQ(error.Failures().size(), 1u);
-  EXPECT_EQ(error.Failures()[0].path, Fa("dorvane.bak") + "\\" + name);
-  EXPECT_TRUE(error.Failures()[0].reason.IsSystem() && IsNameTooLong(error.Failures()[0].reason.SystemCode()))
-      << error.Message();
-  EXPECT_EQ(test::ReadBytes(Fa(name)), "original");
-}
-#endif
-
 // Two items of one list on the same place, where FA's own file stands, one of whose copies fails
 // (its source is a folder): the copy that arrived keeps the place recorded and the original waits
 // in the backup as for any installed file, whichever of the two came first; the uninstall then

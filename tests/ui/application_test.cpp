@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/path_style.h"
 #include "platform/system_text.h"
 #include "store/io_error.h"
 #include "store/lib_store.h"
@@ -140,6 +141,8 @@ TEST(GuardTest, ANoticeIsShownAsANoticeAndEveryFailureAsAFailure) {
        TReportKind::kFailure},
       {"files failed", [&] { throw ELibOperationError({failed}, {TKeptChange{"fa/b.dll", "fa/dorvane.bak/changed/b.dll"}}); },
        TReportKind::kFailure},
+      {"names differing only in case",
+       [] { TellNamesDifferingOnlyInCase({"Data.txt", "b.txt", "data.TXT"}); }, TReportKind::kNotice},
       {"I/O error", [] { throw EInOutError(5); }, TReportKind::kFailure},
       {"another exception", [] { throw std::runtime_error("kaputt"); }, TReportKind::kFailure},
   };
@@ -149,6 +152,21 @@ TEST(GuardTest, ANoticeIsShownAsANoticeAndEveryFailureAsAFailure) {
     application.Dispatch(c.raise);
     ASSERT_EQ(host.error_boxes.size(), 1u) << c.name;
     EXPECT_EQ(host.error_boxes[0].kind, c.kind) << c.name;
+  }
+}
+
+// Each later file of a pair a line, with the earlier file it met; a list without pairs says nothing.
+TEST(GuardTest, NamesDifferingOnlyInCaseAreToldFileByFile) {
+  const auto in_lib = [](const char* name) { return "lib" + std::string(1, platform::NativeSeparator()) + name; };
+  EXPECT_NO_THROW(TellNamesDifferingOnlyInCase({in_lib("a.txt"), in_lib("b.txt")}));
+  try {
+    TellNamesDifferingOnlyInCase({in_lib("Data.txt"), in_lib("A.dll"), in_lib("data.TXT"), in_lib("a.DLL")});
+    FAIL() << "nothing told";
+  } catch (const ENamesDifferOnlyInCase& told) {
+    const std::string same = platform::SystemTextOf(" derselben Lib nur in Groß- und Kleinschreibung");
+    EXPECT_EQ(told.Message(), in_lib("data.TXT") + platform::SystemTextOf(": unterscheidet sich von Data.txt") +
+                                  same + "\n" + in_lib("a.DLL") +
+                                  platform::SystemTextOf(": unterscheidet sich von A.dll") + same);
   }
 }
 
