@@ -15,6 +15,7 @@
 #include "tests/support/files.h"
 #include "tests/support/support_program.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/win32/ansi_text.h"
 
 namespace {
 
@@ -27,44 +28,16 @@ struct TConsoleCase {
   const wchar_t* deleted;  // "gelöscht" as the code page has it
 };
 
+using test::Ansi;
+using test::Utf8;
+using test::WriteAnsiFile;
+
 const TConsoleCase kCases[] = {
     // A console of code page 437 would show the same bytes as "Öl?" and "Grüße" as "Gr├╝├ƒe".
     {1252, "\xd6l\x80", L"\u00d6l\u20ac", "Gr\xfc\xdf" "e.txt", L"Gr\u00fc\u00dfe.txt", L"gel\u00f6scht"},
     // The second byte of the first character of each name is a backslash's code.
     {932, "\x83\x5c\x83\x74\x83\x67", L"\u30bd\u30d5\u30c8", "\x95\x5c.txt", L"\u8868.txt", L"geloscht"},
 };
-
-std::string Ansi(const std::wstring& wide) {
-  std::string ansi(2 * wide.size(), '\0');
-  ansi.resize(::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(),
-                                    static_cast<int>(ansi.size()), nullptr, nullptr));
-  return ansi;
-}
-
-std::wstring Wide(const std::string& ansi) {
-  std::wstring wide(ansi.size(), L'\0');
-  wide.resize(::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(),
-                                    static_cast<int>(wide.size())));
-  return wide;
-}
-
-std::string Utf8(const std::wstring& wide) {
-  std::string utf8(4 * wide.size(), '\0');
-  utf8.resize(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
-                                    static_cast<int>(utf8.size()), nullptr, nullptr));
-  return utf8;
-}
-
-// The fixtures' names are bytes of the ANSI code page, which only the system's "A" calls read as
-// such (the C++ library would take a second byte 0x5C for a separator).
-void WriteAnsiFile(const std::string& path, const std::string& bytes) {
-  const HANDLE file =
-      ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path << ": " << ::GetLastError();
-  DWORD written = 0;
-  EXPECT_TRUE(::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-  ::CloseHandle(file);
-}
 
 class ConsoleOutputTest : public test::TempDirTest {
  protected:
@@ -92,7 +65,7 @@ class ConsoleOutputTest : public test::TempDirTest {
   }
 
   std::wstring WideFile() const {
-    return Wide(Dir()) + L"\\" + case_->directory_wide + L"\\" + case_->file_wide;
+    return test::AnsiWide(Dir()) + L"\\" + case_->directory_wide + L"\\" + case_->file_wide;
   }
   std::wstring NotDeletedText() const {
     return std::wstring(L"1 Datei konnte nicht ") + case_->deleted + L" werden: " + WideFile() +

@@ -15,6 +15,7 @@
 #include "store/io_error.h"
 #include "tests/cli/run_cli.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/win32/ansi_text.h"
 #include "tests/ui/win32/win32_test_support.h"
 #include "ui/application.h"
 #include "ui/out_of_resources.h"
@@ -24,15 +25,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test::AnsiWide;
+using test::MakeAnsiDirectory;
 using test::TSeenBox;
-
-// A text of the ANSI code page, as the system reads it.
-std::wstring AnsiWide(const std::string& ansi) {
-  std::wstring wide(ansi.size(), L'\0');
-  wide.resize(::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(),
-                                    static_cast<int>(wide.size())));
-  return wide;
-}
+using test::Utf8;
+using test::WriteAnsiFile;
 
 // The controls that take the focus, in their tab order.
 std::vector<TControlId> TabOrder() {
@@ -842,28 +839,6 @@ const TCodePageCase kCodePageCases[] = {
     // "\xCF\xB7" also reads as UTF-8: it must not be taken for it.
     {936, "\xd3\xce\xcf\xb7", L"\u6e38\u620f", "\xd3\xce\xcf\xb7", L"\u6e38\u620f", L"gel?scht"},
 };
-
-std::string Utf8(const std::wstring& wide) {
-  std::string utf8(4 * wide.size(), '\0');
-  utf8.resize(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
-                                    static_cast<int>(utf8.size()), nullptr, nullptr));
-  return utf8;
-}
-
-// The fixtures' names are bytes of the ANSI code page, which only the system's own "A" calls read
-// as such (the C++ library takes each byte for a character, a second byte 0x5C for a separator).
-void MakeAnsiDirectory(const std::string& path) {
-  ASSERT_TRUE(::CreateDirectoryA(path.c_str(), nullptr)) << path << ": " << ::GetLastError();
-}
-
-void WriteAnsiFile(const std::string& path, const std::string& bytes) {
-  const HANDLE file =
-      ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path << ": " << ::GetLastError();
-  DWORD written = 0;
-  EXPECT_TRUE(::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-  ::CloseHandle(file);
-}
 
 std::string ReadAnsiFile(const std::string& path) {
   const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
