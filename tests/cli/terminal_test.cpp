@@ -217,8 +217,12 @@ TEST_P(TerminalTest, AddDrawsItsLineAndStopsSafely) {
     }
   }
   if (c.stop == Stop::kNone || c.exit_code >= 0) {
-    // Cleared before the program ends: the last line drawn is overwritten by spaces.
-    const std::size_t last_draw = ended.terminal.rfind("\rInstalling");
+    // Cleared before the program ends: the last line drawn (after a stop, the count of the
+    // originals going back) is overwritten by spaces.
+    std::size_t last_draw = ended.terminal.rfind("\rInstalling");
+    if (const std::size_t stopping = ended.terminal.rfind("\rStopping");
+        stopping != std::string::npos && (last_draw == std::string::npos || stopping > last_draw))
+      last_draw = stopping;
     ASSERT_NE(last_draw, std::string::npos);
     const std::size_t clear = ended.terminal.find('\r', last_draw + 1);
     ASSERT_NE(clear, std::string::npos) << "the line was not cleared";

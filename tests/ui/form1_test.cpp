@@ -169,7 +169,8 @@ TEST_F(Form1Test, ALibWithNamesDifferingOnlyInCaseIsTold) {
   // A lib folder on a volume where case counts (a Linux share) holds both; Windows' own makes one.
   if (Form().ListBox1.Count() == 1) GTEST_SKIP() << "the lib folder holds one of the two names only";
   ASSERT_EQ(Form().ListBox1.Count(), 2u);
-  const std::string later = Form().ListBox1.Line(1);
+  // The notice names the lib's file, the failure its place in FA: both end in its name.
+  const std::string later = BareName(Form().ListBox1.Line(1));
   const std::string earlier = BareName(Form().ListBox1.Line(0));
   Press(Form().Button5);
   ASSERT_EQ(host_.error_boxes.size(), 1u);
