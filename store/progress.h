@@ -14,12 +14,17 @@
 //
 // An install that was stopped puts back the originals of the copies it did not make, one a file
 // of a phase of its own (kStopping) after the install's, so that the stop shows how far it is.
+// Once its files are handled, an operation that goes on to wait for the disk says so with
+// Planned(Phase::kFlush, 0, 0); no file follows in that phase, and the operation asks
+// CancelRequested no more: what is written then is the operation's last step, which a stop would
+// not shorten. (In a change, the install that follows its uninstall's flush asks again.)
 class TProgressObserver {
  public:
   enum class Phase {
     kInstall,
     kUninstall,
     kStopping,
+    kFlush,  // what the operation wrote is on its way to the disk
   };
 
   virtual ~TProgressObserver() = default;

@@ -17,6 +17,13 @@ std::string ErrorBoxText(const std::string& message) {
   return ErrorBoxText(message, platform::SystemLeadBytes());
 }
 
+std::string FailureMessage(const std::exception& failure) {
+  if (const auto* own = dynamic_cast<const Exception*>(&failure)) return own->Message();
+  // The library's text would be English, and the words of a type name.
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return messages::kOutOfMemory;
+  return failure.what();
+}
+
 void TellNamesDifferingOnlyInCase(const std::vector<std::string>& source_list) {
   std::string text;
   for (const auto& pair : CasePairs(source_list)) {
@@ -26,18 +33,10 @@ void TellNamesDifferingOnlyInCase(const std::vector<std::string>& source_list) {
   if (!text.empty()) throw ENamesDifferOnlyInCase(text);
 }
 
-TReportKind ReportKindOf(const std::exception& report) {
-  if (dynamic_cast<const EChangedFilesKept*>(&report) != nullptr) return TReportKind::kNotice;
-  if (dynamic_cast<const ENamesDifferOnlyInCase*>(&report) != nullptr) return TReportKind::kNotice;
-  // A stop that met failures before it reports them as well: those are failures.
-  if (const auto* cancelled = dynamic_cast<const ELibOperationCancelled*>(&report))
-    return cancelled->Failures().empty() ? TReportKind::kNotice : TReportKind::kFailure;
-  return TReportKind::kFailure;
-}
-
-std::string FailureMessage(const std::exception& failure) {
-  if (const auto* own = dynamic_cast<const Exception*>(&failure)) return own->Message();
-  // The library's text would be English, and the words of a type name.
-  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return messages::kOutOfMemory;
-  return failure.what();
+TBoxIcon FailureBoxIcon(const std::exception& failure) {
+  if (dynamic_cast<const EChangedFilesKept*>(&failure) != nullptr) return TBoxIcon::kInformation;
+  if (dynamic_cast<const ENamesDifferOnlyInCase*>(&failure) != nullptr) return TBoxIcon::kInformation;
+  // A stop that also reports files which could not be handled before it is a failure still.
+  const auto* cancelled = dynamic_cast<const ELibOperationCancelled*>(&failure);
+  return cancelled != nullptr && cancelled->Failures().empty() ? TBoxIcon::kInformation : TBoxIcon::kStop;
 }

@@ -14,6 +14,10 @@
 std::string ErrorBoxText(const std::string& message, const platform::LeadByteTable& lead_bytes);
 std::string ErrorBoxText(const std::string& message);
 
+// The message of a failure: Message() of the system's own failures, the German text of running out
+// of memory for std::bad_alloc, what() of any other.
+std::string FailureMessage(const std::exception& failure);
+
 // Told once an install ran through where its list held files whose names differ only in letter
 // case: where case does not count they were one file, and the later of each pair stands in FA.
 // Each such file a line, with the earlier file it met, as the command line's listing names them.
@@ -26,12 +30,8 @@ class ENamesDifferOnlyInCase : public Exception {
 // Raises ENamesDifferOnlyInCase when the list holds such names.
 void TellNamesDifferingOnlyInCase(const std::vector<std::string>& source_list);
 
-// What a report shown in a box is: a notice of work done as asked (changed files kept aside, an
-// operation stopped by the user with nothing failed), which the box shows with the information
-// icon, or a failure, shown with the stop icon.
-enum class TReportKind { kFailure, kNotice };
-TReportKind ReportKindOf(const std::exception& report);
-
-// The message of a failure: Message() of the system's own failures, the German text of running out
-// of memory for std::bad_alloc, what() of any other.
-std::string FailureMessage(const std::exception& failure);
+// The icon of the box that shows a failure: the information icon for a notice of what the user
+// asked for (an operation stopped by Cancel, "Abgebrochen: ...", with no file failed before the
+// stop; changed files kept aside; names differing only in case), the stop icon for every other.
+enum class TBoxIcon { kStop, kInformation };
+TBoxIcon FailureBoxIcon(const std::exception& failure);

@@ -22,6 +22,7 @@ std::string Grouped(std::size_t number) {
 }  // namespace
 
 std::string ProgressStatusText(const TOperationProgress::TSnapshot& progress, bool cancelled) {
+  if (progress.phase == TProgressObserver::Phase::kFlush) return kWritingToDiskText;
   if (progress.planned && progress.phase == TProgressObserver::Phase::kStopping)
     return "Stopping: " + Grouped(progress.files_done) + " of " + Grouped(progress.files) + " originals back";
   // Asked to stop, the operation finishes the step it is in before it stops.
@@ -34,6 +35,8 @@ std::string ProgressStatusText(const TOperationProgress::TSnapshot& progress, bo
 }
 
 int ProgressPermille(const TOperationProgress::TSnapshot& progress) {
+  // Every file is handled; only the disk is waited for.
+  if (progress.phase == TProgressObserver::Phase::kFlush) return 1000;
   if (progress.bytes > 0)
     return static_cast<int>(std::min<std::uint64_t>(progress.bytes_done, progress.bytes) * 1000 /
                             progress.bytes);
@@ -51,6 +54,7 @@ TProgressWindowState TProgressWindowRule::StateOf(const TOperationProgress::TSna
   state.name = BareName(progress.current);
   state.permille = ProgressPermille(progress);
   state.cancelled = cancelled;
+  state.cancellable = progress.phase != TProgressObserver::Phase::kFlush;
   return state;
 }
 
@@ -99,6 +103,9 @@ void RunOperationApart(TOperationView& view, const TBackgroundOperation::Work& w
     const TOperationScope scope(view);
     operation.emplace(work, [&view] { view.Wake(); });
     const auto cancel = [&] {
+      // Escape and the close box, too, do nothing while the operation waits for the disk: in a
+      // change, the stop would hold for the install that follows.
+      if (operation->Progress().Snapshot().phase == TProgressObserver::Phase::kFlush) return;
       cancelled = true;
       operation->Progress().RequestCancel();
     };

@@ -5,7 +5,6 @@
 
 #include "store/progress.h"
 #include "ui/control_table.h"
-#include "ui/error_text.h"
 
 class TProgram;
 
@@ -20,11 +19,16 @@ class TProgramHost {
   // --- The application's services ---
 
   // Shows the error box and returns when the user dismissed it: the text and caption as given,
-  // the OK button and the stop icon (the information icon for a notice), owned by the application window, shown on the monitor of
+  // the OK button and the stop icon, owned by the application window, shown on the monitor of
   // the window that was active. A mouse capture in progress is cancelled first; while the box is
   // open the program's other windows take no input; afterwards the window that was active is
   // active again, with the focus where it was.
-  virtual void ShowErrorBox(const std::string& caption, const std::string& text, TReportKind kind) = 0;
+  virtual void ShowErrorBox(const std::string& caption, const std::string& text) = 0;
+  // The same box with the information icon instead, for a notice of what the user asked for
+  // (FailureBoxIcon). A host without its own shows the error box.
+  virtual void ShowNoticeBox(const std::string& caption, const std::string& text) {
+    ShowErrorBox(caption, text);
+  }
 
   // Takes every message already waiting in the program's queue and dispatches it, input
   // included, then returns.

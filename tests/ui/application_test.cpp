@@ -122,36 +122,42 @@ TEST(GuardTest, AFailureLeavingAHandlerIsShownAndTheRestOfTheHandlerSkipped) {
   EXPECT_THROW(application.Dispatch([] { throw 42; }), int);
 }
 
-// Work done as asked is told with the information icon, a failure with the stop icon: the kept
-// versions of changed files and a stop the user asked for are notices, unless the stop met
-// failures before it.
-TEST(GuardTest, ANoticeIsShownAsANoticeAndEveryFailureAsAFailure) {
-  const TFileFailure failed{TFileFailure::Kind::kCopy, "fa/a.dll", TReason::System(5)};
-  const struct {
+// What the user asked for is told with the information icon; every failure with the stop icon.
+TEST(GuardTest, ACancelledOperationIsShownAsANoticeAndEveryFailureAsAnError) {
+  struct Case {
     const char* name;
-    std::function<void()> raise;
-    TReportKind kind;
-  } cases[] = {
-      {"changed files kept", [] { throw EChangedFilesKept({TKeptChange{"fa/a.dll", "fa/dorvane.bak/changed/a.dll"}}); },
-       TReportKind::kNotice},
-      {"stopped", [] { throw ELibOperationCancelled("Abgebrochen: 1 von 3 Dateien wurden installiert", {}); },
-       TReportKind::kNotice},
-      {"stopped after a failure",
-       [&] { throw ELibOperationCancelled("Abgebrochen: 1 von 3 Dateien wurden installiert", {failed}); },
-       TReportKind::kFailure},
-      {"files failed", [&] { throw ELibOperationError({failed}, {TKeptChange{"fa/b.dll", "fa/dorvane.bak/changed/b.dll"}}); },
-       TReportKind::kFailure},
-      {"names differing only in case",
-       [] { TellNamesDifferingOnlyInCase({"Data.txt", "b.txt", "data.TXT"}); }, TReportKind::kNotice},
-      {"I/O error", [] { throw EInOutError(5); }, TReportKind::kFailure},
-      {"another exception", [] { throw std::runtime_error("kaputt"); }, TReportKind::kFailure},
+    std::function<void()> handler;
+    bool notice;
   };
-  for (const auto& c : cases) {
+  const Case cases[] = {
+      {"cancelled", [] { throw ELibOperationCancelled("Abgebrochen: 3 von 10 Dateien wurden gelöscht", {}); },
+       true},
+      {"cancelled after a failure",
+       [] {
+         throw ELibOperationCancelled("Abgebrochen: 3 von 10 Dateien wurden gelöscht",
+                                      {{TFileFailure::Kind::kDelete, "C:\\FA\\a.dll", TReason::System(5)}});
+       },
+       false},
+      {"failed",
+       [] {
+         throw ELibOperationError({{TFileFailure::Kind::kDelete, "C:\\FA\\a.dll", TReason::System(5)}});
+       },
+       false},
+      {"changed files kept",
+       [] { throw EChangedFilesKept({TKeptChange{"fa/a.dll", "fa/dorvane.bak/changed/a.dll"}}); }, true},
+      {"names differing only in case", [] { TellNamesDifferingOnlyInCase({"Data.txt", "b.txt", "data.TXT"}); },
+       true},
+      {"file failure", [] { throw EInOutError(5); }, false},
+      {"other", [] { throw std::runtime_error("kaputt"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     test::FakeHost host;
     TApplication application(host, "Dorvane");
-    application.Dispatch(c.raise);
-    ASSERT_EQ(host.error_boxes.size(), 1u) << c.name;
-    EXPECT_EQ(host.error_boxes[0].kind, c.kind) << c.name;
+    application.Dispatch(c.handler);
+    ASSERT_EQ(host.error_boxes.size(), 1u);
+    EXPECT_EQ(host.error_boxes[0].notice, c.notice);
+    EXPECT_EQ(host.error_boxes[0].caption, "Dorvane");
   }
 }
 

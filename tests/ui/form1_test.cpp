@@ -180,7 +180,7 @@ TEST_F(Form1Test, ALibWithNamesDifferingOnlyInCaseIsTold) {
       << host_.error_boxes[0].text;
   const auto volume = platform::VolumeCaseOf(fa_);
   ASSERT_TRUE(volume);
-  EXPECT_EQ(host_.error_boxes[0].kind, volume->case_sensitive ? TReportKind::kFailure : TReportKind::kNotice);
+  EXPECT_EQ(host_.error_boxes[0].notice, !volume->case_sensitive);
 }
 
 TEST_F(Form1Test, UninstallLibsTakesTheFaDirectoryTheTreeShowsNow) {

@@ -114,6 +114,37 @@ TEST(ProgressWindowRuleTest, PastTheDelayTheWindowShowsTheProgressAndCancelStops
   EXPECT_EQ(view.log, (std::vector<std::string>{"begin", "end"}));
 }
 
+// Once the operation waits for the disk, the window says so and Cancel is no longer offered: a
+// press of Escape or of the close box then asks nothing of the operation, which in a change would
+// otherwise stop the install that follows.
+TEST(ProgressWindowRuleTest, WhileTheDiskIsWaitedForTheWindowSaysSoAndNoCancelReachesTheOperation) {
+  FakeOperationView view;
+  view.press_cancel_when_open = true;
+  bool asked_to_stop = false;
+  RunOperationApart(
+      view,
+      [&](TProgressObserver* progress) {
+        TellProgress(*progress);
+        progress->FileDone();
+        progress->Planned(Phase::kFlush, 0, 0);
+        view.operation_ready = true;
+        while (view.now_ms.load() < 800) std::this_thread::yield();
+        asked_to_stop = progress->CancelRequested();
+      },
+      view.Clock());
+  EXPECT_FALSE(asked_to_stop);
+  std::size_t open = 0;
+  for (const auto& state : view.states) {
+    if (!state.open) continue;
+    ++open;
+    EXPECT_EQ(state.status, "Writing to disk\u2026");
+    EXPECT_FALSE(state.cancellable);
+    EXPECT_FALSE(state.cancelled);
+    EXPECT_EQ(state.permille, 1000);
+  }
+  EXPECT_GE(open, 1u) << "the window never opened";
+}
+
 TEST(ProgressTextTest, TheStatusCountsTheFileAtHandAndTheBarGoesByBytesOrFiles) {
   struct Case {
     Phase phase;
@@ -138,6 +169,8 @@ TEST(ProgressTextTest, TheStatusCountsTheFileAtHandAndTheBarGoesByBytesOrFiles) 
       {Phase::kStopping, 4855, 12, 0, 0, "Stopping: 12 of 4,855 originals back", 2, true},
       {Phase::kStopping, 1234567, 1000, 0, 0, "Stopping: 1,000 of 1,234,567 originals back", 0, true},
       {Phase::kStopping, 999, 999, 0, 0, "Stopping: 999 of 999 originals back", 1000, true},
+      // Every file handled, the disk waited for.
+      {Phase::kFlush, 0, 0, 0, 0, "Writing to disk\u2026", 1000},
   };
   for (const auto& c : cases) {
     TOperationProgress::TSnapshot snapshot;
@@ -167,11 +200,13 @@ TEST(OperationProgressTest, EachFileMovesTheBarByItsPlannedSize) {
   progress.FileDone();
   EXPECT_EQ(progress.Snapshot().bytes_done, 200u);
   EXPECT_EQ(progress.Snapshot().files_done, 2u);
-  EXPECT_EQ(progress.Snapshot().current, "");
+  // Between files the last one handled stays named.
+  EXPECT_EQ(progress.Snapshot().current, "b");
   // The next phase starts from nothing.
   progress.Planned(Phase::kUninstall, 5, 0);
   EXPECT_EQ(progress.Snapshot().files_done, 0u);
   EXPECT_EQ(progress.Snapshot().bytes_done, 0u);
+  EXPECT_EQ(progress.Snapshot().current, "");
 }
 
 }  // namespace

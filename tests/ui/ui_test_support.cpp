@@ -14,9 +14,14 @@ void MakeHidden(const std::string& path) {
 #endif
 }
 
-void FakeHost::ShowErrorBox(const std::string& caption, const std::string& text, TReportKind kind) {
+void FakeHost::ShowErrorBox(const std::string& caption, const std::string& text) {
   log.push_back("error box");
-  error_boxes.push_back({caption, text, kind});
+  error_boxes.push_back({caption, text});
+}
+
+void FakeHost::ShowNoticeBox(const std::string& caption, const std::string& text) {
+  log.push_back("error box");
+  error_boxes.push_back({caption, text, true});
 }
 
 void FakeHost::ProcessPendingMessages() {
