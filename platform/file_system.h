@@ -169,6 +169,14 @@ Status MoveFolderOrLinkTo(const std::string& source, const std::string& target);
 // refused a directory or reparse point.
 Status SetReadOnly(const std::string& path, bool read_only);
 
+// Gives a folder the hidden attribute, so that lists of folders that leave out hidden ones (the
+// directory trees, the system's own) leave it out too; its other attributes stay. A folder that
+// has it already is left as it is. POSIX systems hide a name that begins with ".", and nothing
+// changes there.
+//
+// Windows: SetFileAttributesA with the folder's other attributes and FILE_ATTRIBUTE_HIDDEN.
+Status HideFolder(const std::string& path);
+
 // Creates one directory; its parent must exist. Fails with kAlreadyExists when any entry (file or
 // directory) stands at the path, kPathNotFound when the parent is missing, and kAccessDenied when
 // the parent may not be written.

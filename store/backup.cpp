@@ -37,8 +37,9 @@ bool IsChangedFolder(const std::string& target_path, unsigned attributes) {
   return IsRealFolder(attributes) && BareName(target_path) == kChangedFolderName;
 }
 
-// What stands at the backup folder's place, when it can be looked at.
-enum class TFolder { kFolder, kMissing, kNotAFolder, kLink };
+// What stands at the backup folder's place, when it can be looked at. A folder that the system
+// shows (made by an earlier version, or shown again by the user) is hidden when it takes an entry.
+enum class TFolder { kFolder, kShownFolder, kMissing, kNotAFolder, kLink };
 
 platform::Result<TFolder> LookAtFolder(const std::string& fa_directory) {
   const auto found = platform::AttributesOf(BackupFolderPath(fa_directory));
@@ -48,7 +49,7 @@ platform::Result<TFolder> LookAtFolder(const std::string& fa_directory) {
   }
   if ((*found & kReparsePoint) != 0) return TFolder::kLink;
   if ((*found & kDirectory) == 0) return TFolder::kNotAFolder;
-  return TFolder::kFolder;
+  return (*found & platform::attributes::kHidden) != 0 ? TFolder::kFolder : TFolder::kShownFolder;
 }
 
 // The backup folder, ready to take an entry: made when it is missing.
@@ -58,9 +59,14 @@ TStep MakeFolderReady(const std::string& fa_directory) {
   switch (*folder) {
     case TFolder::kFolder:
       return TStep::Done();
+    case TFolder::kShownFolder:
+      // Only the trees' view of it changes; a folder that cannot be hidden still takes originals.
+      (void)platform::HideFolder(BackupFolderPath(fa_directory));
+      return TStep::Done();
     case TFolder::kMissing:
       if (const auto made = platform::MakeDirectory(BackupFolderPath(fa_directory)); !made)
         return TReason::System(made.code());
+      (void)platform::HideFolder(BackupFolderPath(fa_directory));
       return TStep::Done();
     case TFolder::kNotAFolder:
       return TReason::Store(TStoreReason::kBackupFolderNotAFolder);
@@ -77,6 +83,7 @@ TReasonOr<bool> MayHoldOriginals(const std::string& fa_directory) {
   if (!folder) return TReason::System(folder.code());
   switch (*folder) {
     case TFolder::kFolder:
+    case TFolder::kShownFolder:
       return true;
     case TFolder::kMissing:
     case TFolder::kNotAFolder:
@@ -113,6 +120,25 @@ platform::Status ForEachOriginalName(const std::string& folder,
   }
 }
 
+// The name of the entry at a path as its directory spells it. Where letter case does not count, a
+// path reaches the entry in any spelling, and a move to a path spells the entry as the path does:
+// an original moved by the spelling of the lib's file would come back in that spelling, and FA's
+// "a.txt" would be "A.txt" after the uninstall. The path's own name where no entry of that name
+// (in any case) answers.
+std::string OwnNameAt(const std::string& path) {
+  const std::string asked = BareName(path);
+  const auto search = platform::DirectorySearch::Begin(path, platform::DirectorySearch::Detail::kKind);
+  if (!search || FoldedName(search->Entry().name) != FoldedName(asked)) return asked;
+  return search->Entry().name;
+}
+
+// A failure at a path in the backup. A name too long there is that path's, longer than the
+// original's own place (which was just found), and the report names it.
+TReason ReasonAt(int code, const std::string& path) {
+  const TReason reason = TReason::System(code);
+  return IsNameTooLong(code) ? reason.At(path) : reason;
+}
+
 }  // namespace
 
 std::vector<std::string> WaitingOriginals(const std::string& fa_directory) {
@@ -140,16 +166,16 @@ TStep KeepOriginal(const std::string& fa_directory, const std::string& target_pa
   if (*original & kReadOnly) return TReason::System(platform::kAccessDenied);
   if (const TStep ready = MakeFolderReady(fa_directory); !ready) return ready;
 
-  const std::string backup = BackupPathOf(fa_directory, target_path);
+  // The original waits under its own name, whatever the spelling of the lib's file.
+  const std::string backup = BackupPathOf(fa_directory, TargetPath(fa_directory, OwnNameAt(target_path)));
   if (const auto existing = platform::AttributesOf(backup); existing) {
     return TReason::Store(IsRealFolder(*existing) ? TStoreReason::kBackupIsAFolder
                                                   : TStoreReason::kBackupAlreadyTaken);
   } else if (existing.code() != platform::kFileNotFound) {
-    return TReason::System(existing.code());
+    return ReasonAt(existing.code(), backup);
   }
   // The move never replaces an entry, so a backup that appeared meanwhile is kept as well.
-  if (const auto moved = platform::MoveFileTo(target_path, backup); !moved)
-    return TReason::System(moved.code());
+  if (const auto moved = platform::MoveFileTo(target_path, backup); !moved) return ReasonAt(moved.code(), backup);
   return TStep::Done();
 }
 
@@ -192,7 +218,8 @@ TStep PutOriginalBack(const std::string& fa_directory, const std::string& target
   }
   if (IsChangedFolder(target_path, *found)) return TStep::Done();
   if (IsRealFolder(*found)) return TReason::Store(TStoreReason::kBackupIsAFolder);
-  if (const auto moved = platform::MoveFileTo(backup, target_path); !moved)
+  // Back under the spelling it waited under, its own.
+  if (const auto moved = platform::MoveFileTo(backup, TargetPath(fa_directory, OwnNameAt(backup))); !moved)
     return TReason::System(moved.code());
   return TStep::Done();
 }
@@ -245,11 +272,11 @@ TReasonOr<std::string> KeepChangedVersion(const std::string& fa_directory, const
                        (number == 1 ? std::string() : "." + std::to_string(number));
     const auto taken = platform::AttributesOf(kept);
     if (taken) continue;
-    if (!IsMissing(taken.code())) return TReason::System(taken.code());
+    if (!IsMissing(taken.code())) return ReasonAt(taken.code(), kept);
     const auto moved = folder_or_link ? platform::MoveFolderOrLinkTo(target_path, kept)
                                       : platform::MoveFileTo(target_path, kept);
     if (moved) return kept;
-    if (moved.code() != platform::kAlreadyExists) return TReason::System(moved.code());
+    if (moved.code() != platform::kAlreadyExists) return ReasonAt(moved.code(), kept);
   }
   return TReason::System(platform::kAlreadyExists);
 }

@@ -12,15 +12,24 @@
 
 TWindowsCaseRule::TWindowsCaseRule(const std::string& fa_directory, bool case_counts)
     : fa_directory_(fa_directory), applies_(case_counts) {
-  if (!applies_) return;
   auto search = platform::DirectorySearch::Begin(fa_directory + platform::NativeSeparator() + "*",
                                                  platform::DirectorySearch::Detail::kKind);
   if (!search) {
-    if (search.code() == platform::kFileNotFound) return;
+    // Where the rule does not apply, the names only spare looks at places; each place is looked at
+    // by itself then.
+    if (search.code() == platform::kFileNotFound || !applies_) return;
     throw EInOutError(search.code());
   }
   for (;;) {
     const std::string& name = search->Entry().name;
+    if (!applies_) {
+      // Every entry in any spelling stands at a place, the tool's own among them.
+      if (name != "." && name != "..") names_.emplace(FoldedName(name), name);
+      const auto next = search->Next();
+      if (next.code() == platform::kNoMoreFiles) break;
+      if (!next) return;
+      continue;
+    }
     // The manifest and the backup folder are the tool's own, and a writer's temporary file is
     // nobody's original.
     if (name != "." && name != ".." && name != kBackupFolderName && name != kManifestFileName &&
@@ -37,6 +46,8 @@ TWindowsCaseRule::TWindowsCaseRule(const std::string& fa_directory, bool case_co
 bool TWindowsCaseRule::Unlisted(std::string_view name) const {
   if (!listed_ || platform::IsLeftoverName(name)) return false;
   const auto [first, last] = names_.equal_range(FoldedName(name));
+  // Where case does not count, the system finds an entry of the name in any spelling.
+  if (!applies_) return first == last;
   for (auto it = first; it != last; ++it) {
     if (it->second == name) return false;
   }

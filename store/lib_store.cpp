@@ -307,6 +307,7 @@ struct TPlannedCopy {
   bool keep_changed = false;    // planned: the lib's file there changed and goes to dorvane.bak\changed
   bool free_place = false;      // nothing stood at the target when planned, or its original goes away
   bool cloned = false;          // the copy shares the source's blocks and needs no room
+  bool tried = false;           // the copy was begun (a stop leaves the later ones untried)
   bool made = false;            // this copy arrived
   bool made_read_only = false;  // once made: the copy is read-only, as the lib's file was
 
@@ -765,6 +766,7 @@ void TInstall::Copy() {
   for (auto& copy : copies_) {
     // A stop leaves the copies not yet made as copies that failed: not recorded, originals back.
     if (progress_.Cancelled()) break;
+    copy.tried = true;
     const auto [copied, failed_file] = CopyOne(copy);
     if (copied) {
       ++installed_;
@@ -844,7 +846,11 @@ void TInstall::ForgetFailedPlaces() {
       if (copy.KeptAny()) NoteOriginalLeft(copy.item);
       continue;
     }
-    if (!PlaceIsFree(copy.target)) {
+    // A copy never begun left nothing at its place; the look is spared there (on a large FA
+    // directory under Wine each look at a missing name reads the whole directory). Should another
+    // program have written there meanwhile, the original's move back refuses to replace its file
+    // and the original waits, reported.
+    if (copy.tried && !PlaceIsFree(copy.target)) {
       if (copy.KeptAny()) NoteOriginalLeft(copy.item);
       continue;
     }
@@ -855,7 +861,10 @@ void TInstall::ForgetFailedPlaces() {
 }
 
 void TInstall::PutOriginalsBack() {
+  if (progress_.Stopped() && !put_back_.empty())
+    progress_.Planned(TProgressObserver::Phase::kStopping, put_back_.size(), 0);
   for (const TPlannedCopy* copy : put_back_) {
+    const auto step = progress_.File(copy->target, 0);
     bool all_back = !copy->kept_original || PutOriginalBack(fa_directory_, copy->target).ok();
     for (const auto& other : copy->kept_in_other_spellings)
       all_back = PutOriginalBack(fa_directory_, other).ok() && all_back;
@@ -922,8 +931,10 @@ void TInstall::Report() {
 }
 
 void TInstall::Fail(std::size_t item, const std::string& target, TReason reason) {
-  failed_[item] =
-      std::make_unique<TFileFailure>(TFileFailure{TFileFailure::Kind::kCopy, target, std::move(reason)});
+  // Reported under the path the failure was met at, where that was not the target's own.
+  std::string path = reason.Where().value_or(target);
+  failed_[item] = std::make_unique<TFileFailure>(
+      TFileFailure{TFileFailure::Kind::kCopy, std::move(path), std::move(reason)});
 }
 
 // A copy that was stopped before it was made has no failure of its own to add this to.
@@ -1067,6 +1078,7 @@ class TUninstall {
   void Fail(TFileFailure::Kind kind, std::string path, TReason reason) {
     if (plan_ != nullptr)
       plan_->steps.push_back({.action = TPlanAction::kKeep, .path = path, .reason = reason, .fails = true});
+    if (reason.Where()) path = *reason.Where();
     failures_.push_back({kind, std::move(path), std::move(reason)});
   }
 

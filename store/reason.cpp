@@ -94,6 +94,11 @@ std::string SystemReasonText(int code, TSystemNumbers numbers) {
   return messages::Format(messages::kReasonWithCode, {cause->words, std::to_string(code)});
 }
 
+bool IsNameTooLong(int code, TSystemNumbers numbers) {
+  const TCauseWords* cause = numbers == TSystemNumbers::kWindows ? Find(kWindowsCauses, code) : Find(kPosixCauses, code);
+  return cause != nullptr && std::string(cause->words) == std::string(messages::kReasonNameTooLong);
+}
+
 std::string TReason::Text() const {
   std::string text =
       IsSystem() ? SystemReasonText(SystemCode()) : messages::Format(TextOf(StoreReason()), {argument_});

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "store/exception.h"
+#include "store/case_rule.h"
 #include "store/lib_store.h"
 #include "store/messages.h"
 
@@ -23,7 +24,18 @@ std::string FailureMessage(const std::exception& failure) {
   return failure.what();
 }
 
+void TellNamesDifferingOnlyInCase(const std::vector<std::string>& source_list) {
+  std::string text;
+  for (const auto& pair : CasePairs(source_list)) {
+    if (!text.empty()) text += '\n';
+    text += source_list[pair.later] + ": " + pair.reason.Text();
+  }
+  if (!text.empty()) throw ENamesDifferOnlyInCase(text);
+}
+
 TBoxIcon FailureBoxIcon(const std::exception& failure) {
+  if (dynamic_cast<const EChangedFilesKept*>(&failure) != nullptr) return TBoxIcon::kInformation;
+  if (dynamic_cast<const ENamesDifferOnlyInCase*>(&failure) != nullptr) return TBoxIcon::kInformation;
   // A stop that also reports files which could not be handled before it is a failure still.
   const auto* cancelled = dynamic_cast<const ELibOperationCancelled*>(&failure);
   return cancelled != nullptr && cancelled->Failures().empty() ? TBoxIcon::kInformation : TBoxIcon::kStop;

@@ -185,6 +185,10 @@ Status SetReadOnly(const std::string& path, bool read_only) {
   return Status();
 }
 
+Status HideFolder(const std::string&) {
+  return Status();
+}
+
 Status MakeDirectory(const std::string& path) {
   if (const int code = fault::Injected(fault::Call::kMakeDirectory); code != kOk)
     return Status::Failure(code);

@@ -168,6 +168,14 @@ Status SetReadOnly(const std::string& path, bool read_only) {
   return Status::Failure(win32::LastErrorCode());
 }
 
+Status HideFolder(const std::string& path) {
+  const DWORD found = ::GetFileAttributesA(path.c_str());
+  if (found == INVALID_FILE_ATTRIBUTES) return Status::Failure(win32::LastErrorCode());
+  if ((found & FILE_ATTRIBUTE_HIDDEN) != 0) return Status();
+  if (::SetFileAttributesA(path.c_str(), found | FILE_ATTRIBUTE_HIDDEN)) return Status();
+  return Status::Failure(win32::LastErrorCode());
+}
+
 Status MakeDirectory(const std::string& path) {
   if (const int code = fault::Injected(fault::Call::kMakeDirectory); code != kOk)
     return Status::Failure(code);
