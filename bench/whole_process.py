@@ -143,8 +143,10 @@ def run(args):
                                peak_kib=peak(args, source, ours_target)))
         fresh(ours_target)
         fresh(cp_target)
-    append(args.csv, FIELDS, rows)
-    append(args.csv + ".counts", COUNT_FIELDS, counts)
+        # Each size's rows as soon as they are taken, so that a run cut short keeps them.
+        append(args.csv, FIELDS, rows)
+        append(args.csv + ".counts", COUNT_FIELDS, counts)
+        rows, counts = [], []
 
 
 def traced(argv, files, fs, size, op, tool):

@@ -15,13 +15,15 @@ cd "$(dirname "$0")/.."
 dir=/tmp/dorvane-bench
 if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then dir=$1; shift; fi
 systems=machine,btrfs,xfs
+sizes=1k,10k,100k,4x128M
 cli=
 passed=()
 while [ $# -gt 0 ]; do
   case $1 in
     --fs) systems=$2; shift 2 ;;
     --cli) cli=$2; shift 2 ;;
-    --sizes | --repeat | --repeat-large) passed+=("$1" "$2"); shift 2 ;;
+    --sizes) sizes=$2; passed+=("$1" "$2"); shift 2 ;;
+    --repeat | --repeat-large) passed+=("$1" "$2"); shift 2 ;;
     --count-all) passed+=("$1"); shift ;;
     *) echo "whole_process.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -83,15 +85,20 @@ for fs in "${chosen[@]}"; do
     python3 bench/whole_process.py skip --fs "$fs (loop)" --why "$why" --csv "$csv"
     continue
   fi
-  # The sources lie on the image too, so that both tools can share their blocks.
-  if [ ! -f "$image.complete" ]; then
-    mkdir -p "$mount_point/src"
-    for folder in small lib-10k scale-100k large4; do
-      cp -r --reflink=never "$dir/$folder" "$mount_point/src/"
-    done
-    sync -f "$mount_point"
-    touch "$image.complete"
-  fi
+  # The sources lie on the image too, so that both tools can share their blocks: those of the
+  # sizes asked for, each copied once.
+  mkdir -p "$mount_point/src"
+  IFS=, read -ra wanted <<<"$sizes"
+  for size in "${wanted[@]}"; do
+    case $size in 1k) folder=small ;; 10k) folder=lib-10k ;; 100k) folder=scale-100k ;; 4x128M) folder=large4 ;;
+      *) echo "whole_process.sh: unknown size $size" >&2; exit 2 ;; esac
+    [ -f "$mount_point/src/$folder/.copied" ] && continue
+    rm -rf "${mount_point:?}/src/$folder"
+    cp -r --reflink=never "$dir/$folder" "$mount_point/src/"
+    touch "$mount_point/src/$folder/.copied"
+  done
+  sync -f "$mount_point"
+  touch "$image.complete"
   python3 bench/whole_process.py run --cli "$cli" --fs "$fs (loop)" --sources "$mount_point/src" \
     --work "$mount_point/work" --csv "$csv" "${passed[@]}"
 done
