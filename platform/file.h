@@ -63,9 +63,4 @@ class FileWriter {
   std::intptr_t output_;  // the temporary file
 };
 
-// Deletes a file that a FileWriter replaces, where it stands, as durably as Commit replaces it: a
-// missing file is no failure, and on POSIX systems the deletion is flushed to the disk with its
-// directory. Fails as RemoveFile fails otherwise.
-Status RemoveWrittenFile(const std::string& path);
-
 }  // namespace platform

@@ -2,8 +2,6 @@
 
 #include <charconv>
 
-#include "platform/file.h"
-#include "store/io_error.h"
 #include "store/line_file.h"
 #include "store/messages.h"
 
@@ -89,14 +87,6 @@ void TFingerprints::Save(const std::string& fa_directory) {
 }
 
 void TFingerprints::Save(const std::string& fa_directory, const std::function<void(const TNote& note)>& more) {
-  // No fingerprint left: the file goes, which reads as one that notes nothing and costs one flush
-  // where writing it empty costs two.
-  if (entries_.empty() && !more) {
-    const std::string path = FingerprintsPath(fa_directory);
-    if (const auto removed = platform::RemoveWrittenFile(path); !removed) throw EInOutError(removed.code());
-    (void)platform::RemoveLeftovers(path);
-    return;
-  }
   TLineFile file;
   file.Bind(FingerprintsPath(fa_directory));
   TLineFileScope open(file);

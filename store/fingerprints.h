@@ -60,8 +60,8 @@ class TFingerprints {
   // Reads the file of the FA directory; a missing file notes nothing. Raises EInOutError when it
   // cannot be read.
   void Load(const std::string& fa_directory);
-  // Replaces the file with the fingerprints held now, or deletes it where none is held. Raises
-  // EInOutError; a failure leaves the earlier content whole.
+  // Replaces the file with the fingerprints held now. Raises EInOutError; a failure leaves the
+  // earlier content whole.
   void Save(const std::string& fa_directory);
   // The same with more fingerprints behind those held, which `more` hands to its argument one by
   // one and which are not held: a large install notes its copies without a second table of them.

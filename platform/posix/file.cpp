@@ -7,7 +7,6 @@
 #include <cerrno>
 
 #include "platform/fault_injection.h"
-#include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/posix/attributes.h"
 #include "platform/posix/errno_map.h"
@@ -157,16 +156,6 @@ void FileWriter::Abandon() noexcept {
     CloseFd(Fd(guard_));
     guard_ = kNoHandle;
   }
-}
-
-Status RemoveWrittenFile(const std::string& path) {
-  const auto removed = RemoveFile(path);
-  if (!removed) {
-    if (removed.code() == kFileNotFound || removed.code() == kPathNotFound) return Status();
-    return removed;
-  }
-  posix::SyncDirectory(ParentDirectoryOf(path));
-  return Status();
 }
 
 }  // namespace platform

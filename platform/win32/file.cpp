@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "platform/fault_injection.h"
-#include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/win32/error_map.h"
 
@@ -135,12 +134,6 @@ void FileWriter::Abandon() noexcept {
     temporary_.clear();
   }
   (void)CloseIfOpen(guard_);
-}
-
-Status RemoveWrittenFile(const std::string& path) {
-  const auto removed = RemoveFile(path);
-  if (!removed && (removed.code() == kFileNotFound || removed.code() == kPathNotFound)) return Status();
-  return removed;
 }
 
 }  // namespace platform
