@@ -821,8 +821,9 @@ TInstall::TCopied TInstall::CopyOne(TPlannedCopy& copy) {
 // not put there. A copy that failed normally leaves its place free, and the original goes back
 // there once the place is recorded no more. If a part of it could not be removed, the place stays
 // recorded and the original waits: the next uninstall deletes the part and puts the original back.
-// Where every place recorded before the copies holds its copy, the manifest on the disk says
-// exactly that already and is not written again.
+// Where this install wrote the manifest before its copies and every place it recorded holds its
+// copy, the manifest on the disk says exactly that already and is not written again. Otherwise it
+// is written, in its own form, also where the install recorded nothing new.
 void TInstall::ForgetFailedPlaces() {
   bool forgot = false;
   for (const auto& copy : copies_) {
@@ -843,7 +844,7 @@ void TInstall::ForgetFailedPlaces() {
     forgot = true;
     if (copy.KeptAny()) put_back_.push_back(&copy);
   }
-  if (forgot) manifest_.SaveSlots();
+  if (forgot || !records_new_) manifest_.SaveSlots();
 }
 
 void TInstall::PutOriginalsBack() {
