@@ -11,6 +11,7 @@
 
 #include "cli/dry_run.h"
 #include "cli/name_quoting.h"
+#include "cli/places.h"
 #include "dorvane_version.h"
 #include "platform/current_directory.h"
 #include "platform/directory_search.h"
@@ -192,6 +193,12 @@ const TCommand kCommands[] = {
      "waiting, changed versions kept, temporary files left over);\n"
      "changes nothing; exit code 1 when anything differs from it",
      [](TCompanion& c, const Directories& d) { Verify(c, d[0]); }},
+    {"places",
+     {},
+     "print the places that the window's trees offer in their menu (home,\n"
+     "mounts or drives, Steam libraries, Wine prefixes), one a line: the\n"
+     "caption, a tab, the directory",
+     [](TCompanion& c, const Directories&) { PrintPlaces(c.Out()); }},
 };
 
 std::string Parameters(const TCommand& command) {

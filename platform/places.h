@@ -16,13 +16,21 @@ enum class PlaceKind {
   kCdRom,      // a drive letter of a CD or DVD drive
   kRamDisk,    // a drive letter of memory
   kDrive,      // a drive letter of a kind the system does not tell
+  // Where games keep their files (game_places.h); the place's name says which.
+  kSteamLibrary,  // a Steam library's steamapps/common; named by the library's folder
+  kProtonPrefix,  // the drive_c of a Steam game's Proton prefix; named by the game
+  kWinePrefix,    // the drive_c of ~/.wine or $WINEPREFIX; named by the prefix's folder
+  kBottle,        // the drive_c of a bottle of Bottles; named by the bottle
+  kLutrisPrefix,  // the drive_c of a Lutris game's prefix; named by its folder
+  kHeroicPrefix,  // the drive_c of a Heroic game's prefix; named by its folder
 };
 
 // A place a directory tree may go to: its directory, written as the system writes it ("C:\",
-// "/media/stick"), and its kind.
+// "/media/stick"), its kind, and for the places of games the name that tells them apart.
 struct Place {
   std::string directory;
   PlaceKind kind;
+  std::string name = {};
 
   friend bool operator==(const Place&, const Place&) = default;
 };

@@ -13,6 +13,10 @@ class Exception : public std::exception {
   const char* what() const noexcept override { return message_.c_str(); }
   virtual const char* ClassName() const { return "Exception"; }
 
+  // A line that says more of the failure's cause, added where that cause is known, behind the
+  // message.
+  void AddLine(const std::string& line) { message_ += '\n' + line; }
+
  private:
   std::string message_;
 };

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/administrator_folder.h"
 #include "platform/attributes.h"
 #include "platform/collation.h"
 #include "platform/file_system.h"
@@ -49,6 +50,7 @@ std::string Describe(const std::vector<TFileFailure>& failures) {
       {TFileFailure::Kind::kRestore, messages::kRestoreFailedOne, messages::kRestoreFailedMany},
       {TFileFailure::Kind::kWaiting, messages::kWaitingOne, messages::kWaitingMany},
       {TFileFailure::Kind::kFingerprint, messages::kFingerprintFailedOne, messages::kFingerprintFailedMany},
+      {TFileFailure::Kind::kFlush, messages::kFlushFailed, messages::kFlushFailed},
   };
   std::string text;
   for (const auto& texts : kTexts) {
@@ -105,6 +107,15 @@ void RaiseIfAny(std::vector<TFileFailure> failures, std::vector<TKeptChange> kep
 
 bool IsMissing(int code) {
   return code == platform::kFileNotFound || code == platform::kPathNotFound;
+}
+
+bool RefusedAccess(const Exception& failure) {
+  if (const auto* io = dynamic_cast<const EInOutError*>(&failure)) return io->IoCode == platform::kAccessDenied;
+  const auto* report = dynamic_cast<const ELibOperationError*>(&failure);
+  if (report == nullptr) return false;
+  return std::any_of(report->Failures().begin(), report->Failures().end(), [](const TFileFailure& file) {
+    return file.reason.IsSystem() && file.reason.SystemCode() == platform::kAccessDenied;
+  });
 }
 
 }  // namespace
@@ -259,8 +270,10 @@ bool PlaceIsFree(const std::string& target) {
 // 4. the copies;
 // 5. the manifest is written without the places whose copy failed;
 // 6. only then do their originals go back;
-// 7. the fingerprints of the copies that arrived are written, now that the manifest records
-//    exactly those places.
+// 7. the copies are flushed to the disk, all at once;
+// 8. the fingerprints of the copies that arrived are written, now that the manifest records
+//    exactly those places and the copies are on the disk: a power cut never leaves a fingerprint
+//    of a copy whose data had not arrived there (the file system would bring it back empty).
 // A crash between 2 and 3, or between 5 and 6, leaves an original in the backup whose free place
 // nothing records; the uninstall puts such an original back as well.
 //
@@ -269,7 +282,8 @@ bool PlaceIsFree(const std::string& target) {
 //    still names it, reading and deleting in turn;
 // 2. the places cleared lose their fingerprints;
 // 3. the manifest is written without the places whose originals are about to go back;
-// 4. only then do the originals go back.
+// 4. only then do the originals go back;
+// 5. everything it changed is flushed to the disk before it reports that it is done.
 // A place stays recorded only as long as it holds no original, so that no crash can leave an
 // original put back that the next uninstall would delete. A crash between 3 and 4 leaves originals
 // in the backup whose free places nothing records, and the next uninstall puts those back too.
@@ -349,7 +363,8 @@ class TInstall {
   void Copy();                              // 4
   void ForgetFailedPlaces();                // 5
   void PutOriginalsBack();                  // 6
-  void NoteFingerprints();                  // 7
+  void FlushCopies();                       // 7
+  void NoteFingerprints();                  // 8
   // Raises what the install has to tell, if anything.
   void Report();
 
@@ -418,6 +433,8 @@ class TInstall {
   std::size_t installed_ = 0;
   // The failed copies whose places are recorded no more and whose originals go back.
   std::vector<const TPlannedCopy*> put_back_;
+  // Why the copies could not be flushed to the disk; kOk once they were.
+  int flush_code_ = platform::kOk;
 };
 
 TInstall::TInstall(TManifest& manifest, const std::string& fa_directory,
@@ -857,9 +874,24 @@ void TInstall::PutOriginalsBack() {
   RemoveBackupFolderIfEmpty(fa_directory_);
 }
 
-// A lib's file that a failed copy left as it was keeps the fingerprint it had. The fingerprints
-// go from the plan straight into the file, behind those kept, so that a lib of many files holds no
-// second table of them; the manifest's index, needed no more, makes room first.
+// The stop is no longer offered: the copies that arrived stay installed whatever it would ask.
+void TInstall::FlushCopies() {
+  if (installed_ == 0) return;
+  progress_.Planned(TProgressObserver::Phase::kFlush, 0, 0);
+  std::vector<std::string_view> written;
+  if (platform::NativePathStyle() == platform::PathStyle::kWindows) {
+    written.reserve(installed_);
+    for (const auto& copy : copies_) {
+      if (copy.made) written.push_back(copy.target);
+    }
+  }
+  if (const auto flushed = platform::FlushToDisk(fa_directory_, written); !flushed) flush_code_ = flushed.code();
+}
+
+// A lib's file that a failed copy left as it was keeps the fingerprint it had. A copy that may not
+// be on the disk gets none: an uninstall deletes it as it deletes any lib file without one. The
+// fingerprints go from the plan straight into the file, behind those kept, so that a lib of many
+// files holds no second table of them; the manifest's index, needed no more, makes room first.
 void TInstall::NoteFingerprints() {
   manifest_.ForgetIndex();
   bool noted_new = false;
@@ -880,9 +912,9 @@ void TInstall::NoteFingerprints() {
     // Another copy of the list to the same place made what stands there, and notes it.
     if (!copy.made) continue;
     // Taken from the copy itself, not from a look at its place.
-    if (copy.made_code != platform::kOk) {
+    if (const int code = flush_code_ != platform::kOk ? flush_code_ : copy.made_code; code != platform::kOk) {
       failed_[copy.item] = std::make_unique<TFileFailure>(
-          TFileFailure{TFileFailure::Kind::kFingerprint, copy.target, TReason::System(copy.made_code)});
+          TFileFailure{TFileFailure::Kind::kFingerprint, copy.target, TReason::System(code)});
       continue;
     }
     copy.noted = TPlannedCopy::Noted::kMade;
@@ -933,7 +965,7 @@ bool OpenExistingManifest(TManifest& manifest, const std::string& fa_directory) 
 }  // namespace
 
 void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::string>& source_list,
-                       TProgressObserver* observer) {
+                       TProgressObserver* observer) try {
   TProgress progress(observer);
   const TOperationScope operation(*this, fa_directory);
   TLineFileScope open_manifest(manifest_.File());
@@ -951,8 +983,12 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   install.Copy();
   install.ForgetFailedPlaces();
   install.PutOriginalsBack();
+  install.FlushCopies();
   install.NoteFingerprints();
   install.Report();
+} catch (Exception& failure) {
+  SayWhenOnlyAdministratorsMayChange(failure, fa_directory);
+  throw;
 }
 
 TPlan TLibStore::PlanAdd(const std::string& fa_directory, const std::vector<std::string>& source_list) {
@@ -1035,6 +1071,7 @@ class TUninstall {
   void NameOriginalsLeftWaiting();
   // Writes the manifest when step 3 did not: emptied, or with what could not be deleted.
   void RecordWhatStays();
+  void Flush();  // 5
   // Raises what the uninstall has to tell, if anything.
   void Report();
 
@@ -1075,6 +1112,8 @@ class TUninstall {
   // with their places recorded nowhere.
   std::vector<std::string> waiting_;
   bool written_before_restoring_ = false;
+  // The originals put back, which Windows flushes one by one.
+  std::vector<std::string_view> restored_;
   TPlan* plan_ = nullptr;
 };
 
@@ -1228,7 +1267,10 @@ void TUninstall::ForgetClearedPlaces() {
 void TUninstall::PutOriginalsBack() {
   for (const auto& path : waiting_) {
     const TStep restored = PutOriginalBack(fa_directory_, path);
-    if (restored) continue;
+    if (restored) {
+      if (platform::NativePathStyle() == platform::PathStyle::kWindows) restored_.push_back(path);
+      continue;
+    }
     if (PlaceIsFree(path)) {
       Fail(TFileFailure::Kind::kRestore, path, restored.Failure());
     } else {
@@ -1265,6 +1307,15 @@ void TUninstall::RecordWhatStays() {
   manifest_.SaveSlots();
 }
 
+// The deletions, the originals put back and the record written last reach the disk before the
+// uninstall reports, whatever it reports: a power cut afterwards brings none of them back undone.
+// The stop is no longer offered meanwhile.
+void TUninstall::Flush() {
+  progress_.Planned(TProgressObserver::Phase::kFlush, 0, 0);
+  if (const auto flushed = platform::FlushToDisk(fa_directory_, restored_); !flushed)
+    Fail(TFileFailure::Kind::kFlush, fa_directory_, TReason::System(flushed.code()));
+}
+
 void TUninstall::Report() {
   if (progress_.Stopped())
     RaiseCancelled(messages::kUninstallCancelled, deleted_.size(), recorded_, std::move(failures_));
@@ -1274,7 +1325,7 @@ void TUninstall::Report() {
 }  // namespace
 
 void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles changed_files,
-                              TProgressObserver* observer) {
+                              TProgressObserver* observer) try {
   const TOperationScope operation(*this, fa_directory);
   TProgress progress(observer);
   manifest_.ClearSlots();
@@ -1291,7 +1342,11 @@ void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles cha
   uninstall.PutOriginalsBack();
   uninstall.NameOriginalsLeftWaiting();
   uninstall.RecordWhatStays();
+  uninstall.Flush();
   uninstall.Report();
+} catch (Exception& failure) {
+  SayWhenOnlyAdministratorsMayChange(failure, fa_directory);
+  throw;
 }
 
 TPlan TLibStore::PlanUninstall(const std::string& fa_directory, TChangedFiles changed_files) {
@@ -1346,7 +1401,7 @@ TPlan TLibStore::PlanChange(const std::string& fa_directory, const std::vector<s
 // end; a failure of the uninstall step still ends the change before the install, and so does a
 // stop.
 void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vector<std::string>& source_list,
-                               TProgressObserver* observer) {
+                               TProgressObserver* observer) try {
   // One lock for both halves: no other operation comes in between.
   const TOperationScope operation(*this, fa_directory);
   std::vector<TKeptChange> kept;
@@ -1364,6 +1419,16 @@ void TLibStore::ChangeToNewLib(const std::string& fa_directory, const std::vecto
     throw ELibOperationError(failure.Failures(), std::move(kept));
   }
   RaiseIfAny({}, std::move(kept));
+} catch (Exception& failure) {
+  SayWhenOnlyAdministratorsMayChange(failure, fa_directory);
+  throw;
+}
+
+// Said once, by the operation the caller called: a change's own uninstall and install leave it to
+// the change, whose lock they run under.
+void TLibStore::SayWhenOnlyAdministratorsMayChange(Exception& failure, const std::string& fa_directory) const {
+  if (operations_ != 0 || !RefusedAccess(failure) || !platform::OnlyAdministratorsMayChange(fa_directory)) return;
+  failure.AddLine(messages::Format(messages::kAdministratorFolder, {fa_directory}));
 }
 
 void TLibStore::WithLock(const std::string& fa_directory,

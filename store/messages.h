@@ -60,6 +60,9 @@ inline constexpr TMessageText kFingerprintFailedOne =
     "1 Datei wurde kopiert, aber ohne Fingerabdruck in dorvane.sum: %s: %s";
 inline constexpr TMessageText kFingerprintFailedMany =
     "%d Dateien wurden kopiert, aber ohne Fingerabdruck in dorvane.sum, zuerst %s: %s";
+// The disk reported that what an uninstall changed in the FA directory may not have reached it.
+inline constexpr TMessageText kFlushFailed =
+    "Die Änderungen konnten nicht sicher auf den Datenträger geschrieben werden: %s: %s";
 // An uninstall that deleted a lib's file but could not put the original from the backup back in
 // its place; the path stays recorded and the original stays in the backup.
 inline constexpr TMessageText kRestoreFailedOne =
@@ -116,6 +119,11 @@ inline constexpr TMessageText kLibEmpty =
 
 // Another install, uninstall or change, of this program or another, works in the FA directory;
 // the operation is refused before it reads or changes anything.
+// Below a refused access in an FA directory that only an administrator may change (under
+// C:\Program Files, or a folder of root): what it means and what to do.
+inline constexpr TMessageText kAdministratorFolder =
+    "Nur ein Administrator darf im Verzeichnis %s etwas ändern. Starten Sie das Programm als Administrator, "
+    "oder legen Sie FA in ein Verzeichnis, in dem Sie schreiben dürfen";
 inline constexpr TMessageText kDirectoryBusy = "Ein anderer Vorgang arbeitet gerade im FA-Verzeichnis %s";
 // The error text of a copy to a place that the install found free, where another program has
 // written a file since: that file is kept, and the copy is not made.

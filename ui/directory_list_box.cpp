@@ -181,32 +181,12 @@ void TDirectoryListBox::SetShowHiddenFolders(bool show) {
   if (OnEntriesChanged) OnEntriesChanged();
 }
 
-std::string PlaceCaption(const platform::Place& place) {
-  using platform::PlaceKind;
-  switch (place.kind) {
-    case PlaceKind::kHome:
-      return std::string(kHomeFolderCaption) + " (" + place.directory + ")";
-    case PlaceKind::kMount:
-    case PlaceKind::kDrive:
-      return place.directory;
-    case PlaceKind::kFixed:
-      return place.directory + " (fixed)";
-    case PlaceKind::kRemovable:
-      return place.directory + " (removable)";
-    case PlaceKind::kNetwork:
-      return place.directory + " (network)";
-    case PlaceKind::kCdRom:
-      return place.directory + " (CD)";
-    case PlaceKind::kRamDisk:
-      return place.directory + " (RAM disk)";
-  }
-  return place.directory;
-}
-
 void TDirectoryTreeMenu::GoTo(TDirectoryListBox& tree, const platform::Place& place) {
   const auto rules = TPathRules::Native();
   const auto drive = rules.DriveOf(place.directory);
-  if (drive && drive != rules.DriveOf(tree.Directory())) {
+  // A game's folder is entered at itself, on whichever drive it lies.
+  const bool a_drive = PlaceGroupOf(place.kind) == TPlaceGroup::kStart;
+  if (a_drive && drive && drive != rules.DriveOf(tree.Directory())) {
     // The drive alone: the system takes it to its current directory there.
     tree.SetDirectory(std::string{*drive, ':'});
     return;
@@ -217,7 +197,17 @@ void TDirectoryTreeMenu::GoTo(TDirectoryListBox& tree, const platform::Place& pl
 std::vector<TMenuEntry> TDirectoryTreeMenu::Entries(TDirectoryListBox& tree) {
   std::vector<TMenuEntry> entries;
   if (places_) {
-    for (auto& place : places_()) {
+    std::vector<platform::Place> places = places_();
+    // The groups in their order, whatever order the source gave them in.
+    std::stable_sort(places.begin(), places.end(), [](const platform::Place& a, const platform::Place& b) {
+      return PlaceGroupOf(a.kind) < PlaceGroupOf(b.kind);
+    });
+    TPlaceGroup group = TPlaceGroup::kStart;
+    for (auto& place : places) {
+      if (const TPlaceGroup own = PlaceGroupOf(place.kind); own != group) {
+        group = own;
+        entries.push_back({PlaceGroupHeading(group), "", false, false, nullptr, !entries.empty(), true});
+      }
       std::string caption = PlaceCaption(place);
       entries.push_back(
           {std::move(caption), "", false, false, [&tree, place = std::move(place)] { GoTo(tree, place); }});

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/game_places.h"
 #include "platform/places.h"
 #include "platform/volume.h"
 #include "ui/controls.h"
+#include "ui/place_captions.h"
 
 enum class TFolderPicture { kOpenFolder, kCurrentFolder, kClosedFolder };
 
@@ -96,7 +98,7 @@ class TDirectoryListBox : public TControl {
 
 // One entry of a context menu, as the view shows it: its caption, a key that chooses it from
 // anywhere in the window (empty: none, else a text such as "Ctrl+H"), a check mark, and whether a
-// separator line stands above it.
+// separator line stands above it. A heading names the group below it and cannot be chosen.
 struct TMenuEntry {
   std::string caption;
   std::string shortcut;
@@ -104,20 +106,20 @@ struct TMenuEntry {
   bool checked = false;
   std::function<void()> choose;
   bool begins_group = false;
+  bool heading = false;
 };
 
-// How a place reads in the menu: "C:\ (fixed)", "Home Folder (/home/anna)", "/media/stick".
-std::string PlaceCaption(const platform::Place& place);
-
 // The context menu of the directory trees: the places a user starts from (drives, the home
-// folder, mount points), then the switches, which are the same for every tree of the window: a
+// folder, mount points), the places of games each group under its heading ("Steam", "Wine"), then
+// the switches, which are the same for every tree of the window: a
 // switch made in one tree holds for all of them.
 class TDirectoryTreeMenu {
  public:
   using TPlaceSource = std::function<std::vector<platform::Place>()>;
 
   // The places are asked for each time the menu opens, so that a stick put in meanwhile is there.
-  explicit TDirectoryTreeMenu(std::vector<TDirectoryListBox*> trees, TPlaceSource places = platform::Places)
+  explicit TDirectoryTreeMenu(std::vector<TDirectoryListBox*> trees,
+                              TPlaceSource places = platform::MenuPlaces())
       : trees_(std::move(trees)), places_(std::move(places)) {}
 
   // The entries of one tree's menu as they stand now, in the order the menu shows them: a place
@@ -129,7 +131,8 @@ class TDirectoryTreeMenu {
 
   // Sends a tree to a place as the tree's own change of directory does, so that every rule of it
   // holds: a drive other than the tree's is entered at its current directory (its root when it
-  // has none); the tree's own drive, and every other place, at the place's directory. A place
+  // has none); the tree's own drive, a game's folder on any drive, and every other place, at the
+  // place's directory. A place
   // that cannot be entered raises EInOutError and leaves the tree as it was.
   static void GoTo(TDirectoryListBox& tree, const platform::Place& place);
 
@@ -143,4 +146,3 @@ class TDirectoryTreeMenu {
 
 inline constexpr const char* kShowHiddenFoldersCaption = "Show Hidden Folders";
 inline constexpr const char* kShowHiddenFoldersShortcut = "Ctrl+H";
-inline constexpr const char* kHomeFolderCaption = "Home Folder";

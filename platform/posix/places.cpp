@@ -1,5 +1,7 @@
 #include "platform/places.h"
 
+#include "platform/game_places.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -30,6 +32,11 @@ std::string MountTable() {
 
 std::vector<Place> Places() {
   return PlacesOfMountTable(HomeFolder(), MountTable());
+}
+
+std::vector<Place> GamePlaces() {
+  const char* prefix = std::getenv("WINEPREFIX");
+  return LinuxGamePlaces({HomeFolder(), prefix != nullptr && *prefix == '/' ? prefix : ""});
 }
 
 }  // namespace platform

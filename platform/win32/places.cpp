@@ -1,8 +1,40 @@
 #include "platform/places.h"
 
+#include "platform/game_places.h"
+
 #include <windows.h>
 
 namespace platform {
+
+namespace {
+
+// Where Steam is installed, as Steam records it for the user: SteamPath of
+// HKEY_CURRENT_USER\Software\Valve\Steam, written with "/" ("c:/program files (x86)/steam"), here
+// with the system's "\". Empty when Steam records none.
+std::string SteamPath() {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Valve\\Steam", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return {};
+  char path[MAX_PATH * 2] = {};
+  DWORD type = 0;
+  DWORD size = sizeof path - 1;  // room for the NUL that a value written without one lacks
+  const LONG read = ::RegQueryValueExA(key, "SteamPath", nullptr, &type, reinterpret_cast<BYTE*>(path), &size);
+  ::RegCloseKey(key);
+  if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
+  std::string text(path);
+  for (char& c : text)
+    if (c == '/') c = '\\';
+  while (text.size() > 3 && text.back() == '\\') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::vector<Place> GamePlaces() {
+  const std::string steam = SteamPath();
+  if (steam.empty()) return {};
+  return SteamLibraryPlaces({steam});
+}
 
 std::vector<Place> Places() {
   // Each root is followed by a NUL, the whole list by a second one.

@@ -425,6 +425,52 @@ TEST(PlaceCaptionTest, EachKindReadsAsItsPlace) {
       {"Q:\\", PlaceKind::kDrive, "Q:\\"},
   };
   for (const auto& c : cases) EXPECT_EQ(PlaceCaption({c.directory, c.kind}), c.caption) << c.caption;
+
+  // The places of games by the name that tells them apart, never by the drive_c they all end in.
+  const struct {
+    PlaceKind kind;
+    const char* name;
+    const char* caption;
+  } games[] = {
+      {PlaceKind::kSteamLibrary, "/mnt/games/SteamLibrary", "Steam Library (/mnt/games/SteamLibrary)"},
+      {PlaceKind::kProtonPrefix, "Half Moon", "Half Moon (Proton)"},
+      {PlaceKind::kWinePrefix, "/home/anna/.wine", "Wine (/home/anna/.wine)"},
+      {PlaceKind::kBottle, "Gaming", "Gaming (Bottles)"},
+      {PlaceKind::kLutrisPrefix, "fa-gold", "fa-gold (Lutris)"},
+      {PlaceKind::kHeroicPrefix, "Desert Run", "Desert Run (Heroic)"},
+  };
+  for (const auto& c : games) EXPECT_EQ(PlaceCaption({"/x/drive_c", c.kind, c.name}), c.caption) << c.caption;
+}
+
+// The places of games stand in their groups below the places to start from, each group under its
+// heading, whatever order they came in; a heading cannot be chosen, a place sends the tree there.
+TEST_F(DirectoryListBoxTest, TheMenuGroupsTheGamesPlacesUnderSteamAndWine) {
+  using platform::PlaceKind;
+  const std::string library = In("alpha");
+  const std::string prefix = In("Beta");
+  TDirectoryListBox tree(TreeRow());
+  Watch(tree);
+  TDirectoryTreeMenu menu({&tree}, [&] {
+    return std::vector<platform::Place>{{prefix, PlaceKind::kProtonPrefix, "Half Moon"},
+                                        {root_, PlaceKind::kHome},
+                                        {library, PlaceKind::kSteamLibrary, "Library"},
+                                        {prefix, PlaceKind::kBottle, "Gaming"}};
+  });
+  auto entries = menu.Entries(tree);
+  std::vector<std::string> expected = {"Home Folder (" + root_ + ")", "-- Steam", "Steam Library (Library)",
+                                       "-- Wine", "Half Moon (Proton)", "Gaming (Bottles)"};
+  if (OnPosix()) expected.push_back("-- Show Hidden Folders");
+  EXPECT_EQ(CaptionsOf(entries), expected);
+  for (const std::size_t heading : {1u, 3u}) {
+    EXPECT_TRUE(entries[heading].heading);
+    EXPECT_FALSE(entries[heading].choose);
+  }
+  EXPECT_FALSE(entries[2].heading);
+  entries[2].choose();
+  EXPECT_EQ(tree.Directory(), library);
+  entries[4].choose();
+  EXPECT_EQ(tree.Directory(), prefix);
+  EXPECT_EQ(changes_, 2);
 }
 
 // The Linux menu of a tree from a mount table given as input, whose home folder and stick are

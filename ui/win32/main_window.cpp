@@ -517,7 +517,9 @@ LRESULT TWin32MainWindow::OnContextMenu(HWND control, LPARAM lparam) {
     if (entry.begins_group) ::AppendMenuA(menu.get(), MF_SEPARATOR, 0, nullptr);
     std::string text = MenuText(entry.caption);
     if (!entry.shortcut.empty()) text += "\t" + entry.shortcut;
-    const UINT flags = MF_STRING | (entry.checked ? MF_CHECKED : MF_UNCHECKED);
+    // A group's heading stands greyed, and choosing it does nothing.
+    const UINT flags =
+        MF_STRING | (entry.checked ? MF_CHECKED : MF_UNCHECKED) | (entry.heading ? MF_GRAYED | MF_DISABLED : 0);
     if (!::AppendMenuA(menu.get(), flags, i + 1, text.c_str())) RaiseLastWin32Error("AppendMenuA");
   }
   POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
@@ -535,7 +537,7 @@ LRESULT TWin32MainWindow::OnContextMenu(HWND control, LPARAM lparam) {
   }
   const UINT chosen = static_cast<UINT>(::TrackPopupMenu(
       menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window_, nullptr));
-  if (chosen == 0 || chosen > entries.size()) return 0;
+  if (chosen == 0 || chosen > entries.size() || !entries[chosen - 1].choose) return 0;
   program_.Dispatch([&] { entries[chosen - 1].choose(); });
   return 0;
 }

@@ -8,12 +8,26 @@
 //   QT_QPA_PLATFORM=offscreen build/linux/bin/dorvane_screenshot docs/linux-window.png
 //   QT_QPA_PLATFORM=offscreen build/linux/bin/dorvane_screenshot --wine-prefix docs/linux-wine-prefix.png
 //   QT_QPA_PLATFORM=offscreen build/linux/bin/dorvane_screenshot --progress docs/linux-progress.png
+//   QT_QPA_PLATFORM=offscreen build/linux/bin/dorvane_screenshot --places docs/linux-places.png
 //
+// With --places the start directory also stands for the home of a player with Steam, two games
+// under Proton and a bottle, and the picture shows the FA tree's context menu open over the
+// window, with its groups "Steam" and "Wine".
 // With --progress the picture is of the progress window over the main window, during an install
 // that the helper plays itself (412 of 1000 files, one of them half copied), its clock set past
 // the window's delay.
+//
+// With --dark the picture is of the window in a dark palette, as a dark desktop theme gives it.
+// The scale factor is Qt's own: QT_SCALE_FACTOR=1.5 takes the picture at one and a half times the
+// size, in the screen's pixels.
+//
+//   QT_QPA_PLATFORM=offscreen build/linux/bin/dorvane_screenshot --dark docs/linux-window-dark.png
+//   QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=1.5 build/linux/bin/dorvane_screenshot out.png
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
@@ -21,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +66,76 @@ std::optional<test::LibFolders> MakeDemo(bool wine_prefix) {
     std::fprintf(stderr, "%s\n", failure.what());
     return std::nullopt;
   }
+}
+
+// A dark palette as dark desktop themes give one: light text on dark grey, the selection in blue.
+QPalette DarkPalette() {
+  QPalette dark;
+  const QColor window(0x35, 0x35, 0x35), base(0x24, 0x24, 0x24), text(0xE6, 0xE6, 0xE6);
+  for (const auto role : {QPalette::Window, QPalette::Button}) dark.setColor(role, window);
+  for (const auto role : {QPalette::Base, QPalette::AlternateBase}) dark.setColor(role, base);
+  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    dark.setColor(role, text);
+  dark.setColor(QPalette::Highlight, QColor(0x2A, 0x6F, 0xC9));
+  dark.setColor(QPalette::HighlightedText, Qt::white);
+  dark.setColor(QPalette::Light, window.lighter(150));
+  dark.setColor(QPalette::Midlight, window.lighter(125));
+  dark.setColor(QPalette::Mid, window.darker(125));
+  dark.setColor(QPalette::Dark, window.darker(150));
+  dark.setColor(QPalette::Shadow, Qt::black);
+  return dark;
+}
+
+// The games of a player's home: Steam with two games under Proton, one of them FA's, and a bottle.
+void AddGames(const fs::path& home) {
+  const fs::path steam = home / ".local/share/Steam/steamapps";
+  const struct {
+    const char* app_id;
+    const char* name;
+  } games[] = {{"2270", "FA Gold"}, {"3310", "Desert Run"}};
+  for (const auto& game : games) {
+    fs::create_directories(steam / "common" / game.name);
+    fs::create_directories(steam / "compatdata" / game.app_id / "pfx/drive_c/Games");
+    std::ofstream(steam / ("appmanifest_" + std::string(game.app_id) + ".acf"))
+        << ("\"AppState\"\n{\n\t\"appid\"\t\t\"" + std::string(game.app_id) + "\"\n\t\"name\"\t\t\"" +
+                         game.name + "\"\n}\n");
+  }
+  fs::create_directories(home / ".local/share/bottles/bottles/Gaming/drive_c");
+}
+
+// Opens the tree's context menu and grabs it over the window, as the user sees the two.
+bool SavePlacesPicture(TQtMainWindow& window, TDirectoryTreeView& tree, const QString& output) {
+  bool saved = false;
+  QTimer::singleShot(100, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    // The mounts of the machine that takes the picture are none of the demonstration's: of the
+    // places to start from, the home folder and the root stay.
+    for (QAction* action : menu->actions()) {
+      if (action->text() == "Steam") break;
+      if (!action->isSeparator() && action->text() != "/" && !action->text().startsWith("Home Folder"))
+        menu->removeAction(action);
+    }
+    menu->adjustSize();
+    QApplication::processEvents();
+    const QPoint at = menu->geometry().topLeft() - window.geometry().topLeft();
+    const QRect whole = QRect(QPoint(0, 0), window.size()).united(QRect(at, menu->size()).adjusted(0, 0, 1, 1));
+    QPixmap picture(whole.size());
+    picture.fill(QColor(255, 255, 255));
+    QPainter painter(&picture);
+    painter.drawPixmap(QPoint(0, 0), window.grab());
+    painter.drawPixmap(at, menu->grab());
+    // The offscreen platform draws no frames; a line stands for the menu's.
+    painter.setPen(QColor(96, 96, 96));
+    painter.drawRect(QRect(at, menu->size()).adjusted(-1, -1, 0, 0));
+    painter.end();
+    saved = picture.save(output, "PNG");
+    menu->close();
+  });
+  const QPoint at(40, 40);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
+  QApplication::sendEvent(tree.viewport(), &event);
+  return saved;
 }
 
 }  // namespace
@@ -101,15 +186,18 @@ int main(int argc, char** argv) {
   const std::string option = argc == 3 ? std::string(argv[1]) : std::string();
   const bool wine_prefix = option == "--wine-prefix";
   const bool progress = option == "--progress";
-  if (argc != 2 && !wine_prefix && !progress) {
-    std::fprintf(stderr, "usage: %s [--wine-prefix | --progress] OUTPUT.png\n", argv[0]);
+  const bool dark = option == "--dark";
+  const bool places = option == "--places";
+  if (argc != 2 && !wine_prefix && !progress && !dark && !places) {
+    std::fprintf(stderr, "usage: %s [--wine-prefix | --progress | --dark | --places] OUTPUT.png\n", argv[0]);
     return 2;
   }
   const std::string output = fs::absolute(argv[argc - 1]).string();
   int qt_argc = 1;
   QApplication application(qt_argc, argv);
+  if (dark) QApplication::setPalette(DarkPalette());
 
-  const auto demo = MakeDemo(wine_prefix);
+  const auto demo = MakeDemo(wine_prefix || places);
   if (!demo) {
     std::fprintf(stderr, "%s: cannot make the demonstration directory\n", argv[0]);
     return 1;
@@ -117,19 +205,27 @@ int main(int argc, char** argv) {
   const fs::path root = demo->Root();
   test::CurrentDirectoryGuard back;
   fs::current_path(root);
+  if (places) {
+    AddGames(root);
+    ::setenv("HOME", root.c_str(), 1);
+    ::unsetenv("WINEPREFIX");
+  }
 
   bool saved = false;
   const test::QtRun run =
       test::RunDesktopProgram((root / "dorvane").string(), [&](TQtHost& host, TQtMainWindow& window) {
         auto& source = static_cast<TDirectoryTreeView&>(window.Widget(TControlId::kDirectoryListBox1));
-        if (wine_prefix) {
+        if (wine_prefix || places) {
           // The source tree stays in the home directory, whose dot folders now show.
           test::PressKey(window, Qt::Key_H, Qt::ControlModifier);
         } else {
           test::OpenEntry(source, "libs");
           test::OpenEntry(source, "desert");
         }
-        if (progress) {
+        if (places) {
+          auto& fa = static_cast<TDirectoryTreeView&>(window.Widget(TControlId::kDirectoryListBox2));
+          saved = SavePlacesPicture(window, fa, QString::fromStdString(output));
+        } else if (progress) {
           saved = SaveProgressPicture(host, window, demo->Fa(), QString::fromStdString(output));
         } else {
           saved = window.grab().save(QString::fromStdString(output), "PNG");

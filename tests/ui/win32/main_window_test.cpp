@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -531,7 +532,9 @@ TEST_F(TreeMenuTest, ARightClickListsTheDrivesAndChangesTheTreesDrive) {
   };
   EXPECT_TRUE(has("C:\\ (fixed)")) << testing::PrintToString(menu.captions);
   EXPECT_TRUE(has("Z:\\ (fixed)") || has("Z:\\ (network)")) << testing::PrintToString(menu.captions);
-  EXPECT_TRUE(std::is_sorted(menu.captions.begin(), menu.captions.end()));
+  // The drives, in their order, up to the groups of games (a separator reads as an empty caption).
+  const auto drives_end = std::find(menu.captions.begin(), menu.captions.end(), std::string());
+  EXPECT_TRUE(std::is_sorted(menu.captions.begin(), drives_end));
   ASSERT_EQ(Form().DirectoryListBox1.Directory(), root);
   EXPECT_EQ(fs::current_path().string(), root);
   EXPECT_EQ(test::LinesOf(Control(TControlId::kListBox1)), std::vector<std::string>{root + "r.dll"});
@@ -544,6 +547,77 @@ TEST_F(TreeMenuTest, ARightClickListsTheDrivesAndChangesTheTreesDrive) {
   ASSERT_TRUE(menu.shown) << "Shift+F10";
   EXPECT_EQ(Form().DirectoryListBox2.Directory(), root + "libs");
   EXPECT_TRUE(::IsWindowVisible(Main()));
+}
+
+// Steam's record of where it is installed, SteamPath of HKEY_CURRENT_USER\\Software\\Valve\\Steam, set
+// for as long as the object lives and put back as it was afterwards.
+class SteamPathValue {
+ public:
+  explicit SteamPathValue(const std::string& path) {
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Valve\\Steam", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                          nullptr, &key_, nullptr) != ERROR_SUCCESS) {
+      key_ = nullptr;
+      return;
+    }
+    char before[1024] = {};
+    DWORD size = sizeof before - 1;
+    DWORD type = 0;
+    if (::RegQueryValueExA(key_, "SteamPath", nullptr, &type, reinterpret_cast<BYTE*>(before), &size) == ERROR_SUCCESS)
+      before_ = std::string(before);
+    set_ = ::RegSetValueExA(key_, "SteamPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                            static_cast<DWORD>(path.size() + 1)) == ERROR_SUCCESS;
+  }
+  SteamPathValue(const SteamPathValue&) = delete;
+  SteamPathValue& operator=(const SteamPathValue&) = delete;
+  ~SteamPathValue() {
+    if (key_ == nullptr) return;
+    if (before_) {
+      ::RegSetValueExA(key_, "SteamPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(before_->c_str()),
+                       static_cast<DWORD>(before_->size() + 1));
+    } else {
+      ::RegDeleteValueA(key_, "SteamPath");
+    }
+    ::RegCloseKey(key_);
+  }
+  bool Set() const { return set_; }
+
+ private:
+  HKEY key_ = nullptr;
+  std::optional<std::string> before_;
+  bool set_ = false;
+};
+
+// The group "Steam" from the registry's SteamPath, written with "/" as Steam writes it: the
+// installation's library and the one on another disk that its libraryfolders.vdf lists (with
+// the record's doubled backslashes). Choosing a library opens its steamapps\\common in the tree.
+TEST_F(TreeMenuTest, TheSteamGroupComesFromTheRegistrysSteamPathAndItsLibraryFolders) {
+  const std::string steam = MakeDir("Steam");
+  test::MakeDirectory(steam + "\\steamapps");
+  test::MakeDirectory(steam + "\\steamapps\\common");
+  const std::string library = drive_ + "\\libs";
+  test::MakeDirectory(library + "\\steamapps");
+  test::MakeDirectory(library + "\\steamapps\\common");
+  test::MakeDirectory(library + "\\steamapps\\common\\Desert Run");
+  std::string escaped;
+  for (const char c : library) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  test::WriteBytes(steam + "\\steamapps\\libraryfolders.vdf",
+                   "\"libraryfolders\"\r\n{\r\n\t\"1\"\r\n\t{\r\n\t\t\"path\"\t\t\"" + escaped + "\"\r\n\t}\r\n}\r\n");
+  std::string written = steam;
+  for (char& c : written)
+    if (c == '\\') c = '/';
+  const SteamPathValue value(written);
+  ASSERT_TRUE(value.Set());
+  Start();
+
+  const std::string other = "Steam Library (" + library + ")";
+  const TMenuScript menu = InMenu(other, [&] { RightClick(TControlId::kDirectoryListBox2); });
+  ASSERT_TRUE(menu.shown);
+  const auto steam_at = std::find(menu.captions.begin(), menu.captions.end(), "Steam");
+  ASSERT_NE(steam_at, menu.captions.end()) << testing::PrintToString(menu.captions);
+  EXPECT_EQ(std::vector<std::string>(steam_at - 1, menu.captions.end()),
+            (std::vector<std::string>{"", "Steam", "Steam Library (" + steam + ")", other}));
+  EXPECT_EQ(Form().DirectoryListBox2.Directory(), library + "\\steamapps\\common");
+  EXPECT_EQ(Form().DirectoryListBox1.Directory(), Dir()) << "the source tree stays";
 }
 
 // The menu key opens the menu of the focused tree; closed without a choice, it changes nothing.
