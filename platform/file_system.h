@@ -127,8 +127,11 @@ Status RemoveLeftovers(const std::string& target);
 bool HeldOpen(const std::string& path);
 
 // Deletes a file. Fails with kFileNotFound or kPathNotFound when it is missing, kAccessDenied when
-// it is read-only or a directory, and kSharingViolation while another handle holds it.
-Status RemoveFile(const std::string& path);
+// it is read-only or a directory, and kSharingViolation while another handle holds it. `looked` is
+// what the caller's StatusOf of the path has just found, where it has one: a writable file found
+// there is not looked at again (POSIX) before it is held and deleted, and whatever else stands
+// there by now fails the deletion.
+Status RemoveFile(const std::string& path, const FileStatus* looked = nullptr);
 
 // Gives a file a new path on the same volume, as one step: afterwards the file is either still at
 // its old path, untouched, or at its new one, never at both or neither and never as a copy. The

@@ -57,6 +57,14 @@ class TWindowsCaseRule {
   // kept, those already moved go back and the step fails.
   TReasonOr<std::vector<std::string>> KeepAll(const std::vector<std::string>& originals) const;
 
+  // Gives back the room of the names once the plan is made: KeepAll needs none of them, and a lib
+  // of many files holds much here.
+  void Forget() {
+    decltype(names_)().swap(names_);
+    decltype(list_names_)().swap(list_names_);
+    listed_ = false;
+  }
+
  private:
   std::string fa_directory_;
   bool applies_ = false;

@@ -70,7 +70,7 @@ void TFingerprints::Load(const std::string& fa_directory) {
   while (!file.AtEnd()) {
     const std::string line = file.ReadLine();
     if (auto noted = ParseFingerprintLine(line)) {
-      Put(noted->path, noted->fingerprint);
+      Put(std::move(noted->path), noted->fingerprint);
       continue;
     }
     // A mark without a fingerprint read before it marks nothing.
@@ -83,14 +83,20 @@ void TFingerprints::Load(const std::string& fa_directory) {
 }
 
 void TFingerprints::Save(const std::string& fa_directory) {
+  Save(fa_directory, {});
+}
+
+void TFingerprints::Save(const std::string& fa_directory, const std::function<void(const TNote& note)>& more) {
   TLineFile file;
   file.Bind(FingerprintsPath(fa_directory));
   TLineFileScope open(file);
   file.OpenWrite();
-  for (const auto& noted : entries_) {
-    file.WriteLine(FingerprintLine(noted.path, noted.fingerprint));
-    if (noted.fingerprint.read_only) file.WriteLine(ReadOnlyLine(noted.path));
-  }
+  const auto write = [&file](const std::string& path, const TFingerprint& fingerprint) {
+    file.WriteLine(FingerprintLine(path, fingerprint));
+    if (fingerprint.read_only) file.WriteLine(ReadOnlyLine(path));
+  };
+  for (const auto& noted : entries_) write(noted.path, noted.fingerprint);
+  if (more) more(write);
   file.CloseFile();
 }
 
@@ -108,12 +114,16 @@ const TFingerprint* TFingerprints::Find(const std::string& path) const {
 }
 
 void TFingerprints::Put(const std::string& path, const TFingerprint& fingerprint) {
+  Put(std::string(path), fingerprint);
+}
+
+void TFingerprints::Put(std::string&& path, const TFingerprint& fingerprint) {
   if (const std::size_t place = Place(path); place != entries_.size()) {
     entries_[place].fingerprint = fingerprint;
     return;
   }
   index_.emplace(std::hash<std::string_view>{}(path), entries_.size());
-  entries_.push_back({path, fingerprint});
+  entries_.push_back({std::move(path), fingerprint});
 }
 
 bool TFingerprints::RemoveIf(const std::function<bool(const std::string& path)>& picked) {

@@ -63,16 +63,18 @@ class TFingerprints {
   // Replaces the file with the fingerprints held now. Raises EInOutError; a failure leaves the
   // earlier content whole.
   void Save(const std::string& fa_directory);
+  // The same with more fingerprints behind those held, which `more` hands to its argument one by
+  // one and which are not held: a large install notes its copies without a second table of them.
+  // A path given twice, or one held already, reads back as Put leaves it, the later one counting.
+  using TNote = std::function<void(const std::string& path, const TFingerprint& fingerprint)>;
+  void Save(const std::string& fa_directory, const std::function<void(const TNote& note)>& more);
 
   const std::vector<TNotedFile>& Entries() const { return entries_; }
   const TFingerprint* Find(const std::string& path) const;
   // Replaces the fingerprint of a path, or adds it at the end.
   void Put(const std::string& path, const TFingerprint& fingerprint);
-  // Room for this many more, so that noting the copies of a large lib grows nothing twice.
-  void Reserve(std::size_t more) {
-    entries_.reserve(entries_.size() + more);
-    index_.reserve(index_.size() + more);
-  }
+  // The same, taking over the path's text where it is new.
+  void Put(std::string&& path, const TFingerprint& fingerprint);
   // Drops every fingerprint whose path the predicate picks; returns whether any was dropped.
   bool RemoveIf(const std::function<bool(const std::string& path)>& picked);
 

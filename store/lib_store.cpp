@@ -310,6 +310,8 @@ struct TPlannedCopy {
   bool tried = false;           // the copy was begun (a stop leaves the later ones untried)
   bool made = false;            // this copy arrived
   bool made_read_only = false;  // once made: the copy is read-only, as the lib's file was
+  // The fingerprint the install notes for it: none, the one its place had, or its copy's.
+  enum class Noted : std::uint8_t { kNothing, kAsBefore, kMade } noted = Noted::kNothing;
 
   bool KeptAny() const { return kept_original || !kept_in_other_spellings.empty(); }
 };
@@ -476,6 +478,7 @@ void TInstall::ForgetFingerprintsOfPlacesToFill() {
 
 void TInstall::PlanCopies() {
   copies_.reserve(source_list_.size());
+  manifest_.ReserveSlots(source_list_.size());
   for (std::size_t item = 0; item < source_list_.size(); ++item) {
     const std::string& source = source_list_[item];
     // A source that cannot be read now fails its copy; it is named itself, not its place in FA.
@@ -487,6 +490,7 @@ void TInstall::PlanCopies() {
     const std::string target = TargetPath(fa_directory_, source);
     if (const TStep planned = Plan(item, target, *need); !planned) Fail(item, target, planned.Failure());
   }
+  case_rule_.Forget();
 }
 
 // Decides the copy of one item of the list from what stands at its place, and records the place
@@ -836,13 +840,18 @@ TInstall::TCopied TInstall::CopyOne(TPlannedCopy& copy) {
 // not put there. A copy that failed normally leaves its place free, and the original goes back
 // there once the place is recorded no more. If a part of it could not be removed, the place stays
 // recorded and the original waits: the next uninstall deletes the part and puts the original back.
+// Where this install wrote the manifest before its copies and every place it recorded holds its
+// copy, the manifest on the disk says exactly that already and is not written again. Otherwise it
+// is written, in its own form, also where the install recorded nothing new.
 void TInstall::ForgetFailedPlaces() {
+  bool forgot = false;
   for (const auto& copy : copies_) {
     if (Arrived(copy) || copy.slot == 0) continue;
     // The other program's file is none of the lib's: its place is recorded no more, and the
     // original waits in the backup, since its place is taken.
     if (written_meanwhile_.count(copy.target) != 0) {
       manifest_.PutSlot(copy.slot, {});
+      forgot = true;
       if (copy.KeptAny()) NoteOriginalLeft(copy.item);
       continue;
     }
@@ -855,9 +864,10 @@ void TInstall::ForgetFailedPlaces() {
       continue;
     }
     manifest_.PutSlot(copy.slot, {});
+    forgot = true;
     if (copy.KeptAny()) put_back_.push_back(&copy);
   }
-  manifest_.SaveSlots();
+  if (forgot || !records_new_) manifest_.SaveSlots();
 }
 
 void TInstall::PutOriginalsBack() {
@@ -888,11 +898,13 @@ void TInstall::FlushCopies() {
 }
 
 // A lib's file that a failed copy left as it was keeps the fingerprint it had. A copy that may not
-// be on the disk gets none: an uninstall deletes it as it deletes any lib file without one.
+// be on the disk gets none: an uninstall deletes it as it deletes any lib file without one. The
+// fingerprints go from the plan straight into the file, behind those kept, so that a lib of many
+// files holds no second table of them; the manifest's index, needed no more, makes room first.
 void TInstall::NoteFingerprints() {
+  manifest_.ForgetIndex();
   bool noted_new = false;
-  fingerprints_.Reserve(copies_.size());
-  for (const auto& copy : copies_) {
+  for (auto& copy : copies_) {
     const std::string key = spelling_.Key(copy.target);
     if (key == manifest_key_) continue;
     const bool came = Arrived(copy);
@@ -901,7 +913,7 @@ void TInstall::NoteFingerprints() {
     if (!came) {
       const auto left = platform::StatusOf(copy.target);
       if (left && DescribeChange(before->second, *left).empty()) {
-        fingerprints_.Put(copy.target, before->second);
+        copy.noted = TPlannedCopy::Noted::kAsBefore;
         noted_new = true;
       }
       continue;
@@ -914,10 +926,19 @@ void TInstall::NoteFingerprints() {
           TFileFailure{TFileFailure::Kind::kFingerprint, copy.target, TReason::System(code)});
       continue;
     }
-    fingerprints_.Put(copy.target, TFingerprint{copy.bytes, copy.made_time, copy.made_read_only});
+    copy.noted = TPlannedCopy::Noted::kMade;
     noted_new = true;
   }
-  if (noted_new) fingerprints_.Save(fa_directory_);
+  if (!noted_new) return;
+  fingerprints_.Save(fa_directory_, [this](const TFingerprints::TNote& note) {
+    for (const auto& copy : copies_) {
+      if (copy.noted == TPlannedCopy::Noted::kAsBefore) {
+        note(copy.target, noted_before_.at(spelling_.Key(copy.target)));
+      } else if (copy.noted == TPlannedCopy::Noted::kMade) {
+        note(copy.target, TFingerprint{copy.bytes, copy.made_time, copy.made_read_only});
+      }
+    }
+  });
 }
 
 void TInstall::Report() {
@@ -1022,6 +1043,8 @@ TCleared RemoveReadOnlyCopy(const std::string& path, const TFingerprint& noted) 
 // `noted` is the place's fingerprint; changed files are kept when `keep_changed` says so.
 TCleared ClearPlace(const std::string& fa_directory, const std::string& path, const TFingerprint* noted,
                     bool keep_changed) {
+  // The deletion takes the look that compared the file with its fingerprint instead of its own.
+  std::optional<platform::FileStatus> looked;
   if (noted != nullptr && keep_changed) {
     // What cannot be looked at is not deleted: it may be the user's.
     const auto standing = platform::StatusOf(path);
@@ -1034,8 +1057,9 @@ TCleared ClearPlace(const std::string& fa_directory, const std::string& path, co
       if (!version) return version.Failure();
       return std::optional<std::string>(std::move(*version));
     }
+    looked = *standing;
   }
-  const auto removed = platform::RemoveFile(path);
+  const auto removed = platform::RemoveFile(path, looked ? &*looked : nullptr);
   if (removed || IsMissing(removed.code())) return TCleared(std::nullopt);
   if (removed.code() == platform::kAccessDenied && noted != nullptr && noted->read_only)
     return RemoveReadOnlyCopy(path, *noted);

@@ -35,6 +35,7 @@ void TLineFile::Release() noexcept {
   input_.clear();
   input_.shrink_to_fit();
   output_.clear();
+  output_.shrink_to_fit();
   input_pos_ = input_end_ = 0;
   input_exhausted_ = false;
   if (state_ != State::kUnbound) state_ = State::kClosed;
@@ -62,7 +63,7 @@ void TLineFile::OpenWrite() {
   auto writer = platform::FileWriter::Open(path_);
   if (!writer) Fail(writer.code());
   writer_.emplace(std::move(*writer));
-  output_.reserve(kOutputBufferSize * 2);
+  output_.reserve(kOutputBufferSize);
   state_ = State::kWriting;
 }
 
@@ -118,8 +119,8 @@ void TLineFile::WriteLine(std::string_view text) {
   output_.append(text);
   output_ += kCr;
   output_ += kLf;
-  // The buffer is written out each time it fills; whole buffers at once for long lines.
-  WriteOut(output_.size() - output_.size() % kOutputBufferSize);
+  // The buffer is written out whole each time it fills, a long line with it.
+  if (output_.size() >= kOutputBufferSize) WriteOut(output_.size());
 }
 
 void TLineFile::CloseFile() {
@@ -147,6 +148,9 @@ void OpenReadOrCreate(TLineFile& file) {
     file.OpenRead();
     return;
   }
+  // The writer's open creates the missing file empty; nothing is written into it, so it is let go
+  // instead of replaced: an empty file needs no flush, and a crash leaves it or none, both empty.
   file.OpenWrite();
+  file.Release();
   file.OpenRead();
 }

@@ -21,7 +21,9 @@ class TLineFile {
   // The longest path a line file takes; an open of a longer one fails with code 3
   // (platform::kPathNotFound).
   static constexpr std::size_t kMaxPathLength = 259;
-  static constexpr std::size_t kOutputBufferSize = 128;
+  // Output goes to the file in blocks of this size: the lines are written beside the file's
+  // earlier version, which no reader sees until CloseFile, so the blocks can be large.
+  static constexpr std::size_t kOutputBufferSize = 64 * 1024;
 
   TLineFile() = default;
   TLineFile(const TLineFile&) = delete;
@@ -71,7 +73,8 @@ class TLineFile {
 };
 
 // Opens a bound line file for reading at its start, creating the file empty first when there is
-// none. A file created here stays, 0 bytes long, even when a later step of the caller fails.
+// none. A file created here stays, 0 bytes long, even when a later step of the caller fails; it is
+// not flushed to the disk, since an empty file that a crash takes away again recorded nothing.
 void OpenReadOrCreate(TLineFile& file);
 
 // Lets go of a line file when the scope that opened it ends early, by an exception from anywhere;

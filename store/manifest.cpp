@@ -28,8 +28,9 @@ void TManifest::ClearSlots() {
   // A table of many slots is given back, not kept for the next operation.
   std::string().swap(text_);
   std::vector<TEntry>().swap(entries_);
-  gaps_ = {};
-  index_ = {};
+  // Swapped out, not assigned {}: that would keep the hash tables' bucket arrays.
+  decltype(gaps_)().swap(gaps_);
+  decltype(index_)().swap(index_);
   indexed_ = false;
   lowest_free_ = 1;
   first_free_slot_ = 0;

@@ -123,11 +123,15 @@ bool HeldOpen(const std::string& path) {
   return !guarded && guarded.code() == kSharingViolation;
 }
 
-Status RemoveFile(const std::string& path) {
+Status RemoveFile(const std::string& path, const FileStatus* looked) {
   if (const int code = fault::Injected(fault::Call::kDelete); code != kOk) return Status::Failure(code);
-  // The guard looks at the entry; a missing one is reported by the unlink.
   Descriptors fds;
-  if (const auto guarded = GuardExisting(path, fds); !guarded) return Status::Failure(guarded.code());
+  if (looked != nullptr && looked->kind == FileStatus::Kind::kFile && !looked->read_only) {
+    if (const int code = posix::GuardFile(path, fds); code != kOk) return Status::Failure(code);
+  } else if (const auto guarded = GuardExisting(path, fds); !guarded) {
+    // The guard looks at the entry; a missing one is reported by the unlink.
+    return Status::Failure(guarded.code());
+  }
   if (::unlink(path.c_str()) != 0) return Status::Failure(MapErrno(errno, path));
   return Status();
 }

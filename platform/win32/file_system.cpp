@@ -92,7 +92,7 @@ bool HeldOpen(const std::string& path) {
   return false;
 }
 
-Status RemoveFile(const std::string& path) {
+Status RemoveFile(const std::string& path, const FileStatus*) {
   if (const int code = fault::Injected(fault::Call::kDelete); code != kOk) return Status::Failure(code);
   if (::DeleteFileA(path.c_str())) return Status();
   return Status::Failure(win32::LastErrorCode());

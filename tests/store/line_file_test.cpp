@@ -121,6 +121,18 @@ const WriteCase kWriteCases[] = {
        for (int i = 0; i < 100; ++i) bytes += "0123456789\r\n";
        return bytes;
      }()},
+    // The output goes out in blocks of the buffer's size: lines across several blocks, a line
+    // longer than a block between short ones, and a line end that fills a block exactly.
+    {"LinesAcrossSeveralBlocks", Lines(20000, "path\\of\\a\\file.dds"),
+     [] {
+       std::string bytes;
+       for (int i = 0; i < 20000; ++i) bytes += "path\\of\\a\\file.dds\r\n";
+       return bytes;
+     }()},
+    {"LineLongerThanABlock", {"a", std::string(TLineFile::kOutputBufferSize * 2 + 7, 'l'), "b"},
+     "a\r\n" + std::string(TLineFile::kOutputBufferSize * 2 + 7, 'l') + "\r\nb\r\n"},
+    {"LineEndFillsTheBlock", {std::string(TLineFile::kOutputBufferSize - 2, 'f'), "next"},
+     std::string(TLineFile::kOutputBufferSize - 2, 'f') + "\r\nnext\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineFileWriteTest, ::testing::ValuesIn(kWriteCases),
