@@ -156,12 +156,16 @@ void Backups(TCompanion& companion, const std::string& fa_directory) {
 
 // An uninstall where the tool never installed anything (a mistyped path, the home directory)
 // fails and leaves no record behind; one where an earlier uninstall emptied the record says so.
+// Looked at under the lock that the uninstall holds, so that an install running meanwhile is
+// waited for by neither.
 void Uninstall(TCompanion& companion, const std::string& fa_directory, const std::function<void()>& work) {
-  const bool nothing = companion.Store().InstalledFiles(fa_directory).empty() &&
-                       WaitingOriginals(fa_directory).empty();
-  if (nothing && !platform::FileExists(ManifestPath(fa_directory)))
-    throw Exception(messages::Format(messages::kNothingInstalledNoRecord, {fa_directory}));
-  work();
+  bool nothing = false;
+  companion.Store().WithLock(fa_directory, [&](TManifest&) {
+    nothing = companion.Store().InstalledFiles(fa_directory).empty() && WaitingOriginals(fa_directory).empty();
+    if (nothing && !platform::FileExists(ManifestPath(fa_directory)))
+      throw Exception(messages::Format(messages::kNothingInstalledNoRecord, {fa_directory}));
+    work();
+  });
   if (nothing) companion.Notice(messages::Format(messages::kNothingInstalled, {fa_directory}), {fa_directory});
 }
 
