@@ -261,6 +261,14 @@ constexpr const char* kClosing =
     "lost, the files not yet handled left as they were; a second Ctrl-C ends it at\n"
     "once, which the next uninstall repairs.\n";
 
+bool OnWindows() {
+  return platform::NativePathStyle() == platform::PathStyle::kWindows;
+}
+
+// Windows' code for a name that no entry can have (a control character in it, say); nothing of
+// that name exists.
+constexpr int kWindowsInvalidName = 123;
+
 // The directory value of an argument, found the way the window's directory tree finds it. A
 // failure names the argument, as it was given, and its role.
 std::string DirectoryValue(const std::string& argument, std::string_view parameter) {
@@ -272,15 +280,12 @@ std::string DirectoryValue(const std::string& argument, std::string_view paramet
     throw Exception(messages::Format(fa ? messages::kFaDirectoryNotAFolder : messages::kLibFolderNotAFolder,
                                      {argument}));
   }
-  if (standing.code() == platform::kFileNotFound || standing.code() == platform::kPathNotFound) {
+  if (standing.code() == platform::kFileNotFound || standing.code() == platform::kPathNotFound ||
+      (OnWindows() && standing.code() == kWindowsInvalidName)) {
     throw Exception(messages::Format(fa ? messages::kFaDirectoryMissing : messages::kLibFolderMissing, {argument}));
   }
   throw Exception(messages::Format(fa ? messages::kFaDirectoryUnusable : messages::kLibFolderUnusable,
                                    {argument, TReason::System(value.code()).Text()}));
-}
-
-bool OnWindows() {
-  return platform::NativePathStyle() == platform::PathStyle::kWindows;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/directory_lock.h"
+#include "platform/file_system.h"
 #include "source/source_listing.h"
 #include "tests/cli/run_cli.h"
 #include "tests/support/temp_dir.h"
@@ -666,8 +667,7 @@ TEST_F(CliTest, TheInstallsOwnReadOnlyCopyIsReplacedByALaterInstall) {
     const Outcome outcome = Run({"add", fa_, step.lib});
     ExpectQuietSuccess(outcome);
     EXPECT_EQ(test::ReadBytes(Fa("ro.txt")), step.bytes);
-    EXPECT_EQ((fs::status(Fa("ro.txt")).permissions() & fs::perms::owner_write) == fs::perms::none,
-              step.read_only);
+    EXPECT_EQ(platform::StatusOf(Fa("ro.txt"))->read_only, step.read_only) << step.lib;
   }
   ExpectQuietSuccess(Run({"add", fa_, copied}));
   test::SetReadOnly(Fa("ro.txt"), true);  // the user's protection
