@@ -49,6 +49,7 @@ std::string Describe(const std::vector<TFileFailure>& failures) {
       {TFileFailure::Kind::kRestore, messages::kRestoreFailedOne, messages::kRestoreFailedMany},
       {TFileFailure::Kind::kWaiting, messages::kWaitingOne, messages::kWaitingMany},
       {TFileFailure::Kind::kFingerprint, messages::kFingerprintFailedOne, messages::kFingerprintFailedMany},
+      {TFileFailure::Kind::kFlush, messages::kFlushFailed, messages::kFlushFailed},
   };
   std::string text;
   for (const auto& texts : kTexts) {
@@ -259,8 +260,10 @@ bool PlaceIsFree(const std::string& target) {
 // 4. the copies;
 // 5. the manifest is written without the places whose copy failed;
 // 6. only then do their originals go back;
-// 7. the fingerprints of the copies that arrived are written, now that the manifest records
-//    exactly those places.
+// 7. the copies are flushed to the disk, all at once;
+// 8. the fingerprints of the copies that arrived are written, now that the manifest records
+//    exactly those places and the copies are on the disk: a power cut never leaves a fingerprint
+//    of a copy whose data had not arrived there (the file system would bring it back empty).
 // A crash between 2 and 3, or between 5 and 6, leaves an original in the backup whose free place
 // nothing records; the uninstall puts such an original back as well.
 //
@@ -269,7 +272,8 @@ bool PlaceIsFree(const std::string& target) {
 //    still names it, reading and deleting in turn;
 // 2. the places cleared lose their fingerprints;
 // 3. the manifest is written without the places whose originals are about to go back;
-// 4. only then do the originals go back.
+// 4. only then do the originals go back;
+// 5. everything it changed is flushed to the disk before it reports that it is done.
 // A place stays recorded only as long as it holds no original, so that no crash can leave an
 // original put back that the next uninstall would delete. A crash between 3 and 4 leaves originals
 // in the backup whose free places nothing records, and the next uninstall puts those back too.
@@ -347,7 +351,8 @@ class TInstall {
   void Copy();                              // 4
   void ForgetFailedPlaces();                // 5
   void PutOriginalsBack();                  // 6
-  void NoteFingerprints();                  // 7
+  void FlushCopies();                       // 7
+  void NoteFingerprints();                  // 8
   // Raises what the install has to tell, if anything.
   void Report();
 
@@ -417,6 +422,8 @@ class TInstall {
   std::size_t installed_ = 0;
   // The failed copies whose places are recorded no more and whose originals go back.
   std::vector<const TPlannedCopy*> put_back_;
+  // Why the copies could not be flushed to the disk; kOk once they were.
+  int flush_code_ = platform::kOk;
 };
 
 TInstall::TInstall(TManifest& manifest, const std::string& fa_directory,
@@ -864,7 +871,22 @@ void TInstall::PutOriginalsBack() {
   RemoveBackupFolderIfEmpty(fa_directory_);
 }
 
-// A lib's file that a failed copy left as it was keeps the fingerprint it had.
+// The stop is no longer offered: the copies that arrived stay installed whatever it would ask.
+void TInstall::FlushCopies() {
+  if (installed_ == 0) return;
+  progress_.Planned(TProgressObserver::Phase::kFlush, 0, 0);
+  std::vector<std::string_view> written;
+  if (platform::NativePathStyle() == platform::PathStyle::kWindows) {
+    written.reserve(installed_);
+    for (const auto& copy : copies_) {
+      if (copy.made) written.push_back(copy.target);
+    }
+  }
+  if (const auto flushed = platform::FlushToDisk(fa_directory_, written); !flushed) flush_code_ = flushed.code();
+}
+
+// A lib's file that a failed copy left as it was keeps the fingerprint it had. A copy that may not
+// be on the disk gets none: an uninstall deletes it as it deletes any lib file without one.
 void TInstall::NoteFingerprints() {
   bool noted_new = false;
   fingerprints_.Reserve(copies_.size());
@@ -884,9 +906,9 @@ void TInstall::NoteFingerprints() {
     // Another copy of the list to the same place made what stands there, and notes it.
     if (!copy.made) continue;
     // Taken from the copy itself, not from a look at its place.
-    if (copy.made_code != platform::kOk) {
+    if (const int code = flush_code_ != platform::kOk ? flush_code_ : copy.made_code; code != platform::kOk) {
       failed_[copy.item] = std::make_unique<TFileFailure>(
-          TFileFailure{TFileFailure::Kind::kFingerprint, copy.target, TReason::System(copy.made_code)});
+          TFileFailure{TFileFailure::Kind::kFingerprint, copy.target, TReason::System(code)});
       continue;
     }
     fingerprints_.Put(copy.target, TFingerprint{copy.bytes, copy.made_time, copy.made_read_only});
@@ -946,6 +968,7 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   install.Copy();
   install.ForgetFailedPlaces();
   install.PutOriginalsBack();
+  install.FlushCopies();
   install.NoteFingerprints();
   install.Report();
 }
@@ -1027,6 +1050,7 @@ class TUninstall {
   void NameOriginalsLeftWaiting();
   // Writes the manifest when step 3 did not: emptied, or with what could not be deleted.
   void RecordWhatStays();
+  void Flush();  // 5
   // Raises what the uninstall has to tell, if anything.
   void Report();
 
@@ -1067,6 +1091,8 @@ class TUninstall {
   // with their places recorded nowhere.
   std::vector<std::string> waiting_;
   bool written_before_restoring_ = false;
+  // The originals put back, which Windows flushes one by one.
+  std::vector<std::string_view> restored_;
   TPlan* plan_ = nullptr;
 };
 
@@ -1220,7 +1246,10 @@ void TUninstall::ForgetClearedPlaces() {
 void TUninstall::PutOriginalsBack() {
   for (const auto& path : waiting_) {
     const TStep restored = PutOriginalBack(fa_directory_, path);
-    if (restored) continue;
+    if (restored) {
+      if (platform::NativePathStyle() == platform::PathStyle::kWindows) restored_.push_back(path);
+      continue;
+    }
     if (PlaceIsFree(path)) {
       Fail(TFileFailure::Kind::kRestore, path, restored.Failure());
     } else {
@@ -1257,6 +1286,15 @@ void TUninstall::RecordWhatStays() {
   manifest_.SaveSlots();
 }
 
+// The deletions, the originals put back and the record written last reach the disk before the
+// uninstall reports, whatever it reports: a power cut afterwards brings none of them back undone.
+// The stop is no longer offered meanwhile.
+void TUninstall::Flush() {
+  progress_.Planned(TProgressObserver::Phase::kFlush, 0, 0);
+  if (const auto flushed = platform::FlushToDisk(fa_directory_, restored_); !flushed)
+    Fail(TFileFailure::Kind::kFlush, fa_directory_, TReason::System(flushed.code()));
+}
+
 void TUninstall::Report() {
   if (progress_.Stopped())
     RaiseCancelled(messages::kUninstallCancelled, deleted_.size(), recorded_, std::move(failures_));
@@ -1283,6 +1321,7 @@ void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles cha
   uninstall.PutOriginalsBack();
   uninstall.NameOriginalsLeftWaiting();
   uninstall.RecordWhatStays();
+  uninstall.Flush();
   uninstall.Report();
 }
 

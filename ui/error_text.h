@@ -14,3 +14,9 @@ std::string ErrorBoxText(const std::string& message);
 // The message of a failure: Message() of the system's own failures, the German text of running out
 // of memory for std::bad_alloc, what() of any other.
 std::string FailureMessage(const std::exception& failure);
+
+// The icon of the box that shows a failure: the information icon for a notice of what the user
+// asked for (an operation stopped by Cancel, "Abgebrochen: ...", with no file failed before the
+// stop), the stop icon for every other.
+enum class TBoxIcon { kStop, kInformation };
+TBoxIcon FailureBoxIcon(const std::exception& failure);
