@@ -161,7 +161,10 @@ void Backups(TCompanion& companion, const std::string& fa_directory) {
 void Uninstall(TCompanion& companion, const std::string& fa_directory, const std::function<void()>& work) {
   bool nothing = false;
   companion.Store().WithLock(fa_directory, [&](TManifest&) {
-    nothing = companion.Store().InstalledFiles(fa_directory).empty() && WaitingOriginals(fa_directory).empty();
+    // Nothing recorded, and no trace of an operation cut off (an original waiting, a temporary
+    // file left), which the uninstall would still clear up.
+    nothing = companion.Store().InstalledFiles(fa_directory).empty() &&
+              VerifyFaDirectory(companion.Store(), fa_directory).empty();
     if (nothing && !platform::FileExists(ManifestPath(fa_directory)))
       throw Exception(messages::Format(messages::kNothingInstalledNoRecord, {fa_directory}));
     work();

@@ -663,6 +663,12 @@ TEST_F(CliTest, UninstallWhereNothingIsRecordedSaysSo) {
     EXPECT_EQ(outcome.err, never);
     EXPECT_TRUE(fs::is_empty(fa_)) << "a file was left behind";
   }
+  // Where a crash left a trace before the record was written, the uninstall runs as it always did.
+  test::WriteBytes(Fa(".b.txt.dorvane-tmp"), "cut off");
+  const Outcome cleared = Run({"uninstall", fa_});
+  EXPECT_EQ(cleared.exit_code, 0);
+  EXPECT_EQ(cleared.err, "");
+  fs::remove(Fa(".b.txt.dorvane-tmp"));
   ExpectQuietSuccess(Run({"add", fa_, lib_}));
   ExpectQuietSuccess(Run({"uninstall", fa_}));
   const Outcome again = Run({"uninstall", fa_});
