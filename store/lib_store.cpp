@@ -385,6 +385,8 @@ class TInstall {
     const std::string* failed_file = nullptr;
   };
   TCopied CopyOne(TPlannedCopy& copy);
+  bool LiftOwnProtection(const std::string& target) const;
+  bool ProtectedByOthers(const std::string& target, const std::string& key) const;
   bool Arrived(const TPlannedCopy& copy) const;
 
   void Fail(std::size_t item, const std::string& target, TReason reason);
@@ -404,7 +406,6 @@ class TInstall {
 
   const TSpelling spelling_;
   TWindowsCaseRule case_rule_;
-  const std::string manifest_key_;
   const std::string backup_folder_key_;
   const std::string fingerprints_key_;
   // The recorded paths by their spelling keys, where letter case does not count; where it does,
@@ -450,7 +451,6 @@ TInstall::TInstall(TManifest& manifest, const std::string& fa_directory,
       failed_(source_list.size()),
       spelling_(fa_directory),
       case_rule_(fa_directory, !spelling_.IgnoresCase()),
-      manifest_key_(spelling_.Key(ManifestPath(fa_directory))),
       backup_folder_key_(spelling_.Key(kBackupFolderName)),
       fingerprints_key_(spelling_.Key(kFingerprintFileName)),
       moved_(fa_directory) {
@@ -503,22 +503,24 @@ TStep TInstall::Plan(std::size_t item, const std::string& target, const platform
   copy.bytes = need.bytes;
   copy.cloned = need.cloned;
   // A recorded file is a lib's own and is simply overwritten, and so is a place that an earlier
-  // item of this list takes. The open manifest is never moved away or recorded; its copy fails
-  // as the copy onto any held file does.
+  // item of this list takes.
   const std::string key = spelling_.Key(target);
   // Recorded in another letter case: the file there is a lib's own all the same. Its path is
   // recorded once more as it is spelled now.
   const bool lib_file_there =
       spelling_.IgnoresCase() ? recorded_.count(key) != 0 : manifest_.ContainsPath(target);
-  if (key != manifest_key_ && lib_file_there) {
+  if (lib_file_there) {
     auto change = ChangeOf(target, key);
     if (!change) return change.Failure();
     if (!change->empty()) {
       copy.keep_changed = true;
       changes_.emplace(item, std::move(*change));
+    } else if (ProtectedByOthers(target, key)) {
+      // The copy onto it would fail; the plan says so.
+      return TReason::System(platform::kAccessDenied);
     }
   }
-  if (key == manifest_key_ || manifest_.ContainsPath(target)) {
+  if (manifest_.ContainsPath(target)) {
     copies_.push_back(std::move(copy));
     return TStep::Done();
   }
@@ -547,9 +549,11 @@ TStep TInstall::RefuseReservedName(const std::string& source, const std::string&
   // A file of that name would stand where the originals wait.
   if (spelling_.Key(name) == backup_folder_key_)
     return TReason::Store(TStoreReason::kBackupFolderNameReserved);
-  // Nor may a lib replace the fingerprints.
+  // Nor may a lib replace the fingerprints or the record itself.
   if (spelling_.Key(name) == fingerprints_key_)
     return TReason::Store(TStoreReason::kFingerprintFileNameReserved);
+  if (spelling_.Key(name) == spelling_.Key(kManifestFileName))
+    return TReason::Store(TStoreReason::kManifestFileNameReserved);
   // The rule keeps the name as the end of the source path, which outlives the install.
   if (auto same = case_rule_.SameNameAsEarlier(std::string_view(source).substr(source.size() - name.size())))
     return std::move(*same);
@@ -683,14 +687,6 @@ TPlan TInstall::PlanOf(std::uint64_t freed) const {
     TPlanStep step{
         .action = TPlanAction::kCopy, .path = copy.target, .source = *copy.source, .bytes = copy.bytes};
     const std::size_t originals = (copy.keep_original ? 1 : 0) + copy.kept_in_other_spellings.size();
-    if (spelling_.Key(copy.target) == manifest_key_) {
-      // The copy onto the open manifest fails, as the copy onto any held file does.
-      step.action = TPlanAction::kRefuse;
-      step.reason = TReason::System(platform::kSharingViolation);
-      step.fails = true;
-      plan.steps.push_back(std::move(step));
-      continue;
-    }
     if (originals != 0) {
       step.action = TPlanAction::kKeepOriginal;
     } else if (!copy.free_place) {
@@ -734,7 +730,6 @@ std::string TInstall::Refusal(std::uint64_t freed) const {
                               {fa_directory_, std::to_string(needed), std::to_string(*free)});
   }
   for (const auto& copy : copies_) {
-    if (spelling_.Key(copy.target) == manifest_key_) continue;
     if ((!copy.free_place || copy.keep_original) && platform::HeldOpen(copy.target))
       return messages::Format(messages::kTargetInUse, {copy.target});
     for (const auto& other : copy.kept_in_other_spellings) {
@@ -812,10 +807,12 @@ TInstall::TCopied TInstall::CopyOne(TPlannedCopy& copy) {
   if (written_meanwhile_.count(copy.target) != 0)
     return {TReason::Store(TStoreReason::kWrittenMeanwhile), &copy.target};
   const auto step = progress_.File(copy.target, copy.bytes);
+  const bool lifted = !copy.free_place && LiftOwnProtection(copy.target);
   platform::Result<platform::FileStatus> made = platform::Status::Failure(platform::kAccessDenied);
   const auto copied = copy.free_place
                           ? platform::CopyFileToFreePlace(*copy.source, copy.target, progress_.Watch(), &made)
                           : platform::CopyFileTo(*copy.source, copy.target, progress_.Watch(), &made);
+  if (!copied && lifted) (void)platform::SetReadOnly(copy.target, true);
   if (copied) {
     progress_.Whole(copy.bytes);
     // Its fingerprint, kept until the manifest records exactly the copies that arrived.
@@ -834,6 +831,26 @@ TInstall::TCopied TInstall::CopyOne(TPlannedCopy& copy) {
   if (copy.free_place && copied.code() == platform::kFileExists)
     return {TReason::Store(TStoreReason::kWrittenMeanwhile), &copy.target};
   return {TReason::System(copied.code()), &copy.target};
+}
+
+// A copy that an earlier install left read-only, as its lib's file was, is replaced like any of
+// the lib's files: its protection is the install's own, and the new copy takes the protection of
+// its own source. One the user protected or changed afterwards keeps it, and the copy fails.
+bool TInstall::LiftOwnProtection(const std::string& target) const {
+  const auto noted = noted_before_.find(spelling_.Key(target));
+  if (noted == noted_before_.end() || !noted->second.read_only) return false;
+  const auto standing = platform::StatusOf(target);
+  if (!standing || !standing->read_only || !DescribeChange(noted->second, *standing).empty()) return false;
+  return platform::SetReadOnly(target, false).ok();
+}
+
+// A lib's file, unchanged since its install, that is read-only though its install did not leave
+// it so (or left no fingerprint to tell).
+bool TInstall::ProtectedByOthers(const std::string& target, const std::string& key) const {
+  const auto standing = platform::StatusOf(target);
+  if (!standing || !standing->read_only) return false;
+  const auto noted = noted_before_.find(key);
+  return noted == noted_before_.end() || !noted->second.read_only;
 }
 
 // Only a copy that arrived stays recorded, so that an uninstall never deletes a file this tool did
@@ -906,7 +923,6 @@ void TInstall::NoteFingerprints() {
   bool noted_new = false;
   for (auto& copy : copies_) {
     const std::string key = spelling_.Key(copy.target);
-    if (key == manifest_key_) continue;
     const bool came = Arrived(copy);
     const auto before = noted_before_.find(key);
     if (!came && before == noted_before_.end()) continue;

@@ -69,10 +69,8 @@ inline constexpr TMessageText kRestoreFailedOne =
     "1 Original konnte nicht aus dorvane.bak wiederhergestellt werden: %s: %s";
 inline constexpr TMessageText kRestoreFailedMany =
     "%d Originale konnten nicht aus dorvane.bak wiederhergestellt werden, zuerst %s: %s";
-// The error text of a recorded path that does not name a file directly inside the FA directory.
-inline constexpr TMessageText kOutsideFaDirectory = "liegt nicht direkt im FA-Verzeichnis";
-// The same, for the uninstall that refuses such a path: after the FA directory moved, relocate
-// rewrites the record.
+// The error text of a recorded path that does not name a file directly inside the FA directory:
+// after the FA directory moved, relocate rewrites the record.
 inline constexpr TMessageText kOutsideFaDirectoryRelocate =
     "liegt nicht direkt im FA-Verzeichnis (wurde es verschoben: dorvane-cli relocate)";
 
@@ -116,6 +114,19 @@ inline constexpr TMessageText kNotAFolder = "%s ist kein Ordner";
 inline constexpr TMessageText kLibUnreadable = "Der Lib-Ordner %s kann nicht gelesen werden: %s";
 inline constexpr TMessageText kLibEmpty =
     "Der Lib-Ordner %s enthält keine Datei, die installiert werden kann";
+// A directory of the command line that cannot serve: missing, no folder, or not to be opened
+// (the reason follows).
+inline constexpr TMessageText kFaDirectoryMissing = "Das FA-Verzeichnis %s gibt es nicht";
+inline constexpr TMessageText kFaDirectoryNotAFolder = "Das FA-Verzeichnis %s ist kein Ordner";
+inline constexpr TMessageText kFaDirectoryUnusable = "Das FA-Verzeichnis %s kann nicht geöffnet werden: %s";
+inline constexpr TMessageText kLibFolderMissing = "Den Lib-Ordner %s gibt es nicht";
+inline constexpr TMessageText kLibFolderNotAFolder = "Der Lib-Ordner %s ist kein Ordner";
+inline constexpr TMessageText kLibFolderUnusable = "Der Lib-Ordner %s kann nicht geöffnet werden: %s";
+// The command line's uninstall where nothing is recorded: no record at all (nothing is written),
+// or one that an earlier uninstall emptied.
+inline constexpr TMessageText kNothingInstalledNoRecord =
+    "Im FA-Verzeichnis %s ist nichts installiert (es enthält keine dorvane.dat); es wurde nichts geändert";
+inline constexpr TMessageText kNothingInstalled = "Im FA-Verzeichnis %s ist nichts installiert";
 
 // Another install, uninstall or change, of this program or another, works in the FA directory;
 // the operation is refused before it reads or changes anything.
@@ -145,6 +156,8 @@ inline constexpr TMessageText kKeptChanged =
 inline constexpr TMessageText kChangedFolderTaken =
     "in dorvane.bak steht ein Eintrag namens changed, der kein Ordner ist";
 inline constexpr TMessageText kFingerprintFileNameReserved = "der Name gehört der Prüfdatei dorvane.sum";
+inline constexpr TMessageText kManifestFileNameReserved =
+    "der Name gehört der Liste der installierten Dateien dorvane.dat";
 // What changed at a place since its install.
 inline constexpr TMessageText kSizeChanged = "Größe %s statt %s Bytes";
 inline constexpr TMessageText kTimeChanged = "andere Änderungszeit";
@@ -163,6 +176,9 @@ inline constexpr TMessageText kFindingOriginalWaiting =
 inline constexpr TMessageText kFindingOriginalUnclaimed =
     "%s: das Original liegt in %s, aber dorvane.dat verzeichnet den Platz nicht (Abbruch einer Installation "
     "oder Deinstallation)";
+inline constexpr TMessageText kFindingOriginalRecordedElsewhere =
+    "%s: das Original liegt in %s, aber dorvane.dat verzeichnet den Platz in einem anderen Verzeichnis "
+    "(wurde das FA-Verzeichnis verschoben: dorvane-cli relocate)";
 inline constexpr TMessageText kFindingKeptVersion =
     "%s: nach der Installation veränderte Fassung, aufbewahrt";
 inline constexpr TMessageText kFindingLeftover = "%s: übrig gebliebene temporäre Datei";

@@ -56,6 +56,8 @@ messages::TMessageText TextOf(TStoreReason reason) {
       return messages::kBackupFolderNameReserved;
     case R::kFingerprintFileNameReserved:
       return messages::kFingerprintFileNameReserved;
+    case R::kManifestFileNameReserved:
+      return messages::kManifestFileNameReserved;
     case R::kSameNameInOtherCase:
       return messages::kSameNameInOtherCase;
     case R::kBackupFolderNotAFolder:

@@ -11,6 +11,7 @@ enum class TStoreReason {
   kUnrecordableName,             // a CR or Ctrl-Z, which no line of dorvane.dat can hold
   kBackupFolderNameReserved,     // a lib file named like the backup folder
   kFingerprintFileNameReserved,  // a lib file named like the fingerprints
+  kManifestFileNameReserved,     // a lib file named like the record
   kSameNameInOtherCase,          // the argument: the earlier file's name
   kBackupFolderNotAFolder,
   kBackupFolderIsALink,

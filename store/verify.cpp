@@ -47,17 +47,20 @@ std::vector<TFinding> VerifyFaDirectory(TLibStore& store, const std::string& fa_
   using Kind = TFinding::Kind;
   std::vector<TFinding> findings;
   auto found = [&](Kind kind, messages::TMessageText format, std::initializer_list<std::string> arguments) {
-    findings.push_back({kind, messages::Format(format, arguments)});
+    findings.push_back({kind, messages::Format(format, arguments), std::vector<std::string>(arguments)});
   };
 
   const std::vector<std::string> recorded = store.InstalledFiles(fa_directory);
   TFingerprints fingerprints;
   fingerprints.Load(fa_directory);
   std::set<std::string> seen;
+  // The names recorded at another place: after the FA directory moved, its originals wait for them.
+  std::set<std::string> recorded_elsewhere;
   for (const auto& path : recorded) {
     if (!seen.insert(path).second) continue;
     if (!NamesFileInside(fa_directory, path)) {
-      found(Kind::kUnreadable, messages::kFindingUnreadable, {path, messages::kOutsideFaDirectory});
+      found(Kind::kUnreadable, messages::kFindingUnreadable, {path, messages::kOutsideFaDirectoryRelocate});
+      recorded_elsewhere.insert(BareName(path));
       continue;
     }
     const auto standing = platform::StatusOf(path);
@@ -83,6 +86,8 @@ std::vector<TFinding> VerifyFaDirectory(TLibStore& store, const std::string& fa_
     const std::string backup = BackupPathOf(fa_directory, target);
     if (seen.count(target) != 0) {
       found(Kind::kOriginalWaiting, messages::kFindingOriginalWaiting, {target, backup});
+    } else if (recorded_elsewhere.count(BareName(target)) != 0) {
+      found(Kind::kOriginalUnclaimed, messages::kFindingOriginalRecordedElsewhere, {target, backup});
     } else {
       found(Kind::kOriginalUnclaimed, messages::kFindingOriginalUnclaimed, {target, backup});
     }

@@ -57,6 +57,14 @@ CopyStatus CopyFileTo(const std::string& source, const std::string& target, Copy
     outcome = CopyStatus::Failure(kAccessDenied, Side::kTarget);
   } else if (!::CopyFileA(source.c_str(), target.c_str(), FALSE)) {
     outcome = CopyStatus::Failure(win32::LastErrorCode(), Side::kTarget);
+  } else {
+    // Wine's copy over an existing file keeps the target's attributes where Windows takes the
+    // source's: a read-only source gives a read-only copy either way.
+    const DWORD from = ::GetFileAttributesA(source.c_str());
+    const DWORD made = ::GetFileAttributesA(target.c_str());
+    if (from != INVALID_FILE_ATTRIBUTES && made != INVALID_FILE_ATTRIBUTES && (from & FILE_ATTRIBUTE_READONLY) != 0 &&
+        (made & FILE_ATTRIBUTE_READONLY) == 0)
+      (void)::SetFileAttributesA(target.c_str(), made | FILE_ATTRIBUTE_READONLY);
   }
   ::CloseHandle(held);
   if (outcome && arrived != nullptr) *arrived = StatusOf(target);

@@ -161,8 +161,7 @@ TEST_F(LibStoreTest, AFileNamedLikeTheManifestIsReportedAndNeverRecorded) {
   const auto error = Reported([&] { store_.AddLib(fa_, {Lib("dorvane.dat", "evil\r\n"), Lib("b", "b")}); });
   ASSERT_EQ(error.Failures().size(), 1u);
   EXPECT_EQ(error.Failures()[0].path, Fa("dorvane.dat"));
-  EXPECT_EQ(error.Failures()[0].reason.Text(),
-            platform::SystemTextOf("von einem anderen Programm geöffnet (E/A-Fehler 32)"));
+  EXPECT_EQ(error.Failures()[0].reason, TReason::Store(TStoreReason::kManifestFileNameReserved));
   EXPECT_EQ(ManifestBytes(), Lines({Fa("old.dll"), Fa("b")}));
 }
 
