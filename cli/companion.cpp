@@ -337,7 +337,7 @@ int TCompanion::Guarded(const std::function<void()>& work) {
     const int signal = progress_.StopSignal();
     return signal != 0 ? 128 + signal : kFailure;
   } catch (const std::exception& failure) {
-    Fail(FailureMessage(failure));
+    Fail(FailureReport(failure));
     return kFailure;
   }
   return found_differences_ ? kFailure : kSuccess;

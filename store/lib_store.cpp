@@ -877,7 +877,10 @@ void TInstall::PutOriginalsBack() {
       all_back = PutOriginalBack(fa_directory_, other).ok() && all_back;
     if (!all_back) NoteOriginalLeft(copy->item);
   }
-  if (const TStep removed = RemoveBackupFolderIfEmpty(fa_directory_); !removed)
+  // Where nothing went back, the backup is as the install found it, or holds an empty folder
+  // that the next uninstall removes.
+  const TStep removed = RemoveBackupFolderIfEmpty(fa_directory_);
+  if (!removed && !put_back_.empty())
     folder_failure_ = TFileFailure{TFileFailure::Kind::kRestore, BackupFolderPath(fa_directory_), removed.Failure()};
 }
 

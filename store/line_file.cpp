@@ -158,13 +158,18 @@ bool FileThere(const std::string& path) {
 
 // Only a file that is not there is made, and never by emptying one: an entry that the look could
 // not see, or that came meanwhile, stays as it is and is opened as it stands (a directory then
-// fails the open with kAccessDenied).
+// fails the open with kAccessDenied). A link that leads nowhere holds nothing: the writer puts an
+// empty file in its place, as it replaces any link it writes.
 void OpenReadOrCreate(TLineFile& file) {
   if (file.GetState() == TLineFile::State::kUnbound) throw EInOutError(kNotBound);
   if (file.Path().size() <= TLineFile::kMaxPathLength) {
     if (!FileThere(file.Path())) {
       const auto created = platform::CreateNewFile(file.Path());
       if (!created && created.code() != platform::kAlreadyExists) throw EInOutError(created.code(), file.Path());
+      if (!created) {
+        const auto standing = platform::StatusOf(file.Path());
+        if (standing && standing->kind == platform::FileStatus::Kind::kLink) file.OpenWrite();
+      }
     }
   }
   file.OpenRead();

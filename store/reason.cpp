@@ -33,8 +33,6 @@ constexpr TCauseWords kWindowsCauses[] = {
     {14, messages::kOutOfMemory},            // ERROR_OUTOFMEMORY
     {1450, messages::kOutOfMemory},          // ERROR_NO_SYSTEM_RESOURCES
     {23, messages::kReasonDeviceError},      // ERROR_CRC
-    {30, messages::kReasonDeviceError},      // ERROR_READ_FAULT
-    {29, messages::kReasonDeviceError},      // ERROR_WRITE_FAULT
 };
 constexpr TCauseWords kPosixCauses[] = {
     {28, messages::kReasonDiskFull},        // ENOSPC

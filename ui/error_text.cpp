@@ -17,11 +17,15 @@ std::string ErrorBoxText(const std::string& message) {
   return ErrorBoxText(message, platform::SystemLeadBytes());
 }
 
-std::string FailureMessage(const std::exception& failure) {
-  // A file's failure names the file; the table's text stays as it stands, and a code it has no
-  // row for is told in words where there are words for it.
+std::string FailureReport(const std::exception& failure) {
+  // The table's text stays as it stands, and a code it has no row for is told in words where
+  // there are words for it.
   if (const auto* io = dynamic_cast<const EInOutError*>(&failure); io != nullptr && !io->Path.empty())
     return messages::Format(messages::kFileFailure, {io->Path, SystemReasonText(io->IoCode)});
+  return FailureMessage(failure);
+}
+
+std::string FailureMessage(const std::exception& failure) {
   if (const auto* own = dynamic_cast<const Exception*>(&failure)) return own->Message();
   // The library's text would be English, and the words of a type name.
   if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return messages::kOutOfMemory;

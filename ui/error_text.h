@@ -14,3 +14,8 @@ std::string ErrorBoxText(const std::string& message);
 // The message of a failure: Message() of the system's own failures, the German text of running out
 // of memory for std::bad_alloc, what() of any other.
 std::string FailureMessage(const std::exception& failure);
+
+// The same for a report that names the file a failure is about (the command line's): "PATH:
+// reason" for an EInOutError that has its path, the reason in words where the message table has
+// no row for its code.
+std::string FailureReport(const std::exception& failure);

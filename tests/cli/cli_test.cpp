@@ -360,16 +360,19 @@ TEST_F(CliTest, AFailurePrintsTheErrorBoxTextAndExitsWithOne) {
     std::string err;
   };
   const Case cases[] = {
-      {"missing FA directory", {"add", Fa("missing"), lib_}, "dorvane-cli: Datei nicht gefunden.\n"},
+      // The table's text behind the directory as it was given.
+      {"missing FA directory",
+       {"add", Fa("missing"), lib_},
+       "dorvane-cli: " + Fa("missing") + ": Datei nicht gefunden.\n"},
       {"missing lib directory's parent",
        {"add", fa_, PathOf("gone") + s + "lib"},
-       "dorvane-cli: Ungültiger Dateiname.\n"},
+       "dorvane-cli: " + PathOf("gone") + s + "lib: Ungültiger Dateiname.\n"},
       {"missing directory to uninstall",
        {"uninstall", Fa("missing")},
-       "dorvane-cli: Datei nicht gefunden.\n"},
+       "dorvane-cli: " + Fa("missing") + ": Datei nicht gefunden.\n"},
       {"missing directory to look into",
        {"installed", Fa("missing")},
-       "dorvane-cli: Datei nicht gefunden.\n"},
+       "dorvane-cli: " + Fa("missing") + ": Datei nicht gefunden.\n"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = Run(c.arguments);

@@ -601,8 +601,7 @@ TEST_F(ChangedFilesCasesTest, AChangedFileThatCannotBeKeptAsideKeepsItsOldFinger
   store_.AddLib(fa_, lib_a_);
   test::WriteBytes(Fa("mod.dll"), "edited");
   const auto noted = SortedLines(Fa(kFingerprintFileName));
-  // A file stands where the changed versions go.
-  test::MakeDirectory(Fa(kBackupFolderName));
+  // A file stands where the changed versions go (game.cfg's original waits beside it).
   test::WriteBytes(Fa(kBackupFolderName) + test::Sep() + "changed", "an original named changed");
   try {
     store_.AddLib(fa_, lib_a_);

@@ -17,7 +17,7 @@ TEST(ReasonTest, EveryReasonHasItsText) {
   };
   const Case cases[] = {
       {"a code of the message table", TReason::System(5), "Dateizugriff verweigert"},
-      {"a code without words", TReason::System(1117), "E/A-Fehler 1117"},
+      {"a code without words", TReason::System(1118), "E/A-Fehler 1118"},
       {"a code with words", TReason::System(32), "von einem anderen Programm geöffnet (E/A-Fehler 32)"},
       {"outside", TReason::Store(R::kOutsideFaDirectory),
        "liegt nicht direkt im FA-Verzeichnis (wurde es verschoben: dorvane-cli relocate)"},
