@@ -272,9 +272,10 @@ def attack(program, scratch, scenario, call, when, error, expected):
             if not (call in ("write", "writev") and err == ""):
                 problems.append("the failure names no file: %r" % err.strip())
         # A number shown is an errno, never a Windows code of the failure (1117 for EIO, 17 for
-        # EXDEV, which is Linux's EEXIST, 32 for a lock held, which is Linux's EPIPE).
+        # EXDEV, which is Linux's EEXIST); only the code of a file another handle holds (32) is the
+        # program's own on both systems.
         for shown in map(int, re.findall(r"E/A-Fehler (\d+)", err)):
-            if shown not in errno.errorcode or shown in (31, 32) or (shown == errno.EEXIST and error != "EEXIST"):
+            if (shown not in errno.errorcode and shown != 32) or (shown == errno.EEXIST and error != "EEXIST"):
                 problems.append("E/A-Fehler %d shown for %s" % (shown, error))
         code, _, err = run(program, ["uninstall", fixture.fa])
         if code != 0:
