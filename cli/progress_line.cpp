@@ -46,6 +46,7 @@ std::string CutTo(const std::string& text, std::size_t length) {
 }  // namespace
 
 std::string ProgressLineText(const TOperationProgress::TSnapshot& progress, double seconds, int width) {
+  if (progress.phase == TProgressObserver::Phase::kFlush) return CutTo(kWritingToDiskText, width > 1 ? width - 1 : 0);
   const bool install = progress.phase == TProgressObserver::Phase::kInstall;
   std::string line = std::string(install ? "Installing " : "Uninstalling ") +
                      std::to_string(progress.files_done) + "/" + std::to_string(progress.files) + " files";

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -199,5 +201,19 @@ Status MakeDirectory(const std::string& path);
 //
 // Windows: RemoveDirectoryA(path).
 Status RemoveEmptyDirectory(const std::string& path);
+
+}  // namespace platform
+
+namespace platform {
+
+// Brings what was written before to the disk, so that a power cut afterwards loses none of it: the
+// content of the files in `written` and every entry made, renamed or removed in `directory`. Fails
+// with the system's code when the disk reports that some of it could not be written.
+//
+// Linux: syncfs on the directory's file system, one call for a whole install, which lets the disk
+// write everything in one pass instead of waiting for it file by file; `written` is not needed.
+// Windows: FlushFileBuffers on each file of `written` (a read-only one loses its protection while
+// its handle is opened, and gets it back).
+Status FlushToDisk(const std::string& directory, const std::vector<std::string_view>& written);
 
 }  // namespace platform

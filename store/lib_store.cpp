@@ -49,6 +49,7 @@ std::string Describe(const std::vector<TFileFailure>& failures) {
       {TFileFailure::Kind::kRestore, messages::kRestoreFailedOne, messages::kRestoreFailedMany},
       {TFileFailure::Kind::kWaiting, messages::kWaitingOne, messages::kWaitingMany},
       {TFileFailure::Kind::kFingerprint, messages::kFingerprintFailedOne, messages::kFingerprintFailedMany},
+      {TFileFailure::Kind::kFlush, messages::kFlushFailed, messages::kFlushFailed},
   };
   std::string text;
   for (const auto& texts : kTexts) {
@@ -259,8 +260,10 @@ bool PlaceIsFree(const std::string& target) {
 // 4. the copies;
 // 5. the manifest is written without the places whose copy failed;
 // 6. only then do their originals go back;
-// 7. the fingerprints of the copies that arrived are written, now that the manifest records
-//    exactly those places.
+// 7. the copies are flushed to the disk, all at once;
+// 8. the fingerprints of the copies that arrived are written, now that the manifest records
+//    exactly those places and the copies are on the disk: a power cut never leaves a fingerprint
+//    of a copy whose data had not arrived there (the file system would bring it back empty).
 // A crash between 2 and 3, or between 5 and 6, leaves an original in the backup whose free place
 // nothing records; the uninstall puts such an original back as well.
 //
@@ -269,7 +272,8 @@ bool PlaceIsFree(const std::string& target) {
 //    still names it, reading and deleting in turn;
 // 2. the places cleared lose their fingerprints;
 // 3. the manifest is written without the places whose originals are about to go back;
-// 4. only then do the originals go back.
+// 4. only then do the originals go back;
+// 5. everything it changed is flushed to the disk before it reports that it is done.
 // A place stays recorded only as long as it holds no original, so that no crash can leave an
 // original put back that the next uninstall would delete. A crash between 3 and 4 leaves originals
 // in the backup whose free places nothing records, and the next uninstall puts those back too.
@@ -348,7 +352,8 @@ class TInstall {
   void Copy();                              // 4
   void ForgetFailedPlaces();                // 5
   void PutOriginalsBack();                  // 6
-  void NoteFingerprints();                  // 7
+  void FlushCopies();                       // 7
+  void NoteFingerprints();                  // 8
   // Raises what the install has to tell, if anything.
   void Report();
 
@@ -421,6 +426,8 @@ class TInstall {
   std::vector<std::string> refused_places_;
   // The backup folder, emptied, that could not be removed.
   std::optional<TFileFailure> folder_failure_;
+  // Why the copies could not be flushed to the disk; kOk once they were.
+  int flush_code_ = platform::kOk;
 };
 
 TInstall::TInstall(TManifest& manifest, const std::string& fa_directory,
@@ -884,19 +891,33 @@ void TInstall::PutOriginalsBack() {
     folder_failure_ = TFileFailure{TFileFailure::Kind::kRestore, BackupFolderPath(fa_directory_), removed.Failure()};
 }
 
+// The stop is no longer offered: the copies that arrived stay installed whatever it would ask.
+void TInstall::FlushCopies() {
+  if (installed_ == 0) return;
+  progress_.Planned(TProgressObserver::Phase::kFlush, 0, 0);
+  std::vector<std::string_view> written;
+  if (platform::NativePathStyle() == platform::PathStyle::kWindows) {
+    written.reserve(installed_);
+    for (const auto& copy : copies_) {
+      if (copy.made) written.push_back(copy.target);
+    }
+  }
+  if (const auto flushed = platform::FlushToDisk(fa_directory_, written); !flushed) flush_code_ = flushed.code();
+}
+
 // A lib's file that no copy replaced keeps the fingerprint it had, changed since or not: a
-// changed one stays recorded, and its fingerprint is what tells the uninstall to keep it.
+// changed one stays recorded, and its fingerprint is what tells the uninstall to keep it. A copy
+// that may not be on the disk gets none: an uninstall deletes it as it deletes any lib file
+// without one, and a read-only one keeps the mark written before it was made.
 void TInstall::NoteFingerprints() {
   bool noted_new = false;
   fingerprints_.Reserve(copies_.size());
-  // The marks written before the copies have done their work: a copy that arrived carries its own
-  // in its fingerprint, and a place whose copy did not arrive holds nothing of it.
+  // The marks written before the copies have done their work where a copy's fingerprint carries
+  // its own, or where no copy arrived; a copy noted without a fingerprint keeps its mark.
+  std::unordered_set<std::string> places;
   if (fingerprints_.HasMarks()) {
-    std::unordered_set<std::string> places;
     for (const auto& copy : copies_) places.insert(spelling_.Key(copy.target));
     for (const auto& place : refused_places_) places.insert(spelling_.Key(place));
-    noted_new = fingerprints_.RemoveMarksIf(
-        [&](const std::string& path) { return places.count(spelling_.Key(path)) != 0; });
   }
   auto keep_earlier = [&](const std::string& target, const std::string& key) {
     const auto before = noted_before_.find(key);
@@ -917,14 +938,18 @@ void TInstall::NoteFingerprints() {
     // Another copy of the list to the same place made what stands there, and notes it.
     if (!copy.made) continue;
     // Taken from the copy itself, not from a look at its place.
-    if (copy.made_code != platform::kOk) {
+    if (const int code = flush_code_ != platform::kOk ? flush_code_ : copy.made_code; code != platform::kOk) {
       failed_[copy.item] = std::make_unique<TFileFailure>(
-          TFileFailure{TFileFailure::Kind::kFingerprint, copy.target, TReason::System(copy.made_code)});
+          TFileFailure{TFileFailure::Kind::kFingerprint, copy.target, TReason::System(code)});
+      places.erase(key);
       continue;
     }
     fingerprints_.Put(copy.target, TFingerprint{copy.bytes, copy.made_time, copy.made_read_only});
     noted_new = true;
   }
+  if (!places.empty() &&
+      fingerprints_.RemoveMarksIf([&](const std::string& path) { return places.count(spelling_.Key(path)) != 0; }))
+    noted_new = true;
   if (noted_new) fingerprints_.Save(fa_directory_);
 }
 
@@ -996,14 +1021,16 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
     install.PutOriginalsBack();
   } catch (const std::exception&) {
     // Whatever ended the install, each recorded file keeps what the uninstall needs to handle it:
-    // the copies that arrived their fingerprints and read-only marks, the files left as they were
-    // their earlier ones. The first failure is the one reported.
+    // the copies that arrived, once on the disk, their fingerprints and read-only marks, the files
+    // left as they were their earlier ones. The first failure is the one reported.
     try {
+      install.FlushCopies();
       install.NoteFingerprints();
     } catch (const std::exception&) {
     }
     throw;
   }
+  install.FlushCopies();
   install.NoteFingerprints();
   install.Report();
 }
@@ -1090,6 +1117,7 @@ class TUninstall {
   void NameOriginalsLeftWaiting();
   // Writes the manifest when step 3 did not: emptied, or with what could not be deleted.
   void RecordWhatStays();
+  void Flush();  // 5
   // Raises what the uninstall has to tell, if anything.
   void Report();
 
@@ -1130,6 +1158,8 @@ class TUninstall {
   // with their places recorded nowhere.
   std::vector<std::string> waiting_;
   bool written_before_restoring_ = false;
+  // The originals put back, which Windows flushes one by one.
+  std::vector<std::string_view> restored_;
   TPlan* plan_ = nullptr;
 };
 
@@ -1287,7 +1317,10 @@ void TUninstall::ForgetClearedPlaces() {
 void TUninstall::PutOriginalsBack() {
   for (const auto& path : waiting_) {
     const TStep restored = PutOriginalBack(fa_directory_, path);
-    if (restored) continue;
+    if (restored) {
+      if (platform::NativePathStyle() == platform::PathStyle::kWindows) restored_.push_back(path);
+      continue;
+    }
     if (PlaceIsFree(path)) {
       Fail(TFileFailure::Kind::kRestore, path, restored.Failure());
     } else {
@@ -1329,6 +1362,15 @@ void TUninstall::RecordWhatStays() {
   manifest_.SaveSlots();
 }
 
+// The deletions, the originals put back and the record written last reach the disk before the
+// uninstall reports, whatever it reports: a power cut afterwards brings none of them back undone.
+// The stop is no longer offered meanwhile.
+void TUninstall::Flush() {
+  progress_.Planned(TProgressObserver::Phase::kFlush, 0, 0);
+  if (const auto flushed = platform::FlushToDisk(fa_directory_, restored_); !flushed)
+    Fail(TFileFailure::Kind::kFlush, fa_directory_, TReason::System(flushed.code()));
+}
+
 void TUninstall::Report() {
   if (progress_.Stopped())
     RaiseCancelled(messages::kUninstallCancelled, deleted_.size(), recorded_, std::move(failures_));
@@ -1356,6 +1398,7 @@ void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles cha
   uninstall.PutOriginalsBack();
   uninstall.NameOriginalsLeftWaiting();
   uninstall.RecordWhatStays();
+  uninstall.Flush();
   uninstall.Report();
 }
 

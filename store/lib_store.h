@@ -22,7 +22,8 @@ struct TFileFailure {
   // kRestore: the lib's file was deleted, but its original could not be put back from the backup.
   // kWaiting: an original stays in the backup after an uninstall, since another file stands at
   // its place. kFingerprint: the copy arrived, but what it left could not be noted in dorvane.sum.
-  enum class Kind { kCopy, kDelete, kRestore, kWaiting, kFingerprint };
+  // kFlush: what the operation changed in the FA directory (its path) may not be on the disk.
+  enum class Kind { kCopy, kDelete, kRestore, kWaiting, kFingerprint, kFlush };
   Kind kind;
   std::string path;  // the target path, the recorded path, or the lib's file that could not be read
   TReason reason;    // why; reason.Text() is the file's own error text in the report

@@ -69,6 +69,9 @@ inline constexpr TMessageText kFingerprintFailedOne =
     "1 Datei wurde kopiert, aber ohne Fingerabdruck in dorvane.sum: %s: %s";
 inline constexpr TMessageText kFingerprintFailedMany =
     "%d Dateien wurden kopiert, aber ohne Fingerabdruck in dorvane.sum, zuerst %s: %s";
+// The disk reported that what an uninstall changed in the FA directory may not have reached it.
+inline constexpr TMessageText kFlushFailed =
+    "Die Änderungen konnten nicht sicher auf den Datenträger geschrieben werden: %s: %s";
 // An uninstall that deleted a lib's file but could not put the original from the backup back in
 // its place; the path stays recorded and the original stays in the backup.
 inline constexpr TMessageText kRestoreFailedOne =

@@ -11,9 +11,18 @@
 // The calls of one phase come in this order: Planned once, then for each file FileBegun, any number
 // of FileProgress, FileDone. A change has an uninstall phase and then an install phase. A file that
 // fails is done all the same, so that the count moves on.
+//
+// Once its files are handled, an operation that goes on to wait for the disk says so with
+// Planned(Phase::kFlush, 0, 0); no file follows in that phase, and the operation asks
+// CancelRequested no more: what is written then is the operation's last step, which a stop would
+// not shorten. (In a change, the install that follows its uninstall's flush asks again.)
 class TProgressObserver {
  public:
-  enum class Phase { kInstall, kUninstall };
+  enum class Phase {
+    kInstall,
+    kUninstall,
+    kFlush,  // what the operation wrote is on its way to the disk
+  };
 
   virtual ~TProgressObserver() = default;
 

@@ -66,7 +66,7 @@ class TRelocate {
   // The fingerprints go first to the new paths, beside the old ones: whenever the record names a
   // path, its fingerprint is there, and each one stays true.
   void NoteFingerprintsAtNewPlaces() {
-    fingerprints_.Load(fa_directory_);
+    LoadFingerprints();
     bool any = false;
     for (const auto& [slot, relocation] : planned_) {
       if (const TFingerprint* noted = fingerprints_.Find(relocation.from)) {
@@ -89,10 +89,15 @@ class TRelocate {
     manifest_.SaveSlots();
   }
 
+  // The last step, which also finishes a relocation cut off before it: the record names no path
+  // outside the FA directory any more, so a fingerprint of one notes nothing. Until then the
+  // fingerprints name both places, and every operation reads a whole record from the two files
+  // whichever step was the last to reach the disk.
   void ForgetOldFingerprints() {
-    std::unordered_set<std::string> old;
-    for (const auto& [slot, relocation] : planned_) old.insert(relocation.from);
-    if (fingerprints_.RemoveIf([&](const std::string& path) { return old.count(path) != 0; }))
+    if (!fingerprints_loaded_) LoadFingerprints();
+    if (fingerprints_.RemoveIf([&](const std::string& path) {
+          return !NamesFileInside(fa_directory_, path) && !manifest_.ContainsPath(path);
+        }))
       fingerprints_.Save(fa_directory_);
   }
 
@@ -121,7 +126,13 @@ class TRelocate {
   const std::string& fa_directory_;
   std::unordered_set<std::string> inside_;
   std::vector<std::pair<int, TRelocation>> planned_;
+  void LoadFingerprints() {
+    fingerprints_.Load(fa_directory_);
+    fingerprints_loaded_ = true;
+  }
+
   TFingerprints fingerprints_;
+  bool fingerprints_loaded_ = false;
 };
 
 }  // namespace
@@ -134,9 +145,11 @@ std::vector<TRelocation> RelocateFaDirectory(TLibStore& store, const std::string
     if (!relocate.Load()) return;
     relocate.Plan();
     relocations = relocate.Relocations();
-    if (dry_run || relocations.empty()) return;
-    relocate.NoteFingerprintsAtNewPlaces();
-    relocate.RewriteRecord();
+    if (dry_run) return;
+    if (!relocations.empty()) {
+      relocate.NoteFingerprintsAtNewPlaces();
+      relocate.RewriteRecord();
+    }
     relocate.ForgetOldFingerprints();
   });
   return relocations;

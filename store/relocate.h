@@ -25,6 +25,12 @@ struct TRelocation {
 // Refuses before it rewrites anything, raising Exception: when the paths outside lie in more than
 // one directory, when one names no file in a directory or a file in a folder of the FA directory,
 // and when the earlier directory still holds a recorded file (the record would lose it) or cannot
-// be looked at. A missing record, or one whose paths all lie inside, rewrites nothing.
+// be looked at. A missing record rewrites nothing.
+//
+// The record changes as one step: dorvane.sum first gains the fingerprints at the new paths, then
+// dorvane.dat is replaced, then dorvane.sum loses the old ones. Each file is replaced whole, so
+// that after a crash or a failure at any moment the two files read as the record before the
+// relocation or as the one after it. A relocation run again, also one whose record names no path
+// outside any more, finishes one that was cut off.
 std::vector<TRelocation> RelocateFaDirectory(TLibStore& store, const std::string& fa_directory,
                                              bool dry_run = false);

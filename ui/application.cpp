@@ -58,5 +58,10 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
 }
 
 void TApplication::ShowFailure(const std::exception& failure) {
-  host_.ShowErrorBox(title_, ErrorBoxText(FailureMessage(failure)));
+  const std::string text = ErrorBoxText(FailureMessage(failure));
+  if (FailureBoxIcon(failure) == TBoxIcon::kInformation) {
+    host_.ShowNoticeBox(title_, text);
+    return;
+  }
+  host_.ShowErrorBox(title_, text);
 }

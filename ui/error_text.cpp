@@ -5,6 +5,7 @@
 #include "store/exception.h"
 #include "store/io_error.h"
 #include "store/reason.h"
+#include "store/lib_store.h"
 #include "store/messages.h"
 
 std::string ErrorBoxText(const std::string& message, const platform::LeadByteTable& lead_bytes) {
@@ -30,4 +31,10 @@ std::string FailureMessage(const std::exception& failure) {
   // The library's text would be English, and the words of a type name.
   if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return messages::kOutOfMemory;
   return failure.what();
+}
+
+TBoxIcon FailureBoxIcon(const std::exception& failure) {
+  // A stop that also reports files which could not be handled before it is a failure still.
+  const auto* cancelled = dynamic_cast<const ELibOperationCancelled*>(&failure);
+  return cancelled != nullptr && cancelled->Failures().empty() ? TBoxIcon::kInformation : TBoxIcon::kStop;
 }

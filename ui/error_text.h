@@ -19,3 +19,9 @@ std::string FailureMessage(const std::exception& failure);
 // reason" for an EInOutError that has its path, the reason in words where the message table has
 // no row for its code.
 std::string FailureReport(const std::exception& failure);
+
+// The icon of the box that shows a failure: the information icon for a notice of what the user
+// asked for (an operation stopped by Cancel, "Abgebrochen: ...", with no file failed before the
+// stop), the stop icon for every other.
+enum class TBoxIcon { kStop, kInformation };
+TBoxIcon FailureBoxIcon(const std::exception& failure);

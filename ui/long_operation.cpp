@@ -7,6 +7,7 @@
 #include "store/lib_store.h"
 
 std::string ProgressStatusText(const TOperationProgress::TSnapshot& progress) {
+  if (progress.phase == TProgressObserver::Phase::kFlush) return kWritingToDiskText;
   const char* verb = progress.phase == TProgressObserver::Phase::kInstall ? "Installing" : "Uninstalling";
   if (!progress.planned) return std::string(verb) + " files";
   const std::size_t at = std::min(progress.files_done + 1, progress.files);
@@ -15,6 +16,8 @@ std::string ProgressStatusText(const TOperationProgress::TSnapshot& progress) {
 }
 
 int ProgressPermille(const TOperationProgress::TSnapshot& progress) {
+  // Every file is handled; only the disk is waited for.
+  if (progress.phase == TProgressObserver::Phase::kFlush) return 1000;
   if (progress.bytes > 0)
     return static_cast<int>(std::min<std::uint64_t>(progress.bytes_done, progress.bytes) * 1000 /
                             progress.bytes);
@@ -32,6 +35,7 @@ TProgressWindowState TProgressWindowRule::StateOf(const TOperationProgress::TSna
   state.name = BareName(progress.current);
   state.permille = ProgressPermille(progress);
   state.cancelled = cancelled;
+  state.cancellable = progress.phase != TProgressObserver::Phase::kFlush;
   return state;
 }
 
@@ -80,6 +84,9 @@ void RunOperationApart(TOperationView& view, const TBackgroundOperation::Work& w
     const TOperationScope scope(view);
     operation.emplace(work, [&view] { view.Wake(); });
     const auto cancel = [&] {
+      // Escape and the close box, too, do nothing while the operation waits for the disk: in a
+      // change, the stop would hold for the install that follows.
+      if (operation->Progress().Snapshot().phase == TProgressObserver::Phase::kFlush) return;
       cancelled = true;
       operation->Progress().RequestCancel();
     };

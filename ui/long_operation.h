@@ -18,6 +18,8 @@ struct TProgressWindowState {
   std::string name;        // the current file's bare name
   int permille = 0;        // the bar, by bytes (by files where the phase has no bytes)
   bool cancelled = false;  // Cancel was pressed; the button takes no second press
+  // Cancel is offered: not once the operation waits for the disk, which a stop would not shorten.
+  bool cancellable = true;
 };
 
 // The decision of the window: an operation that is done within the delay shows nothing at all;
@@ -35,7 +37,8 @@ class TProgressWindowRule {
   std::chrono::steady_clock::time_point started_;
 };
 
-// The line of the window: "Installing 412 of 1000 files", counting the file being handled.
+// The line of the window: "Installing 412 of 1000 files", counting the file being handled, or
+// "Writing to disk…" while the operation waits for the disk.
 std::string ProgressStatusText(const TOperationProgress::TSnapshot& progress);
 // The bar's position, 0 to 1000.
 int ProgressPermille(const TOperationProgress::TSnapshot& progress);

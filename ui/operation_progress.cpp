@@ -31,7 +31,6 @@ void TOperationProgress::FileDone() {
   now_.bytes_done += current_bytes_ - current_done_;
   current_bytes_ = current_done_ = 0;
   ++now_.files_done;
-  now_.current.clear();
 }
 
 TOperationProgress::TSnapshot TOperationProgress::Snapshot() const {

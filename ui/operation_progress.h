@@ -9,6 +9,9 @@
 
 #include "store/progress.h"
 
+// What the window and the progress line say while an operation waits for the disk.
+inline constexpr const char* kWritingToDiskText = "Writing to disk\u2026";
+
 // How far an install, uninstall or change has come, as the operation tells it on its own thread and
 // the window (or the companion's progress line) reads it on another.
 class TOperationProgress final : public TProgressObserver {
@@ -20,7 +23,11 @@ class TOperationProgress final : public TProgressObserver {
     std::size_t files_done = 0;  // files of the phase that are done
     std::uint64_t bytes = 0;
     std::uint64_t bytes_done = 0;  // within the phase, the current file's arrived bytes included
-    std::string current;           // the path of the file being handled, empty between files
+    // The path of the file being handled, or between two files of the last one handled: the store
+    // takes a deletion in far less time than it takes to read the manifest's next line, and a
+    // window that looks now and then would find the line empty nearly every time. Empty before
+    // the phase's first file.
+    std::string current;
   };
 
   // TProgressObserver, on the operation's thread.

@@ -24,6 +24,11 @@ class TProgramHost {
   // open the program's other windows take no input; afterwards the window that was active is
   // active again, with the focus where it was.
   virtual void ShowErrorBox(const std::string& caption, const std::string& text) = 0;
+  // The same box with the information icon instead, for a notice of what the user asked for
+  // (FailureBoxIcon). A host without its own shows the error box.
+  virtual void ShowNoticeBox(const std::string& caption, const std::string& text) {
+    ShowErrorBox(caption, text);
+  }
 
   // Takes every message already waiting in the program's queue and dispatches it, input
   // included, then returns.

@@ -40,6 +40,10 @@ constexpr std::size_t kPageSize = 4096;
 // The most that one call of the kernel's copy moves, so that a watch hears of a large file while
 // it is copied and can stop it.
 constexpr std::size_t kLargestChunk = 64 * 1024 * 1024;
+// A copy at least this large starts on its way to the disk as soon as it is made, while the next
+// ones are copied, so that the flush at the end of an install waits for less. A smaller one waits
+// for that flush: asking for each of thousands of small files would cost more than it saves.
+constexpr off_t kEarlyWriteBack = 8 * 1024 * 1024;
 
 // The errors by which a way of copying says it is not available for this pair of files: another
 // file system, a file system or kernel without it, a sandbox that filters the call. The next,
@@ -98,6 +102,8 @@ class ContentCopy {
 
   // Whether the failure that Run returned was met on the source.
   bool FailedOnSource() const { return failed_on_source_; }
+  // Whether the copy shares the source's blocks and so has no data of its own to write.
+  bool Cloned() const { return cloned_; }
 
  private:
   // Shares the source's blocks, on file systems that can (btrfs, XFS): no data moves at all. The
@@ -115,7 +121,10 @@ class ContentCopy {
     }
     struct stat copied {};
     if (::fstat(to_, &copied) != 0) return MapErrno(errno);
-    if (copied.st_size == size_) return Reported(size_) ? kOk : kCancelled;
+    if (copied.st_size == size_) {
+      cloned_ = true;
+      return Reported(size_) ? kOk : kCancelled;
+    }
     // The source changed since it was measured: its bytes are copied instead, which finds out.
     if (::ftruncate(to_, 0) != 0) return MapErrno(errno);
     return std::nullopt;
@@ -214,6 +223,7 @@ class ContentCopy {
   CopyWatch* const watch_;
   bool kernel_copy_ = true;
   bool failed_on_source_ = false;
+  bool cloned_ = false;
   std::unique_ptr<char[], AlignedDelete> buffer_;
   std::size_t buffer_size_ = 0;
 };
@@ -252,9 +262,9 @@ bool MadeWithMode(mode_t mode) {
 // over the target only once it is whole: a copy that fails (a full disk) leaves the earlier file as
 // it was, and a symbolic link at the target is replaced, never written through. Where nothing
 // stands there, the copy is made in its place, since a failure has nothing to keep: the part written
-// is removed again. Like the Windows copy, it is not flushed to the disk: an install of thousands of
-// files would wait on the disk for each. Without `replace`, only the copy in place is made, and
-// whatever stands at the target refuses it.
+// is removed again. Like the Windows copy, it is not flushed to the disk here: an install of thousands
+// of files would wait on the disk for each; the install flushes them all at once (FlushToDisk).
+// Without `replace`, only the copy in place is made, and whatever stands at the target refuses it.
 CopyStatus Copy(const std::string& source, const std::string& target, bool replace, CopyWatch* watch,
                 Result<FileStatus>* arrived) {
   using Side = CopyStatus::Side;
@@ -310,6 +320,9 @@ CopyStatus Copy(const std::string& source, const std::string& target, bool repla
   ContentCopy content(from, to, info, target, watch);
   if (const int code = content.Run(); code != kOk)
     return fail(code, content.FailedOnSource() ? Side::kSource : Side::kTarget);
+  if (!content.Cloned() && info.st_size >= kEarlyWriteBack &&
+      ::sync_file_range(to, 0, 0, SYNC_FILE_RANGE_WRITE) != 0 && !NotSupportedHere(errno))
+    return fail(MapErrno(errno));
   // The time comes last: every write before it would move it.
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
   if ((!made_with_mode && ::fchmod(to, mode) != 0) || ::futimens(to, times) != 0)

@@ -253,3 +253,17 @@ Status RemoveEmptyDirectory(const std::string& path) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+// The kernel reports a write-back error of any file of the file system to syncfs (Linux 5.8 and
+// later), so that one call both flushes and tells whether the flush reached the disk.
+Status FlushToDisk(const std::string& directory, const std::vector<std::string_view>&) {
+  Descriptors fds;
+  const int fd = fds.Keep(OpenFd(directory, O_RDONLY | O_DIRECTORY));
+  if (fd < 0) return Status::Failure(MapErrno(errno, directory));
+  if (::syncfs(fd) != 0) return Status::Failure(MapErrno(errno, directory));
+  return Status();
+}
+
+}  // namespace platform

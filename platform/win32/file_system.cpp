@@ -219,3 +219,49 @@ Status RemoveLeftovers(const std::string& target) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+namespace {
+
+// Windows flushes a file only through a handle that may write it, which a read-only file refuses.
+Status FlushFile(const std::string& path) {
+  const auto open = [&] {
+    return ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE file = open();
+  DWORD protected_attributes = INVALID_FILE_ATTRIBUTES;
+  if (file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
+    const DWORD found = ::GetFileAttributesA(path.c_str());
+    if (found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_READONLY) != 0 &&
+        ::SetFileAttributesA(path.c_str(), found & ~FILE_ATTRIBUTE_READONLY)) {
+      protected_attributes = found;
+      file = open();
+    } else {
+      ::SetLastError(ERROR_ACCESS_DENIED);
+    }
+  }
+  int code = file == INVALID_HANDLE_VALUE ? win32::LastErrorCode() : kOk;
+  if (file != INVALID_HANDLE_VALUE) {
+    if (!::FlushFileBuffers(file)) code = win32::LastErrorCode();
+    ::CloseHandle(file);
+  }
+  if (protected_attributes != INVALID_FILE_ATTRIBUTES &&
+      !::SetFileAttributesA(path.c_str(), protected_attributes) && code == kOk)
+    code = win32::LastErrorCode();
+  return code == kOk ? Status() : Status::Failure(code);
+}
+
+}  // namespace
+
+// The entries of the directory are in the volume's log, which the flush of a file in it writes
+// with the file's own record.
+Status FlushToDisk(const std::string&, const std::vector<std::string_view>& written) {
+  for (const auto path : written) {
+    if (const auto flushed = FlushFile(std::string(path)); !flushed) return flushed;
+  }
+  return Status();
+}
+
+}  // namespace platform

@@ -273,6 +273,31 @@ TEST_F(CliTest, RelocateAfterTheFaDirectoryMovedLetsTheUninstallRestoreItExactly
   EXPECT_EQ(after, before_install);
 }
 
+// A relocation cut off after dorvane.dat was replaced leaves dorvane.sum with the fingerprints of
+// both places, the last step not taken. Run again, relocate finishes it, although the record
+// names nothing outside any more.
+TEST_F(CliTest, RelocateRunAgainFinishesOneCutOffAfterTheRecordWasRewritten) {
+  test::WriteBytes(Fa("a.dll"), "FA's own");
+  const auto before_install = Tree(fa_);
+  ExpectQuietSuccess(Run({"add", fa_, lib_}));
+  const std::string s = test::Sep();
+  const std::string moved = PathOf("moved-fa");
+  fs::rename(fa_, moved);
+  const std::string old_fingerprints = test::ReadBytes(moved + s + "dorvane.sum");
+  ExpectQuietSuccess(Run({"relocate", moved}));
+  // The state the cut leaves: the record at the new place, the fingerprints at both.
+  test::WriteBytes(moved + s + "dorvane.sum", old_fingerprints + test::ReadBytes(moved + s + "dorvane.sum"));
+
+  ExpectQuietSuccess(Run({"relocate", moved}));
+  EXPECT_EQ(test::ReadBytes(moved + s + "dorvane.sum").find(fa_ + s), std::string::npos)
+      << "a fingerprint still names the old place";
+  EXPECT_EQ(Run({"verify", moved}).exit_code, 0);
+  ExpectQuietSuccess(Run({"uninstall", moved}));
+  auto after = Tree(moved);
+  for (const char* record : {"dorvane.dat", "dorvane.sum"}) after.erase(record);
+  EXPECT_EQ(after, before_install);
+}
+
 TEST_F(CliTest, RelocateRefusesWhatWouldLoseAFileAndChangesNothing) {
   const std::string s = test::Sep();
   const std::string old_place = MakeDir("old-fa");

@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -217,9 +218,17 @@ TEST_P(TerminalTest, AddDrawsItsLineAndStopsSafely) {
     }
   }
   if (c.stop == Stop::kNone || c.exit_code >= 0) {
-    // Cleared before the program ends: the last line drawn is overwritten by spaces.
-    const std::size_t last_draw = ended.terminal.rfind("\rInstalling");
-    ASSERT_NE(last_draw, std::string::npos);
+    // Cleared before the program ends: the last line drawn is overwritten by spaces. Once the
+    // copies are made, the line says that the program waits for the disk.
+    const std::size_t last_copy_draw = ended.terminal.rfind("\rInstalling");
+    ASSERT_NE(last_copy_draw, std::string::npos);
+    const std::size_t flush_draw = ended.terminal.rfind("\rWriting to disk\u2026");
+    if (c.stop == Stop::kNone) {
+      ASSERT_NE(flush_draw, std::string::npos) << ended.terminal;
+      EXPECT_GT(flush_draw, last_copy_draw);
+    }
+    const std::size_t last_draw =
+        flush_draw != std::string::npos ? std::max(flush_draw, last_copy_draw) : last_copy_draw;
     const std::size_t clear = ended.terminal.find('\r', last_draw + 1);
     ASSERT_NE(clear, std::string::npos) << "the line was not cleared";
     const std::size_t back = ended.terminal.find('\r', clear + 1);

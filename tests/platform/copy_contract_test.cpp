@@ -58,6 +58,8 @@ const ContentCase kContents[] = {
     {"ControlBytes", std::string("\0\1\2\r\n\x1a\xff tail", 12)},
     // Past several buffers of the byte copy, ending in the middle of one.
     {"SeveralBuffersAndATail", Patterned(3 * 256 * 1024 + 17)},
+    // Large enough to be sent on its way to the disk as soon as it is made.
+    {"LargeEnoughToBeWrittenBackAtOnce", Patterned(8 * 1024 * 1024 + 5)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Contents, CopyContentTest, ::testing::ValuesIn(kContents),
@@ -111,6 +113,29 @@ TEST_F(CopyContractTest, ACopyTellsWhatItMadeAsTheTargetsStatusShowsIt) {
     EXPECT_EQ(made->kind, platform::FileStatus::Kind::kFile);
     EXPECT_EQ(made->read_only, &c.source == &read_only);
   }
+}
+
+// The flush after an install's copies changes none of them: not their bytes, their time or their
+// protection (Windows lifts a read-only file's for its handle and must give it back).
+TEST_F(CopyContractTest, AFlushToTheDiskLeavesTheCopiesAsTheyWere) {
+  const std::string source = Write("source.bin", Patterned(5000));
+  const std::string read_only_source = Write("read-only-source.bin", Patterned(300));
+  test::SetReadOnly(read_only_source, true);
+  const std::string copy = PathOf("copy.bin");
+  const std::string read_only_copy = PathOf("read-only-copy.bin");
+  ASSERT_TRUE(platform::CopyFileToFreePlace(source, copy).ok());
+  ASSERT_TRUE(platform::CopyFileToFreePlace(read_only_source, read_only_copy).ok());
+  const auto before = platform::StatusOf(copy);
+  const auto read_only_before = platform::StatusOf(read_only_copy);
+  ASSERT_TRUE(before.ok() && read_only_before.ok());
+  ASSERT_TRUE(read_only_before->read_only);
+
+  const platform::Status flushed = platform::FlushToDisk(Dir(), {copy, read_only_copy});
+  ASSERT_TRUE(flushed.ok()) << flushed.code();
+  EXPECT_EQ(*platform::StatusOf(copy), *before);
+  EXPECT_EQ(*platform::StatusOf(read_only_copy), *read_only_before);
+  EXPECT_EQ(test::ReadBytes(copy), Patterned(5000));
+  EXPECT_EQ(test::ReadBytes(read_only_copy), Patterned(300));
 }
 
 TEST_F(CopyContractTest, ACopyOntoItsOwnSourceChangesNothing) {

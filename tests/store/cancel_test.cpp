@@ -18,12 +18,21 @@ namespace {
 using test::Operation;
 using Phase = TProgressObserver::Phase;
 
-// Says "stop" from its nth question on (never with 0), and keeps what it was told.
+// Says "stop" from its nth question on (never with 0), and keeps what it was told. The wait for the
+// disk is kept apart: it comes after the files of its operation, and nothing is asked during it.
 class StoppingObserver final : public TProgressObserver {
  public:
   explicit StoppingObserver(long stop_at) : stop_at_(stop_at) {}
 
   void Planned(Phase phase, std::size_t files, std::uint64_t bytes) override {
+    if (phase == Phase::kFlush) {
+      ++flushes;
+      flushing = true;
+      questions_since_flush = 0;
+      if (files != 0 || bytes != 0 || begun != done) order_broken = true;
+      return;
+    }
+    flushing = false;
     phases.push_back(phase);
     planned_files = files;
     planned_bytes = bytes;
@@ -31,6 +40,7 @@ class StoppingObserver final : public TProgressObserver {
     copied_bytes = 0;
   }
   void FileBegun(const std::string& path, std::uint64_t bytes) override {
+    if (flushing) order_broken = true;
     ++begun;
     current_bytes = bytes;
     names.push_back(BareName(path));
@@ -47,6 +57,7 @@ class StoppingObserver final : public TProgressObserver {
     last_progress = 0;
   }
   bool CancelRequested() override {
+    ++questions_since_flush;
     ++questions;
     return stop_at_ != 0 && questions >= stop_at_;
   }
@@ -62,6 +73,9 @@ class StoppingObserver final : public TProgressObserver {
   std::vector<std::string> names;
   long questions = 0;
   bool order_broken = false;
+  int flushes = 0;  // waits for the disk
+  bool flushing = false;
+  long questions_since_flush = 0;
 
  private:
   const long stop_at_;
@@ -129,6 +143,11 @@ TEST_P(CancelTest, AStopAtEveryQuestionKeepsThePromise) {
   ASSERT_EQ(Run(through), std::nullopt);
   EXPECT_FALSE(through.order_broken);
   EXPECT_EQ(through.done, through.planned_files);
+  // Each operation that ran through waited for the disk last (a change once for each half), and
+  // asked nothing after that.
+  EXPECT_TRUE(through.flushing);
+  EXPECT_EQ(through.flushes, GetParam().operation == Operation::kChange ? 2 : 1);
+  EXPECT_EQ(through.questions_since_flush, 0);
   if (GetParam().operation != Operation::kUninstall) {
     const auto& lib = GetParam().operation == Operation::kInstall ? f.LibA() : f.LibB();
     std::uint64_t lib_bytes = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <regex>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 
 #include "platform/system_text.h"
 #include "store/io_error.h"
+#include "store/lib_store.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/error_text.h"
 #include "ui/project1.h"
@@ -117,6 +119,41 @@ TEST(GuardTest, AFailureLeavingAHandlerIsShownAndTheRestOfTheHandlerSkipped) {
 
   // What is no std::exception is no failure of the program's and is not swallowed.
   EXPECT_THROW(application.Dispatch([] { throw 42; }), int);
+}
+
+// What the user asked for is told with the information icon; every failure with the stop icon.
+TEST(GuardTest, ACancelledOperationIsShownAsANoticeAndEveryFailureAsAnError) {
+  struct Case {
+    const char* name;
+    std::function<void()> handler;
+    bool notice;
+  };
+  const Case cases[] = {
+      {"cancelled", [] { throw ELibOperationCancelled("Abgebrochen: 3 von 10 Dateien wurden gelöscht", {}); },
+       true},
+      {"cancelled after a failure",
+       [] {
+         throw ELibOperationCancelled("Abgebrochen: 3 von 10 Dateien wurden gelöscht",
+                                      {{TFileFailure::Kind::kDelete, "C:\\FA\\a.dll", TReason::System(5)}});
+       },
+       false},
+      {"failed",
+       [] {
+         throw ELibOperationError({{TFileFailure::Kind::kDelete, "C:\\FA\\a.dll", TReason::System(5)}});
+       },
+       false},
+      {"file failure", [] { throw EInOutError(5); }, false},
+      {"other", [] { throw std::runtime_error("kaputt"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FakeHost host;
+    TApplication application(host, "Dorvane");
+    application.Dispatch(c.handler);
+    ASSERT_EQ(host.error_boxes.size(), 1u);
+    EXPECT_EQ(host.error_boxes[0].notice, c.notice);
+    EXPECT_EQ(host.error_boxes[0].caption, "Dorvane");
+  }
 }
 
 class ProgramTest : public test::CurrentDirectoryTest {

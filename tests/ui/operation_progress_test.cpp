@@ -114,6 +114,37 @@ TEST(ProgressWindowRuleTest, PastTheDelayTheWindowShowsTheProgressAndCancelStops
   EXPECT_EQ(view.log, (std::vector<std::string>{"begin", "end"}));
 }
 
+// Once the operation waits for the disk, the window says so and Cancel is no longer offered: a
+// press of Escape or of the close box then asks nothing of the operation, which in a change would
+// otherwise stop the install that follows.
+TEST(ProgressWindowRuleTest, WhileTheDiskIsWaitedForTheWindowSaysSoAndNoCancelReachesTheOperation) {
+  FakeOperationView view;
+  view.press_cancel_when_open = true;
+  bool asked_to_stop = false;
+  RunOperationApart(
+      view,
+      [&](TProgressObserver* progress) {
+        TellProgress(*progress);
+        progress->FileDone();
+        progress->Planned(Phase::kFlush, 0, 0);
+        view.operation_ready = true;
+        while (view.now_ms.load() < 800) std::this_thread::yield();
+        asked_to_stop = progress->CancelRequested();
+      },
+      view.Clock());
+  EXPECT_FALSE(asked_to_stop);
+  std::size_t open = 0;
+  for (const auto& state : view.states) {
+    if (!state.open) continue;
+    ++open;
+    EXPECT_EQ(state.status, "Writing to disk\u2026");
+    EXPECT_FALSE(state.cancellable);
+    EXPECT_FALSE(state.cancelled);
+    EXPECT_EQ(state.permille, 1000);
+  }
+  EXPECT_GE(open, 1u) << "the window never opened";
+}
+
 TEST(ProgressTextTest, TheStatusCountsTheFileAtHandAndTheBarGoesByBytesOrFiles) {
   struct Case {
     Phase phase;
@@ -130,6 +161,8 @@ TEST(ProgressTextTest, TheStatusCountsTheFileAtHandAndTheBarGoesByBytesOrFiles) 
       // No bytes to copy (empty files, an uninstall): the bar goes by files.
       {Phase::kUninstall, 8, 2, 0, 0, "Uninstalling 3 of 8 files", 250},
       {Phase::kUninstall, 0, 0, 0, 0, "Uninstalling 0 of 0 files", 0},
+      // Every file handled, the disk waited for.
+      {Phase::kFlush, 0, 0, 0, 0, "Writing to disk\u2026", 1000},
   };
   for (const auto& c : cases) {
     TOperationProgress::TSnapshot snapshot;
@@ -159,11 +192,13 @@ TEST(OperationProgressTest, EachFileMovesTheBarByItsPlannedSize) {
   progress.FileDone();
   EXPECT_EQ(progress.Snapshot().bytes_done, 200u);
   EXPECT_EQ(progress.Snapshot().files_done, 2u);
-  EXPECT_EQ(progress.Snapshot().current, "");
+  // Between files the last one handled stays named.
+  EXPECT_EQ(progress.Snapshot().current, "b");
   // The next phase starts from nothing.
   progress.Planned(Phase::kUninstall, 5, 0);
   EXPECT_EQ(progress.Snapshot().files_done, 0u);
   EXPECT_EQ(progress.Snapshot().bytes_done, 0u);
+  EXPECT_EQ(progress.Snapshot().current, "");
 }
 
 }  // namespace

@@ -19,6 +19,11 @@ void FakeHost::ShowErrorBox(const std::string& caption, const std::string& text)
   error_boxes.push_back({caption, text});
 }
 
+void FakeHost::ShowNoticeBox(const std::string& caption, const std::string& text) {
+  log.push_back("error box");
+  error_boxes.push_back({caption, text, true});
+}
+
 void FakeHost::ProcessPendingMessages() {
   log.push_back("process pending messages");
   while (!waiting.empty()) {

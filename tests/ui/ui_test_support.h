@@ -32,9 +32,11 @@ class FakeHost : public TProgramHost {
   struct Box {
     std::string caption;
     std::string text;
+    bool notice = false;  // with the information icon instead of the stop icon
   };
 
   void ShowErrorBox(const std::string& caption, const std::string& text) override;
+  void ShowNoticeBox(const std::string& caption, const std::string& text) override;
   void ProcessPendingMessages() override;
   void RequestQuit() override;
   void CreateMainWindow(TProgram& program) override;

@@ -37,6 +37,10 @@ QString TDirectoryTreeView::RowText(std::size_t row) const {
   return QString::fromStdString(model_.DisplayName(row));
 }
 
+QString TDirectoryTreeView::ShownName(std::size_t row) const {
+  return fontMetrics().elidedText(RowText(row), Qt::ElideRight, NameRect(row).width());
+}
+
 int TDirectoryTreeView::PictureLeft(std::size_t row) const {
   const int indent = model_.Entries()[row].level * kIndentPerLevel;
   const int deepest =
@@ -60,17 +64,29 @@ void TDirectoryTreeView::DrawRow(QPainter& painter, std::size_t row, const QRect
   const TDirectoryEntry& entry = model_.Entries()[row];
   const int left = rect.left() + PictureLeft(row);
   const int picture_top = rect.top() + (rect.height() - kFolderPictureHeight) / 2;
-  painter.drawImage(left, picture_top, FolderPicture(entry.picture));
-  const QRect text_rect(left + kFolderPictureWidth + kGapAfterPicture, rect.top(),
-                        rect.right() - left - kFolderPictureWidth - kGapAfterPicture, rect.height());
+  // The outline in the palette's text colour: black in a light palette, light in a dark one.
+  painter.drawImage(QPoint(left, picture_top),
+                    FolderPicture(entry.picture, devicePixelRatioF(), palette().color(QPalette::Text)));
   painter.setPen(text);
-  painter.drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, RowText(row));
+  // Beside its picture also where Qt lays out from right to left (-reverse): the rows are drawn
+  // from the left as the window's fixed layout is.
+  painter.drawText(NameRect(row), Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine,
+                   ShownName(row));
 }
 
 void TDirectoryTreeView::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     // Taken here, so that Enter in a tree never reaches a button.
     Guarded([&] { model_.OpenSelected(); });
+    return;
+  }
+  // Shift+F10 opens the menu as the menu key does, which the window system reports for that key
+  // alone: below the selected entry's name, inside the tree.
+  if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    const QRect name = NameRect(model_.Selected());
+    const QPoint at(std::clamp(name.left(), 0, viewport()->width() - 1),
+                    std::clamp(name.bottom(), 0, viewport()->height() - 1));
+    ShowMenu(viewport()->mapToGlobal(at));
     return;
   }
   TRowView::keyPressEvent(event);
@@ -91,6 +107,10 @@ void TDirectoryTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TDirectoryTreeView::contextMenuEvent(QContextMenuEvent* event) {
+  ShowMenu(event->globalPos());
+}
+
+void TDirectoryTreeView::ShowMenu(QPoint global_position) {
   std::vector<TMenuEntry> entries;
   Guarded([&] { entries = menu_.Entries(model_); });
   if (entries.empty()) return;
@@ -108,7 +128,7 @@ void TDirectoryTreeView::contextMenuEvent(QContextMenuEvent* event) {
     action->setShortcutVisibleInContextMenu(true);
     action->setData(static_cast<qulonglong>(i));
   }
-  const QAction* chosen = menu.exec(event->globalPos());
+  const QAction* chosen = menu.exec(global_position);
   if (!chosen) return;
   const std::size_t index = chosen->data().toULongLong();
   Guarded([&] { entries[index].choose(); });

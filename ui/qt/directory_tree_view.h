@@ -9,8 +9,9 @@
 // indented by its level. A click or the arrow keys select; a double-click or Enter opens. In a
 // deep tree the indentation stops growing where it would leave the name less than
 // kMinimumNameWidth, so that every entry's picture and the start of its name stay in sight; a
-// name that is cut shows its entry's full path as a tooltip. The context menu is the window's
-// TDirectoryTreeMenu, shared by both trees.
+// name that is cut ends in "…" and shows its entry's full path as a tooltip. The context menu is
+// the window's TDirectoryTreeMenu, shared by both trees; a right click, the menu key or Shift+F10
+// opens it.
 class TDirectoryTreeView final : public TRowView {
  public:
   // How far each level of the chain stands in from the one above it.
@@ -27,6 +28,8 @@ class TDirectoryTreeView final : public TRowView {
   // An entry's name as it is drawn, readable whatever its bytes: a name that is not valid UTF-8
   // shows replacement characters. Opening an entry always uses the model's exact path.
   QString RowText(std::size_t row) const;
+  // The name as the row shows it: whole where it fits, otherwise cut and ended with "…".
+  QString ShownName(std::size_t row) const;
   // Where an entry's picture and its name are drawn in its row.
   int PictureLeft(std::size_t row) const;
   QRect NameRect(std::size_t row) const;
@@ -43,6 +46,9 @@ class TDirectoryTreeView final : public TRowView {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  // The window's tree menu, at a point of the screen; runs it and what the user chose.
+  void ShowMenu(QPoint global_position);
+
   TDirectoryListBox& model_;
   TDirectoryTreeMenu& menu_;
 };

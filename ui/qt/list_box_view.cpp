@@ -36,8 +36,8 @@ QString TListBoxView::RowText(std::size_t row) const {
 
 void TListBoxView::DrawRow(QPainter& painter, std::size_t row, const QRect& rect, const QColor& text) const {
   painter.setPen(text);
-  painter.drawText(rect.adjusted(kMargin, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   RowText(row));
+  painter.drawText(rect.adjusted(kMargin, 0, 0, 0),
+                   Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine, RowText(row));
 }
 
 QString TListBoxView::RowToolTip(std::size_t row) const {

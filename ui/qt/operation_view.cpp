@@ -79,7 +79,7 @@ void TProgressWindow::Show(const TProgressWindowState& state) {
   const QString name = QString::fromUtf8(state.name);
   name_->setText(name_->fontMetrics().elidedText(name, Qt::ElideMiddle, name_->width()));
   bar_->setValue(state.permille);
-  cancel_button_->setEnabled(!state.cancelled);
+  cancel_button_->setEnabled(!state.cancelled && state.cancellable);
 }
 
 void TProgressWindow::reject() {

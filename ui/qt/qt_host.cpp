@@ -23,15 +23,20 @@ int PixelsPerInch() {
   return static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
 }
 
-void RunMessageBox(const std::string& caption, const std::string& text, QWidget* owner) {
-  QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text),
-                  QMessageBox::Ok, owner);
+void RunMessageBox(const std::string& caption, const std::string& text, QWidget* owner,
+                   QMessageBox::Icon icon = QMessageBox::Critical) {
+  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
+                  owner);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }
 
 }  // namespace
+
+std::unique_ptr<QApplication> MakeQtApplication(int& argc, char** argv) {
+  return std::make_unique<QApplication>(argc, argv);
+}
 
 TQtHost::TQtHost() {
   QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
@@ -43,6 +48,14 @@ TQtHost::TQtHost() {
 TQtHost::~TQtHost() = default;
 
 void TQtHost::ShowErrorBox(const std::string& caption, const std::string& text) {
+  ShowBox(caption, text, false);
+}
+
+void TQtHost::ShowNoticeBox(const std::string& caption, const std::string& text) {
+  ShowBox(caption, text, true);
+}
+
+void TQtHost::ShowBox(const std::string& caption, const std::string& text, bool notice) {
   // A button held down springs back, and nothing keeps the mouse while the box is open.
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
   if (window_) {
@@ -50,7 +63,8 @@ void TQtHost::ShowErrorBox(const std::string& caption, const std::string& text) 
   }
   const QPointer<QWidget> active = QApplication::activeWindow();
   const QPointer<QWidget> focus = QApplication::focusWidget();
-  RunMessageBox(caption, text, active ? active.data() : window_.get());
+  RunMessageBox(caption, text, active ? active.data() : window_.get(),
+                notice ? QMessageBox::Information : QMessageBox::Critical);
   if (active) active->activateWindow();
   if (focus) focus->setFocus(Qt::ActiveWindowFocusReason);
 }

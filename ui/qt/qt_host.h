@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QObject>
 #include <memory>
 
@@ -7,6 +8,12 @@
 #include "ui/project1.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/operation_view.h"
+
+// The desktop program's application, given its command line as every Qt program is: Qt takes its
+// own options from it (-style, -platform, -reverse, -stylesheet and the rest). The program takes
+// no argument of its own, and whatever Qt leaves is not looked at. `argc` and `argv` must outlive
+// the application.
+std::unique_ptr<QApplication> MakeQtApplication(int& argc, char** argv);
 
 // The program's host on Qt: the error boxes, the event loop and the main window. Needs the
 // QApplication, which must outlive it.
@@ -18,6 +25,7 @@ class TQtHost final : public TProgramHost {
   ~TQtHost() override;
 
   void ShowErrorBox(const std::string& caption, const std::string& text) override;
+  void ShowNoticeBox(const std::string& caption, const std::string& text) override;
   void ProcessPendingMessages() override;
   void RequestQuit() override;
   void RunOperation(const std::function<void(TProgressObserver*)>& work) override;
@@ -45,4 +53,6 @@ class TQtHost final : public TProgramHost {
   TQtOperationView* operation_ = nullptr;
   TClock clock_ = SteadyClock();
   std::string title_;
+
+  void ShowBox(const std::string& caption, const std::string& text, bool notice);
 };

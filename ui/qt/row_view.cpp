@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPen>
 #include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
@@ -24,6 +23,25 @@ class TSavedPainterState {
  private:
   QPainter& painter_;
 };
+
+// The dotted focus frame just inside a row: dots of the screen's own pixels, one in three, as many
+// thick as the scale factor's whole part. They are filled as the row's highlight is, so that at a
+// scale factor such as 1.5 they fall on the highlight's first and last rows of pixels, where a
+// line of one pixel as the painter counts them would fall between two and lose an edge.
+void DrawFocusFrame(QPainter& painter, const QRect& rect, const QColor& colour, qreal ratio) {
+  const qreal dot = std::max(1, static_cast<int>(ratio)) / ratio;
+  const QRectF row(rect);
+  for (qreal x = row.left(); x < row.right(); x += 3 * dot) {
+    const qreal width = std::min(dot, row.right() - x);
+    painter.fillRect(QRectF(x, row.top(), width, dot), colour);
+    painter.fillRect(QRectF(x, row.bottom() - dot, width, dot), colour);
+  }
+  for (qreal y = row.top(); y < row.bottom(); y += 3 * dot) {
+    const qreal height = std::min(dot, row.bottom() - y);
+    painter.fillRect(QRectF(row.left(), y, dot, height), colour);
+    painter.fillRect(QRectF(row.right() - dot, y, dot, height), colour);
+  }
+}
 
 }  // namespace
 
@@ -109,9 +127,7 @@ void TRowView::Paint(QPainter& painter) {
   painter.setFont(font());
   // An empty list shows the frame where its first row would stand.
   if (count == 0 && hasFocus()) {
-    painter.setPen(QPen(colours.color(QPalette::Text), 1, Qt::DotLine));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(RowRect(0).adjusted(0, 0, -1, -1));
+    DrawFocusFrame(painter, RowRect(0), colours.color(QPalette::Text), devicePixelRatioF());
     focus_frame_shown_ = true;
   }
   for (std::size_t row = FirstVisibleRow(); row < count; ++row) {
@@ -126,9 +142,7 @@ void TRowView::Paint(QPainter& painter) {
       DrawRow(painter, row, rect, text);
     }
     if (hasFocus() && row == focus_row) {
-      painter.setPen(QPen(text, 1, Qt::DotLine));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRect(rect.adjusted(0, 0, -1, -1));
+      DrawFocusFrame(painter, rect, text, devicePixelRatioF());
       focus_frame_shown_ = true;
     }
   }

@@ -98,9 +98,10 @@ TProgressWindow::~TProgressWindow() {
 }
 
 void TProgressWindow::Show(const TProgressWindowState& state) {
-  ::SetWindowTextA(Control(kStatusId), state.status.c_str());
+  // The status is the program's own text ("Writing to disk…"), in UTF-8.
+  ::SetWindowTextW(Control(kStatusId), platform::win32::WideFromProgramText(state.status, ::GetACP()).c_str());
   ::SetWindowTextA(Control(kNameId), state.name.c_str());
-  ::EnableWindow(::GetDlgItem(window_, IDCANCEL), state.cancelled ? FALSE : TRUE);
+  ::EnableWindow(::GetDlgItem(window_, IDCANCEL), state.cancelled || !state.cancellable ? FALSE : TRUE);
   if (state.permille != permille_) {
     permille_ = state.permille;
     ::InvalidateRect(Control(kBarId), nullptr, FALSE);

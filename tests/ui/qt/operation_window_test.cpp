@@ -10,16 +10,22 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "store/io_error.h"
 #include "store/lib_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/qt/qt_test_support.h"
+#include "ui/application.h"
 
 namespace {
 
@@ -113,6 +119,84 @@ TEST_F(OperationWindowTest, AClickAndAKeyDuringAnOperationHaveNoEffectAfterwards
   });
   EXPECT_TRUE(run.ended_by_itself);
   EXPECT_TRUE(Installed()) << "a click made during the operation ran at \"Exit\"";
+}
+
+// Hands the store's reports on to the window's progress and takes its time after each file, as the
+// store does where reading the manifest's next line takes longer than a deletion.
+class SlowBetweenFiles final : public TProgressObserver {
+ public:
+  explicit SlowBetweenFiles(TProgressObserver& to) : to_(to) {}
+  void Planned(Phase phase, std::size_t files, std::uint64_t bytes) override {
+    to_.Planned(phase, files, bytes);
+  }
+  void FileBegun(const std::string& path, std::uint64_t bytes) override { to_.FileBegun(path, bytes); }
+  void FileProgress(std::uint64_t copied) override { to_.FileProgress(copied); }
+  void FileDone() override {
+    to_.FileDone();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  bool CancelRequested() override { return to_.CancelRequested(); }
+
+ private:
+  TProgressObserver& to_;
+};
+
+// The file line of the progress window names a file the uninstall deletes at every look, not only
+// at the rare look that falls within a deletion.
+TEST_F(OperationWindowTest, TheFileLineNamesTheFilesTheUninstallDeletes) {
+  std::vector<std::string> sources;
+  for (int i = 0; i < 150; ++i) sources.push_back(Write("f" + std::to_string(i) + ".dll", "x"));
+  TLibStore().AddLib(fa_, sources);
+  Run([&](TQtHost& host, TQtMainWindow& window) {
+    // The delay has passed at the window's first look.
+    auto calls = std::make_shared<int>(0);
+    host.SetClock([calls] {
+      return std::chrono::steady_clock::time_point(std::chrono::seconds((*calls)++ == 0 ? 0 : 2));
+    });
+    QStringList names;
+    QObject context;
+    Repeat(context, [&] {
+      TQtOperationView* operation = host.Operation();
+      TProgressWindow* progress = operation != nullptr ? operation->Window() : nullptr;
+      if (progress == nullptr || !progress->isVisible()) return false;
+      // Once the first file was taken on: "Uninstalling 2 of 151 files" and on.
+      static const QRegularExpression counted(QStringLiteral("^Uninstalling ([0-9]+) of "));
+      const QRegularExpressionMatch at = counted.match(progress->Status().text());
+      if (at.hasMatch() && at.captured(1).toInt() >= 2) names << progress->Name().text();
+      return false;
+    });
+    host.RunOperation([&](TProgressObserver* observer) {
+      SlowBetweenFiles slow(*observer);
+      TLibStore().UninstallLibs(fa_, TChangedFiles::kKeep, &slow);
+    });
+    EXPECT_FALSE(Installed());
+    ASSERT_GE(names.size(), 3) << "the progress window was seen too seldom";
+    const QRegularExpression deleted(QStringLiteral("^(f[0-9]+|a)\\.dll$"));
+    for (const QString& name : names) EXPECT_TRUE(deleted.match(name).hasMatch()) << name.toStdString();
+    window.close();
+  });
+}
+
+// The notice of a stop the user asked for shows the information icon; a failure the stop icon,
+// each in the error box of the window's guard.
+TEST_F(OperationWindowTest, ACancelIsToldWithTheInformationIconAndAFailureWithTheStopIcon) {
+  Run([&](TQtHost& host, TQtMainWindow& window) {
+    test::BoxAnswerer answerer;
+    TApplication application(host, "dorvane");
+    application.Dispatch([&] {
+      host.RunOperation([](TProgressObserver*) {
+        throw ELibOperationCancelled("Abgebrochen: 0 von 1 Dateien wurden gelöscht", {});
+      });
+    });
+    application.Dispatch([] { throw EInOutError(5); });
+    ASSERT_EQ(answerer.boxes.size(), 2u);
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Information);
+    EXPECT_EQ(answerer.boxes[0].text, QStringLiteral("Abgebrochen: 0 von 1 Dateien wurden gelöscht."));
+    EXPECT_EQ(answerer.boxes[0].caption, QStringLiteral("dorvane"));
+    EXPECT_TRUE(answerer.boxes[0].has_owner);
+    EXPECT_EQ(answerer.boxes[1].icon, QMessageBox::Critical);
+    window.close();
+  });
 }
 
 // The three ways out of the progress window.

@@ -12,8 +12,16 @@
 // With --progress the picture is of the progress window over the main window, during an install
 // that the helper plays itself (412 of 1000 files, one of them half copied), its clock set past
 // the window's delay.
+//
+// With --dark the picture is of the window in a dark palette, as a dark desktop theme gives it.
+// The scale factor is Qt's own: QT_SCALE_FACTOR=1.5 takes the picture at one and a half times the
+// size, in the screen's pixels.
+//
+//   QT_QPA_PLATFORM=offscreen build/linux/bin/dorvane_screenshot --dark docs/linux-window-dark.png
+//   QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=1.5 build/linux/bin/dorvane_screenshot out.png
 #include <QApplication>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
@@ -51,6 +59,24 @@ std::optional<test::LibFolders> MakeDemo(bool wine_prefix) {
     std::fprintf(stderr, "%s\n", failure.what());
     return std::nullopt;
   }
+}
+
+// A dark palette as dark desktop themes give one: light text on dark grey, the selection in blue.
+QPalette DarkPalette() {
+  QPalette dark;
+  const QColor window(0x35, 0x35, 0x35), base(0x24, 0x24, 0x24), text(0xE6, 0xE6, 0xE6);
+  for (const auto role : {QPalette::Window, QPalette::Button}) dark.setColor(role, window);
+  for (const auto role : {QPalette::Base, QPalette::AlternateBase}) dark.setColor(role, base);
+  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    dark.setColor(role, text);
+  dark.setColor(QPalette::Highlight, QColor(0x2A, 0x6F, 0xC9));
+  dark.setColor(QPalette::HighlightedText, Qt::white);
+  dark.setColor(QPalette::Light, window.lighter(150));
+  dark.setColor(QPalette::Midlight, window.lighter(125));
+  dark.setColor(QPalette::Mid, window.darker(125));
+  dark.setColor(QPalette::Dark, window.darker(150));
+  dark.setColor(QPalette::Shadow, Qt::black);
+  return dark;
 }
 
 }  // namespace
@@ -101,13 +127,15 @@ int main(int argc, char** argv) {
   const std::string option = argc == 3 ? std::string(argv[1]) : std::string();
   const bool wine_prefix = option == "--wine-prefix";
   const bool progress = option == "--progress";
-  if (argc != 2 && !wine_prefix && !progress) {
-    std::fprintf(stderr, "usage: %s [--wine-prefix | --progress] OUTPUT.png\n", argv[0]);
+  const bool dark = option == "--dark";
+  if (argc != 2 && !wine_prefix && !progress && !dark) {
+    std::fprintf(stderr, "usage: %s [--wine-prefix | --progress | --dark] OUTPUT.png\n", argv[0]);
     return 2;
   }
   const std::string output = fs::absolute(argv[argc - 1]).string();
   int qt_argc = 1;
   QApplication application(qt_argc, argv);
+  if (dark) QApplication::setPalette(DarkPalette());
 
   const auto demo = MakeDemo(wine_prefix);
   if (!demo) {

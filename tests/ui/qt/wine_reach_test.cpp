@@ -5,20 +5,25 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/support/lib_folders.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/qt/qt_test_support.h"
+#include "ui/pictures.h"
 #include "ui/project1.h"
 #include "ui/qt/button_view.h"
 #include "ui/qt/directory_tree_view.h"
@@ -81,9 +86,34 @@ struct MenuSeen {
   bool checkable = false;
   bool checked = false;
   QString shortcut;
+  QPoint at;  // where it opened, on the screen
 };
-MenuSeen ChooseMenuEntry(TDirectoryTreeView& view, const QString& caption) {
+// `open` opens the menu another way; the menu is then looked for until it shows.
+MenuSeen ChooseMenuEntry(TDirectoryTreeView& view, const QString& caption,
+                         const std::function<void()>& open = {}) {
   MenuSeen seen;
+  if (open) {
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr || !menu->isVisible()) return;
+      watch.stop();
+      seen.at = menu->geometry().topLeft();
+      for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        seen.captions << action->text();
+        if (action->text() == caption) menu->setActiveAction(action);
+      }
+      if (menu->activeAction() != nullptr && menu->activeAction()->text() == caption) {
+        QTest::keyClick(menu, Qt::Key_Return);
+      } else {
+        menu->close();
+      }
+    });
+    watch.start(10);
+    open();
+    return seen;
+  }
   QTimer::singleShot(0, [&] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu) return;
@@ -194,6 +224,40 @@ TEST_F(WineReachTest, TheMenuOfEachTreeSendsItToTheHomeFolderOrAMountPoint) {
   }
 }
 
+// Shift+F10 opens the menu of the tree that has the focus, at its selected entry, as the menu key
+// does, and a choice there works as after a right click; F10 alone opens none.
+TEST_F(WineReachTest, ShiftF10OpensTheMenuOfTheTreeWithTheFocusAtItsSelectedEntry) {
+  Run([&](TQtHost&, TQtMainWindow& window) {
+    for (const TControlId id : {TControlId::kDirectoryListBox1, TControlId::kDirectoryListBox2}) {
+      TDirectoryTreeView& tree = Tree(window, id);
+      SCOPED_TRACE(tree.objectName().toStdString());
+      tree.setFocus(Qt::TabFocusReason);
+      const bool hidden_shown = tree.Model().ShowsHiddenFolders();
+      const MenuSeen seen = ChooseMenuEntry(tree, "Show Hidden Folders",
+                                            [&] { test::PressKey(window, Qt::Key_F10, Qt::ShiftModifier); });
+      ASSERT_FALSE(seen.captions.isEmpty());
+      EXPECT_EQ(seen.captions.back(), "Show Hidden Folders");
+      EXPECT_NE(tree.Model().ShowsHiddenFolders(), hidden_shown);
+      // Just below the selected entry's row begins, inside the tree.
+      const QRect row = tree.RowRect(tree.Model().Selected());
+      const QRect on_screen(tree.viewport()->mapToGlobal(row.topLeft()), row.size() + QSize(0, 1));
+      // Unless the screen is too small for the window and the menu was moved to fit on it.
+      if (tree.screen()->availableGeometry().contains(tree.window()->frameGeometry())) {
+        EXPECT_TRUE(on_screen.contains(seen.at)) << seen.at.x() << "," << seen.at.y();
+      }
+      // The offscreen platform does not always give the activation back when a menu closes.
+      window.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+      tree.setFocus(Qt::TabFocusReason);
+
+      const MenuSeen none =
+          ChooseMenuEntry(tree, "Show Hidden Folders", [&] { test::PressKey(window, Qt::Key_F10); });
+      EXPECT_TRUE(none.captions.isEmpty());
+    }
+    window.close();
+  });
+}
+
 // --- The focus frame -------------------------------------------------------------------------
 
 // The controls whose last paint drew the focus frame, once every waiting paint is done.
@@ -262,6 +326,55 @@ TEST_F(WineReachTest, ATreeDrawsTheFocusFrameOnItsSelectedRowAsSoonAsItGetsTheFo
   });
 }
 
+// How many pixels of a row of the screen's pixels, between two columns, have a colour.
+int PixelsOfColour(const QImage& image, int y, int left, int right, const QColor& colour) {
+  int count = 0;
+  for (int x = left; x < right; ++x) count += image.pixelColor(x, y) == colour ? 1 : 0;
+  return count;
+}
+
+// Reached by Tab, a tree frames its selected entry at once, before any other key. At every scale
+// factor the dotted frame lies on the selection's own edge as the window shows it, in the
+// screen's pixels: its top and bottom lines on the first and last of the highlight's rows of
+// pixels, none lost between two.
+TEST_F(WineReachTest, ATreeReachedByTabFramesTheEdgeOfItsSelectedEntryAtOnce) {
+  Run([&](TQtHost&, TQtMainWindow& window) {
+    auto& tree = Tree(window, TControlId::kDirectoryListBox1);
+    ASSERT_EQ(test::FocusName(), "Button2");
+    // "Exit", "Uninstall libs", then the source tree.
+    for (int i = 0; i < 3; ++i) test::PressKey(window, Qt::Key_Tab);
+    ASSERT_EQ(test::FocusName(), "DirectoryListBox1");
+    QApplication::processEvents();
+    EXPECT_TRUE(tree.FocusFrameShown());
+
+    // The whole window, where the tree stands at a place that need not fall on the screen's
+    // pixels; the columns of the tree's viewport right of the picture.
+    const QImage drawn = window.grab().toImage();
+    const qreal ratio = drawn.devicePixelRatio();
+    const QRect viewport(tree.viewport()->mapTo(&window, QPoint(0, 0)), tree.viewport()->size());
+    const int left = static_cast<int>(std::ceil((viewport.left() + 24) * ratio));
+    const int right = static_cast<int>(std::floor((viewport.left() + viewport.width()) * ratio)) - 1;
+    const QColor highlight = tree.palette().color(QPalette::Highlight);
+    const QColor frame = tree.palette().color(QPalette::HighlightedText);
+    const int first = static_cast<int>(std::ceil(viewport.top() * ratio));
+    const int last = static_cast<int>(std::floor((viewport.top() + viewport.height()) * ratio)) - 1;
+    std::vector<int> highlighted;
+    for (int y = first; y <= last; ++y)
+      if (PixelsOfColour(drawn, y, left, right, highlight) > (right - left) / 5) highlighted.push_back(y);
+    ASSERT_FALSE(highlighted.empty());
+    const int top = highlighted.front(), bottom = highlighted.back();
+    // Only the selection is highlighted in the tree, and a row high.
+    EXPECT_EQ(bottom - top + 1, static_cast<int>(highlighted.size()));
+    EXPECT_NEAR(bottom - top + 1, tree.RowHeight() * ratio, 1);
+    for (const int y : {top, bottom}) {
+      SCOPED_TRACE(y);
+      // One dot in three.
+      EXPECT_GT(PixelsOfColour(drawn, y, left, right, frame), (right - left) / 5);
+    }
+    window.close();
+  });
+}
+
 // The focused button shows the style's frame, however the focus came to it.
 TEST_F(WineReachTest, TheFocusedButtonShowsTheStylesFrame) {
   Run([&](TQtHost&, TQtMainWindow& window) {
@@ -295,6 +408,41 @@ TEST_F(WineReachTest, WithoutAWindowManagerTheFirstInputActivatesTheWindowAndThe
   EXPECT_EQ(test::FocusName(), "Button2");
   EXPECT_EQ(ShowingFocus(window), QStringList{"Button2"});
   host.DestroyMainWindow();
+}
+
+// The folder pictures' outline is the palette's text colour: the grid's black in a light palette,
+// light in a dark one, where black would vanish into the background.
+TEST_F(WineReachTest, TheFolderPicturesOutlineTakesThePalettesTextColour) {
+  Run([&](TQtHost&, TQtMainWindow& window) {
+    auto& tree = Tree(window, TControlId::kDirectoryListBox1);
+    const auto& entries = tree.Model().Entries();
+    const std::size_t row = entries.size() - 1;  // a subdirectory, not selected
+    ASSERT_EQ(entries[row].picture, TFolderPicture::kClosedFolder);
+    ASSERT_NE(row, tree.Model().Selected());
+    const TPicture& grid = FolderPictureOf(TFolderPicture::kClosedFolder);
+    std::vector<QPoint> outline;
+    for (int y = 0; y < grid.Height(); ++y)
+      for (int x = 0; x < grid.Width(); ++x)
+        if (!grid.TransparentAt(x, y) && grid.IndexAt(x, y) == 0) outline.emplace_back(x, y);
+    ASSERT_FALSE(outline.empty());
+    const QPoint origin(tree.PictureLeft(row), tree.RowRect(row).top());
+    const auto outline_colours = [&] {
+      QApplication::processEvents();
+      const QImage drawn = tree.viewport()->grab().toImage();
+      std::set<QRgb> colours;
+      for (const QPoint& at : outline) colours.insert(drawn.pixel(origin + at));
+      return colours;
+    };
+    if (tree.viewport()->devicePixelRatioF() != 1) GTEST_SKIP() << "counted in the grid's pixels";
+    EXPECT_EQ(outline_colours(), (std::set<QRgb>{qRgb(0, 0, 0)}));
+
+    QPalette dark = tree.palette();
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+    tree.setPalette(dark);
+    EXPECT_EQ(outline_colours(), (std::set<QRgb>{qRgb(0xE0, 0xE0, 0xE0)}));
+    window.close();
+  });
 }
 
 // --- Names that are cut ---------------------------------------------------------------------
@@ -341,6 +489,12 @@ TEST_F(WineReachTest, ARowWhoseNameIsCutShowsItWholeAsATooltipAndDeepEntriesStay
     fa.verticalScrollBar()->setValue(static_cast<int>(long_row));
     EXPECT_EQ(ToolTipAt(fa, long_row), QString::fromStdString(entries[long_row].path));
     EXPECT_EQ(fa.RowToolTip(0), QString());
+    // The cut name ends in "…" and fits; a name that shows whole is drawn as it is.
+    const QString shown = fa.ShownName(long_row);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(fa.RowText(long_row).startsWith(shown.chopped(1)));
+    EXPECT_LE(fa.fontMetrics().horizontalAdvance(shown), fa.NameRect(long_row).width());
+    EXPECT_EQ(fa.ShownName(0), fa.RowText(0));
 
     auto& source = Tree(window, TControlId::kDirectoryListBox1);
     test::OpenEntry(source, "libs");
