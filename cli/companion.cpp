@@ -78,14 +78,14 @@ std::vector<std::string> SourceList(const std::string& lib_directory) {
 // not take an install of nothing for a done one.
 std::vector<std::string> LibFiles(const std::string& fa_directory, const std::string& lib_directory) {
   RefuseLibInsideFaDirectory(fa_directory, lib_directory);
-  auto list = SourceList(lib_directory);
-  if (!list.empty()) return list;
-  const auto search = platform::DirectorySearch::Begin(JoinPath(lib_directory, "*.*"),
-                                                       platform::DirectorySearch::Detail::kKind);
-  if (!search && search.code() != platform::kFileNotFound) {
+  TStringVector listed;
+  // A listing cut short would install a part of the lib as if it were all of it.
+  if (const auto ended = ListSourceFilesTellingEnd(lib_directory, listed); !ended) {
     throw Exception(
-        messages::Format(messages::kLibUnreadable, {lib_directory, TReason::System(search.code()).Text()}));
+        messages::Format(messages::kLibUnreadable, {lib_directory, TReason::System(ended.code()).Text()}));
   }
+  auto list = listed.TakeLines();
+  if (!list.empty()) return list;
   throw Exception(messages::Format(messages::kLibEmpty, {lib_directory}));
 }
 
@@ -375,7 +375,7 @@ int TCompanion::Guarded(const std::function<void()>& work) {
     const int signal = progress_.StopSignal();
     return signal != 0 ? 128 + signal : kFailure;
   } catch (const std::exception& failure) {
-    Fail(FailureMessage(failure), {});
+    Fail(FailureReport(failure), {});
     return kFailure;
   }
   return found_differences_ ? kFailure : kSuccess;

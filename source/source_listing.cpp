@@ -15,6 +15,10 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 }
 
 void ListSourceFiles(const std::string& source_directory, TStrings& target) {
+  (void)ListSourceFilesTellingEnd(source_directory, target);
+}
+
+platform::Status ListSourceFilesTellingEnd(const std::string& source_directory, TStrings& target) {
   // Hidden, system, volume-label and directory entries are passed over; everything else is a
   // file to install, read-only and archive ones included.
   constexpr unsigned kSkipped = platform::attributes::kHidden | platform::attributes::kSystem |
@@ -23,11 +27,13 @@ void ListSourceFiles(const std::string& source_directory, TStrings& target) {
   target.Clear();
   auto search = platform::DirectorySearch::Begin(JoinPath(source_directory, "*.*"),
                                                  platform::DirectorySearch::Detail::kKind);
-  if (!search) return;
+  if (!search) return search.code() == platform::kFileNotFound ? platform::Status() : platform::Status::Failure(search.code());
   // The search is released when it goes out of scope, also when the target raises.
-  for (bool more = true; more; more = search->Next().ok()) {
+  for (;;) {
     const auto& entry = search->Entry();
-    if ((entry.attributes & kSkipped) != 0) continue;
-    target.Add(JoinPath(source_directory, entry.name));
+    if ((entry.attributes & kSkipped) == 0) target.Add(JoinPath(source_directory, entry.name));
+    const auto next = search->Next();
+    if (next.code() == platform::kNoMoreFiles) return platform::Status();
+    if (!next) return next;
   }
 }

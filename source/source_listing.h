@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/code_page.h"
+#include "platform/result.h"
 #include "source/string_list.h"
 
 // Joins a directory and a name with one separator, none being added when the directory's last
@@ -19,3 +20,8 @@ std::string JoinPath(const std::string& directory, const std::string& name, char
 // that cannot begin leaves the target empty; nothing is reported. A failure of the target ends the
 // listing and passes on to the caller.
 void ListSourceFiles(const std::string& source_directory, TStrings& target);
+
+// The same listing, telling how the search ended: done when it ran to its end (or found no entry
+// at all: kFileNotFound), otherwise the code of the failed start or step, with the target holding
+// what was found before.
+platform::Status ListSourceFilesTellingEnd(const std::string& source_directory, TStrings& target);

@@ -146,7 +146,7 @@ std::vector<std::string> WaitingOriginals(const std::string& fa_directory) {
   const auto folder_attributes = platform::AttributesOf(folder);
   if (!folder_attributes) {
     if (folder_attributes.code() == platform::kFileNotFound) return {};
-    throw EInOutError(folder_attributes.code());
+    throw EInOutError(folder_attributes.code(), folder);
   }
   if ((*folder_attributes & kDirectory) == 0)
     throw Exception(messages::Format(messages::kNotAFolder, {folder}));
@@ -155,7 +155,7 @@ std::vector<std::string> WaitingOriginals(const std::string& fa_directory) {
   std::vector<std::string> originals;
   const auto listed = ForEachOriginalName(
       folder, [&](const std::string& name) { originals.push_back(TargetPath(fa_directory, name)); });
-  if (!listed) throw EInOutError(listed.code());
+  if (!listed) throw EInOutError(listed.code(), folder);
   std::sort(originals.begin(), originals.end());
   return originals;
 }
@@ -286,32 +286,47 @@ std::vector<std::string> KeptChangedVersions(const std::string& fa_directory) {
   const auto found = platform::AttributesOf(changed);
   if (!found) {
     if (IsMissing(found.code())) return {};
-    throw EInOutError(found.code());
+    throw EInOutError(found.code(), changed);
   }
   if (!IsRealFolder(*found)) return {};  // the original of a file named "changed", or nothing of ours
   std::vector<std::string> kept;
   auto search = platform::DirectorySearch::Begin(changed + platform::NativeSeparator() + "*");
   if (!search) {
     if (search.code() == platform::kFileNotFound) return kept;
-    throw EInOutError(search.code());
+    throw EInOutError(search.code(), changed);
   }
   for (;;) {
     const std::string& name = search->Entry().name;
     if (name != "." && name != "..") kept.push_back(changed + platform::NativeSeparator() + name);
     const auto next = search->Next();
     if (next.code() == platform::kNoMoreFiles) break;
-    if (!next) throw EInOutError(next.code());
+    if (!next) throw EInOutError(next.code(), changed);
   }
   std::sort(kept.begin(), kept.end());
   return kept;
 }
 
-void RemoveBackupFolderIfEmpty(const std::string& fa_directory) {
-  // Both fail harmlessly while anything is inside, or when the name is not a folder (the original
-  // of a file named "changed" stays, and so does the backup folder around it).
+namespace {
+
+// A removal that meets something inside, or no folder at the name (the original of a file named
+// "changed" stays, and so does the backup folder around it), leaves it as it is and is done.
+TStep RemoveIfEmpty(const std::string& folder) {
+  const auto removed = platform::RemoveEmptyDirectory(folder);
+  if (removed || IsMissing(removed.code())) return TStep::Done();
+  const int code = removed.code();
+  if (code == platform::kDirectoryNotEmpty || code == platform::kNotADirectory) return TStep::Done();
+  return TReason::System(code);
+}
+
+}  // namespace
+
+TStep RemoveBackupFolderIfEmpty(const std::string& fa_directory) {
   // Windows would remove a link to a folder too, which may be a kept original.
   const std::string changed = ChangedFolderPath(fa_directory);
-  if (const auto found = platform::AttributesOf(changed); found && IsRealFolder(*found))
-    (void)platform::RemoveEmptyDirectory(changed);
-  (void)platform::RemoveEmptyDirectory(BackupFolderPath(fa_directory));
+  const auto found = platform::AttributesOf(changed);
+  if (!found && !IsMissing(found.code())) return TReason::System(found.code());
+  if (found && IsRealFolder(*found)) {
+    if (const TStep removed = RemoveIfEmpty(changed); !removed) return removed;
+  }
+  return RemoveIfEmpty(BackupFolderPath(fa_directory));
 }

@@ -18,7 +18,7 @@ TWindowsCaseRule::TWindowsCaseRule(const std::string& fa_directory, bool case_co
     // Where the rule does not apply, the names only spare looks at places; each place is looked at
     // by itself then.
     if (search.code() == platform::kFileNotFound || !applies_) return;
-    throw EInOutError(search.code());
+    throw EInOutError(search.code(), fa_directory);
   }
   for (;;) {
     const std::string& name = search->Entry().name;
@@ -38,7 +38,7 @@ TWindowsCaseRule::TWindowsCaseRule(const std::string& fa_directory, bool case_co
     }
     const auto next = search->Next();
     if (next.code() == platform::kNoMoreFiles) break;
-    if (!next) throw EInOutError(next.code());
+    if (!next) throw EInOutError(next.code(), fa_directory);
   }
   listed_ = true;
 }
@@ -122,7 +122,7 @@ TReasonOr<std::vector<std::string>> TWindowsCaseRule::KeepAll(
     // Nothing records these places yet, so they go back at once.
     bool all_back = true;
     for (const auto& back : moved) all_back = PutOriginalBack(fa_directory_, back).ok() && all_back;
-    RemoveBackupFolderIfEmpty(fa_directory_);
+    all_back = RemoveBackupFolderIfEmpty(fa_directory_).ok() && all_back;
     if (all_back) return kept.Failure();
     return kept.Failure().OriginalLeftInBackup();
   }

@@ -35,7 +35,17 @@ std::string FingerprintLine(const std::string& path, const TFingerprint& fingerp
 
 namespace {
 constexpr std::string_view kReadOnlyMark = "readonly ";
+constexpr std::string_view kReadOnlyCopyMark = "readonly-copy ";
 }  // namespace
+
+std::string ReadOnlyCopyLine(const std::string& path) {
+  return std::string(kReadOnlyCopyMark) + path;
+}
+
+std::optional<std::string> ParseReadOnlyCopyLine(const std::string& line) {
+  if (line.size() <= kReadOnlyCopyMark.size() || !line.starts_with(kReadOnlyCopyMark)) return std::nullopt;
+  return line.substr(kReadOnlyCopyMark.size());
+}
 
 std::string ReadOnlyLine(const std::string& path) {
   return std::string(kReadOnlyMark) + path;
@@ -61,8 +71,9 @@ std::optional<TNotedFile> ParseFingerprintLine(const std::string& line) {
 void TFingerprints::Load(const std::string& fa_directory) {
   entries_.clear();
   index_.clear();
+  marks_.clear();
   const std::string path = FingerprintsPath(fa_directory);
-  if (!platform::FileExists(path)) return;
+  if (!FileThere(path)) return;
   TLineFile file;
   file.Bind(path);
   TLineFileScope open(file);
@@ -77,7 +88,9 @@ void TFingerprints::Load(const std::string& fa_directory) {
     if (const auto marked = ParseReadOnlyLine(line)) {
       if (const std::size_t place = Place(*marked); place != entries_.size())
         entries_[place].fingerprint.read_only = true;
+      continue;
     }
+    if (auto copying = ParseReadOnlyCopyLine(line)) marks_.insert(std::move(*copying));
   }
   file.CloseFile();
 }
@@ -97,6 +110,9 @@ void TFingerprints::Save(const std::string& fa_directory, const std::function<vo
   };
   for (const auto& noted : entries_) write(noted.path, noted.fingerprint);
   if (more) more(write);
+  for (const auto& marked : marks_) {
+    if (Place(marked) == entries_.size()) file.WriteLine(ReadOnlyCopyLine(marked));
+  }
   file.CloseFile();
 }
 
@@ -128,8 +144,10 @@ void TFingerprints::Put(std::string&& path, const TFingerprint& fingerprint) {
 
 bool TFingerprints::RemoveIf(const std::function<bool(const std::string& path)>& picked) {
   const auto before = entries_.size();
+  const auto marks_before = marks_.size();
   std::erase_if(entries_, [&](const TNotedFile& noted) { return picked(noted.path); });
-  if (entries_.size() == before) return false;
+  std::erase_if(marks_, [&](const std::string& marked) { return picked(marked); });
+  if (entries_.size() == before) return marks_.size() != marks_before;
   index_.clear();
   for (std::size_t i = 0; i < entries_.size(); ++i)
     index_.emplace(std::hash<std::string_view>{}(entries_[i].path), i);

@@ -142,7 +142,7 @@ class TLibStore::TOperationScope {
       } else if (taken.code() == platform::kSharingViolation) {
         throw Exception(messages::Format(messages::kDirectoryBusy, {fa_directory}));
       } else if (taken.code() != platform::kFileNotFound && taken.code() != platform::kPathNotFound) {
-        throw EInOutError(taken.code());
+        throw EInOutError(taken.code(), fa_directory);
       }
     }
     ++store_.operations_;
@@ -312,6 +312,7 @@ struct TPlannedCopy {
   bool made_read_only = false;  // once made: the copy is read-only, as the lib's file was
   // The fingerprint the install notes for it: none, the one its place had, or its copy's.
   enum class Noted : std::uint8_t { kNothing, kAsBefore, kMade } noted = Noted::kNothing;
+  bool comes_read_only = false;  // planned: the lib's file is read-only, and so will the copy be
 
   bool KeptAny() const { return kept_original || !kept_in_other_spellings.empty(); }
 };
@@ -327,7 +328,7 @@ class TMovesNotYetRecorded {
   ~TMovesNotYetRecorded() {
     if (targets_.empty()) return;
     for (const auto& target : targets_) (void)PutOriginalBack(fa_directory_, target);
-    RemoveBackupFolderIfEmpty(fa_directory_);
+    (void)RemoveBackupFolderIfEmpty(fa_directory_);
   }
 
   void Add(const std::string& target) { targets_.push_back(target); }
@@ -435,6 +436,10 @@ class TInstall {
   std::size_t installed_ = 0;
   // The failed copies whose places are recorded no more and whose originals go back.
   std::vector<const TPlannedCopy*> put_back_;
+  // The places of copies refused after step 1, whose files stay as they were.
+  std::vector<std::string> refused_places_;
+  // The backup folder, emptied, that could not be removed.
+  std::optional<TFileFailure> folder_failure_;
   // Why the copies could not be flushed to the disk; kOk once they were.
   int flush_code_ = platform::kOk;
 };
@@ -466,14 +471,21 @@ void TInstall::LoadFingerprints() {
     noted_before_.emplace(spelling_.Key(noted.path), noted.fingerprint);
 }
 
+// The marks of the read-only copies about to be made go in at the same write.
 void TInstall::ForgetFingerprintsOfPlacesToFill() {
-  if (fingerprints_.Entries().empty()) return;
+  bool marked = false;
+  for (const auto& copy : copies_) marked = marked || copy.comes_read_only;
+  if (fingerprints_.Entries().empty() && !fingerprints_.HasMarks() && !marked) return;
   std::unordered_set<std::string> to_fill;
   // A refused item fills no place, and its file keeps its fingerprint.
   for (const auto& copy : copies_) to_fill.insert(spelling_.Key(copy.target));
-  if (fingerprints_.RemoveIf(
-          [&](const std::string& path) { return to_fill.count(spelling_.Key(path)) != 0; }))
-    fingerprints_.Save(fa_directory_);
+  const bool dropped = fingerprints_.RemoveIf(
+      [&](const std::string& path) { return to_fill.count(spelling_.Key(path)) != 0; });
+  for (const auto& copy : copies_) {
+    if (copy.comes_read_only && spelling_.Key(copy.target) != manifest_key_)
+      fingerprints_.MarkReadOnlyCopy(copy.target);
+  }
+  if (dropped || marked) fingerprints_.Save(fa_directory_);
 }
 
 void TInstall::PlanCopies() {
@@ -502,6 +514,9 @@ TStep TInstall::Plan(std::size_t item, const std::string& target, const platform
   TPlannedCopy copy{.item = item, .source = &source, .target = target};
   copy.bytes = need.bytes;
   copy.cloned = need.cloned;
+  const auto source_attributes = platform::AttributesOf(source);
+  if (!source_attributes) return TReason::System(source_attributes.code());
+  copy.comes_read_only = (*source_attributes & platform::attributes::kReadOnly) != 0;
   // A recorded file is a lib's own and is simply overwritten, and so is a place that an earlier
   // item of this list takes.
   const std::string key = spelling_.Key(target);
@@ -661,6 +676,7 @@ void TInstall::KeepOriginals() {
       continue;
     }
     if (copy.slot != 0) manifest_.PutSlot(copy.slot, {});
+    refused_places_.push_back(copy.target);
     if (stopped) continue;
     refused.emplace(spelling_.Key(copy.target), kept.Failure());
     Fail(copy.item, copy.target, kept.Failure());
@@ -729,11 +745,19 @@ std::string TInstall::Refusal(std::uint64_t freed) const {
       return messages::Format(messages::kNoRoomForInstall,
                               {fa_directory_, std::to_string(needed), std::to_string(*free)});
   }
+  // A place that cannot be probed is not taken for free.
+  auto held = [](const std::string& place) -> std::string {
+    const auto probed = platform::HeldOpen(place);
+    if (!probed) return messages::Format(messages::kCannotLookNothingChanged, {place, SystemReasonText(probed.code())});
+    return *probed ? messages::Format(messages::kTargetInUse, {place}) : std::string();
+  };
   for (const auto& copy : copies_) {
-    if ((!copy.free_place || copy.keep_original) && platform::HeldOpen(copy.target))
-      return messages::Format(messages::kTargetInUse, {copy.target});
+    if (spelling_.Key(copy.target) == manifest_key_) continue;
+    if (!copy.free_place || copy.keep_original) {
+      if (std::string refusal = held(copy.target); !refusal.empty()) return refusal;
+    }
     for (const auto& other : copy.kept_in_other_spellings) {
-      if (platform::HeldOpen(other)) return messages::Format(messages::kTargetInUse, {other});
+      if (std::string refusal = held(other); !refusal.empty()) return refusal;
     }
   }
   return std::string();
@@ -753,7 +777,17 @@ int TInstall::SlotFor(std::size_t item) const {
 }
 
 void TInstall::RecordPlaces() {
-  if (records_new_) manifest_.SaveSlots();
+  if (records_new_) {
+    try {
+      manifest_.SaveSlots();
+    } catch (const EInOutError&) {
+      // The new record stands in the manifest's place, though not known to be on the disk: an
+      // original put back now would stand at a recorded place, which an uninstall deletes. They
+      // wait in the backup, where an uninstall finds them either way.
+      if (manifest_.File().LastWriteLanded()) moved_.Recorded();
+      throw;
+    }
+  }
   moved_.Recorded();
   // Held again while the copies run, as it was before: no other program writes it meanwhile, and
   // a lib file of its name cannot replace it.
@@ -897,7 +931,11 @@ void TInstall::PutOriginalsBack() {
       all_back = PutOriginalBack(fa_directory_, other).ok() && all_back;
     if (!all_back) NoteOriginalLeft(copy->item);
   }
-  RemoveBackupFolderIfEmpty(fa_directory_);
+  // Where nothing went back, the backup is as the install found it, or holds an empty folder
+  // that the next uninstall removes.
+  const TStep removed = RemoveBackupFolderIfEmpty(fa_directory_);
+  if (!removed && !put_back_.empty())
+    folder_failure_ = TFileFailure{TFileFailure::Kind::kRestore, BackupFolderPath(fa_directory_), removed.Failure()};
 }
 
 // The stop is no longer offered: the copies that arrived stay installed whatever it would ask.
@@ -914,21 +952,35 @@ void TInstall::FlushCopies() {
   if (const auto flushed = platform::FlushToDisk(fa_directory_, written); !flushed) flush_code_ = flushed.code();
 }
 
-// A lib's file that a failed copy left as it was keeps the fingerprint it had. A copy that may not
-// be on the disk gets none: an uninstall deletes it as it deletes any lib file without one. The
-// fingerprints go from the plan straight into the file, behind those kept, so that a lib of many
-// files holds no second table of them; the manifest's index, needed no more, makes room first.
+// A lib's file that no copy replaced keeps the fingerprint it had, changed since or not: a
+// changed one stays recorded, and its fingerprint is what tells the uninstall to keep it. A copy
+// that may not be on the disk gets none: an uninstall deletes it as it deletes any lib file
+// without one, and a read-only one keeps the mark written before it was made. The fingerprints
+// go from the plan straight into the file, behind those kept, so that a lib of many files holds
+// no second table of them; the manifest's index, needed no more, makes room first.
 void TInstall::NoteFingerprints() {
   manifest_.ForgetIndex();
   bool noted_new = false;
+  // The marks written before the copies have done their work where a copy's fingerprint carries
+  // its own, or where no copy arrived; a copy noted without a fingerprint keeps its mark.
+  std::unordered_set<std::string> places;
+  if (fingerprints_.HasMarks()) {
+    for (const auto& copy : copies_) places.insert(spelling_.Key(copy.target));
+    for (const auto& place : refused_places_) places.insert(spelling_.Key(place));
+  }
+  for (const auto& place : refused_places_) {
+    const std::string key = spelling_.Key(place);
+    if (key == manifest_key_) continue;
+    const auto before = noted_before_.find(key);
+    if (before == noted_before_.end()) continue;
+    fingerprints_.Put(place, before->second);
+    noted_new = true;
+  }
   for (auto& copy : copies_) {
     const std::string key = spelling_.Key(copy.target);
-    const bool came = Arrived(copy);
-    const auto before = noted_before_.find(key);
-    if (!came && before == noted_before_.end()) continue;
-    if (!came) {
-      const auto left = platform::StatusOf(copy.target);
-      if (left && DescribeChange(before->second, *left).empty()) {
+    if (key == manifest_key_) continue;
+    if (!Arrived(copy)) {
+      if (noted_before_.count(key) != 0) {
         copy.noted = TPlannedCopy::Noted::kAsBefore;
         noted_new = true;
       }
@@ -940,11 +992,15 @@ void TInstall::NoteFingerprints() {
     if (const int code = flush_code_ != platform::kOk ? flush_code_ : copy.made_code; code != platform::kOk) {
       failed_[copy.item] = std::make_unique<TFileFailure>(
           TFileFailure{TFileFailure::Kind::kFingerprint, copy.target, TReason::System(code)});
+      places.erase(key);
       continue;
     }
     copy.noted = TPlannedCopy::Noted::kMade;
     noted_new = true;
   }
+  if (!places.empty() &&
+      fingerprints_.RemoveMarksIf([&](const std::string& path) { return places.count(spelling_.Key(path)) != 0; }))
+    noted_new = true;
   if (!noted_new) return;
   fingerprints_.Save(fa_directory_, [this](const TFingerprints::TNote& note) {
     for (const auto& copy : copies_) {
@@ -962,6 +1018,7 @@ void TInstall::Report() {
   for (auto& failure : failed_) {
     if (failure) failures.push_back(std::move(*failure));
   }
+  if (folder_failure_) failures.push_back(std::move(*folder_failure_));
   if (progress_.Stopped())
     RaiseCancelled(messages::kInstallCancelled, installed_, source_list_.size(), std::move(failures));
   RaiseIfAny(std::move(failures), std::move(kept_));
@@ -979,11 +1036,24 @@ void TInstall::NoteOriginalLeft(std::size_t item) {
   if (auto& failure = failed_[item]) failure->reason = failure->reason.OriginalLeftInBackup();
 }
 
+// An uninstall that could not rewrite its record would delete the files it names and then keep
+// naming them, their originals left waiting in the backup: a read-only manifest is refused before
+// the first deletion, as the write would refuse it.
+void RequireWritableManifest(const std::string& fa_directory) {
+  const std::string path = ManifestPath(fa_directory);
+  const auto found = platform::AttributesOf(path);
+  if (!found) {
+    if (IsMissing(found.code())) return;
+    throw EInOutError(found.code(), path);
+  }
+  if ((*found & platform::attributes::kReadOnly) != 0) throw EInOutError(platform::kAccessDenied, path);
+}
+
 // Opens the FA directory's manifest and reads it, held as an operation holds it. A missing one is
 // not made here, and the table stays empty; returns whether it was there.
 bool OpenExistingManifest(TManifest& manifest, const std::string& fa_directory) {
   manifest.ClearSlots();
-  if (!platform::FileExists(ManifestPath(fa_directory))) return false;
+  if (!FileThere(ManifestPath(fa_directory))) return false;
   manifest.OpenManifest(fa_directory);
   manifest.LoadSlots();
   return true;
@@ -1004,12 +1074,24 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<std::s
   if (const std::string refusal = install.Refusal(); !refusal.empty()) throw Exception(refusal);
   // The first change: a manifest that was missing is made.
   if (!recorded_before) manifest_.OpenManifest(fa_directory);
-  install.ForgetFingerprintsOfPlacesToFill();
-  install.KeepOriginals();
-  install.RecordPlaces();
-  install.Copy();
-  install.ForgetFailedPlaces();
-  install.PutOriginalsBack();
+  try {
+    install.ForgetFingerprintsOfPlacesToFill();
+    install.KeepOriginals();
+    install.RecordPlaces();
+    install.Copy();
+    install.ForgetFailedPlaces();
+    install.PutOriginalsBack();
+  } catch (const std::exception&) {
+    // Whatever ended the install, each recorded file keeps what the uninstall needs to handle it:
+    // the copies that arrived, once on the disk, their fingerprints and read-only marks, the files
+    // left as they were their earlier ones. The first failure is the one reported.
+    try {
+      install.FlushCopies();
+      install.NoteFingerprints();
+    } catch (const std::exception&) {
+    }
+    throw;
+  }
   install.FlushCopies();
   install.NoteFingerprints();
   install.Report();
@@ -1038,17 +1120,22 @@ namespace {
 using TCleared = TReasonOr<std::optional<std::string>>;
 
 // A copy that arrived read-only, as the lib's file was, loses that protection to be deleted, but
-// only while it is still exactly what the install left. A file the user protected afterwards, or
-// changed and protected again, keeps it and is reported as a file that cannot be deleted. One that
-// still cannot be deleted gets its protection back.
-TCleared RemoveReadOnlyCopy(const std::string& path, const TFingerprint& noted) {
+// only while it is still exactly what the install left (`noted`). A file the user protected
+// afterwards, or changed and protected again, keeps it and is reported as a file that cannot be
+// deleted. One that still cannot be deleted gets its protection back.
+//
+// Without `noted`: a read-only copy whose install was cut off before its fingerprint was written,
+// whose protection only the mark written before the copy tells is the install's own. Nothing tells
+// whether it changed since, as for any recorded file without a fingerprint.
+TCleared RemoveReadOnlyCopy(const std::string& path, const TFingerprint* noted) {
   const auto standing = platform::StatusOf(path);
   if (!standing) {
     if (IsMissing(standing.code())) return TCleared(std::nullopt);
     return TReason::System(standing.code());
   }
-  if (!standing->read_only || !DescribeChange(noted, *standing).empty())
-    return TReason::System(platform::kAccessDenied);
+  const bool as_left = noted != nullptr ? DescribeChange(*noted, *standing).empty()
+                                        : standing->kind == platform::FileStatus::Kind::kFile;
+  if (!standing->read_only || !as_left) return TReason::System(platform::kAccessDenied);
   if (const auto lifted = platform::SetReadOnly(path, false); !lifted) return TReason::System(lifted.code());
   const auto removed = platform::RemoveFile(path);
   if (removed || IsMissing(removed.code())) return TCleared(std::nullopt);
@@ -1058,7 +1145,7 @@ TCleared RemoveReadOnlyCopy(const std::string& path, const TFingerprint& noted) 
 
 // `noted` is the place's fingerprint; changed files are kept when `keep_changed` says so.
 TCleared ClearPlace(const std::string& fa_directory, const std::string& path, const TFingerprint* noted,
-                    bool keep_changed) {
+                    bool keep_changed, bool marked_read_only) {
   // The deletion takes the look that compared the file with its fingerprint instead of its own.
   std::optional<platform::FileStatus> looked;
   if (noted != nullptr && keep_changed) {
@@ -1077,8 +1164,8 @@ TCleared ClearPlace(const std::string& fa_directory, const std::string& path, co
   }
   const auto removed = platform::RemoveFile(path, looked ? &*looked : nullptr);
   if (removed || IsMissing(removed.code())) return TCleared(std::nullopt);
-  if (removed.code() == platform::kAccessDenied && noted != nullptr && noted->read_only)
-    return RemoveReadOnlyCopy(path, *noted);
+  const bool own_protection = noted != nullptr ? noted->read_only : marked_read_only;
+  if (removed.code() == platform::kAccessDenied && own_protection) return RemoveReadOnlyCopy(path, noted);
   return TReason::System(removed.code());
 }
 
@@ -1192,7 +1279,7 @@ void TUninstall::Clear(int slot) {
     PlanClear(slot, path, noted);
     return;
   }
-  auto cleared = ClearPlace(fa_directory_, path, noted, keep_changed_);
+  auto cleared = ClearPlace(fa_directory_, path, noted, keep_changed_, fingerprints_.MarkedReadOnlyCopy(path));
   if (!cleared) {
     Fail(TFileFailure::Kind::kDelete, path, cleared.Failure());
     return;
@@ -1264,17 +1351,21 @@ void TUninstall::FindOriginalsToPutBack() {
 void TUninstall::PlanRestores() {
   for (const auto& path : waiting_) {
     std::string original = BackupPathOf(fa_directory_, path);
-    if (platform::FileExists(original))
+    if (FileThere(original))
       plan_->steps.push_back({.action = TPlanAction::kRestore, .path = path, .source = std::move(original)});
   }
 }
 
-// Before anything goes back into them.
+// Before anything goes back into them. A read-only mark of an install cut off before it recorded
+// its place marks nothing, and goes too.
 void TUninstall::ForgetFingerprintsOfClearedPlaces() {
   std::set<std::string> cleared;
   for (const int slot : deleted_) cleared.insert(spelling_.Key(std::string(manifest_.Slot(slot))));
+  const bool unmarked =
+      fingerprints_.RemoveMarksIf([&](const std::string& path) { return !manifest_.ContainsPath(path); });
   if (fingerprints_.RemoveIf(
-          [&](const std::string& path) { return cleared.count(spelling_.Key(path)) != 0; })) {
+          [&](const std::string& path) { return cleared.count(spelling_.Key(path)) != 0; }) ||
+      unmarked) {
     fingerprints_.Save(fa_directory_);
     return;
   }
@@ -1305,7 +1396,8 @@ void TUninstall::PutOriginalsBack() {
       Fail(TFileFailure::Kind::kWaiting, path, TReason::Store(TStoreReason::kPlaceTaken));
     }
   }
-  RemoveBackupFolderIfEmpty(fa_directory_);
+  if (const TStep removed = RemoveBackupFolderIfEmpty(fa_directory_); !removed)
+    Fail(TFileFailure::Kind::kRestore, BackupFolderPath(fa_directory_), removed.Failure());
 }
 
 // Every other original still waiting has a file at its place that nothing records (a manifest
@@ -1320,8 +1412,12 @@ void TUninstall::NameOriginalsLeftWaiting() {
       if (reported.count(spelling_.Key(target)) == 0 && !manifest_.ContainsPath(target))
         Fail(TFileFailure::Kind::kWaiting, std::move(target), TReason::Store(TStoreReason::kPlaceTaken));
     }
+  } catch (const EInOutError& failure) {
+    // A backup folder that cannot be read now, though it could be before, is reported here.
+    if (reported.count(spelling_.Key(BackupFolderPath(fa_directory_))) == 0)
+      Fail(TFileFailure::Kind::kRestore, BackupFolderPath(fa_directory_), TReason::System(failure.IoCode));
   } catch (const Exception&) {
-    // A backup folder that cannot be read is reported already.
+    // A backup folder that is no folder or a link is reported already.
   }
 }
 
@@ -1357,6 +1453,7 @@ void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles cha
   const TOperationScope operation(*this, fa_directory);
   TProgress progress(observer);
   manifest_.ClearSlots();
+  RequireWritableManifest(fa_directory);
   manifest_.OpenManifest(fa_directory);
   TLineFileScope open_manifest(manifest_.File());
 
@@ -1382,7 +1479,7 @@ TPlan TLibStore::PlanUninstall(const std::string& fa_directory, TChangedFiles ch
   TProgress progress(nullptr);
   TLineFileScope open_manifest(manifest_.File());
   manifest_.ClearSlots();
-  const bool recorded = platform::FileExists(ManifestPath(fa_directory));
+  const bool recorded = FileThere(ManifestPath(fa_directory));
   if (recorded) manifest_.OpenManifest(fa_directory);
 
   TPlan plan;

@@ -154,7 +154,7 @@ void TManifest::EmptyManifest() {
 bool TManifest::ReadExisting(const std::string& fa_directory) {
   ClearSlots();
   const std::string path = ManifestPath(fa_directory);
-  if (!platform::FileExists(path)) return false;
+  if (!FileThere(path)) return false;
   file_.Bind(path);
   TLineFileScope open_manifest(file_);
   file_.OpenRead();

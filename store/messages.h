@@ -32,8 +32,11 @@ inline constexpr TMessageText kIoErrorFormat = "E/A-Fehler %d";                 
 // The memory the program asked for was not to be had.
 inline constexpr TMessageText kOutOfMemory = "Zu wenig Arbeitsspeicher";
 
-// The message of an I/O failure, chosen by its code alone.
+// The message of an I/O failure, chosen by its code alone. The last row shows the number the
+// system itself gave (platform::SystemNumberOf).
 std::string IoErrorMessage(int code);
+// Whether the table has a row of its own for the code.
+bool HasIoMessageRow(int code);
 
 // Words for the common causes of a failed copy, deletion or restore, where the message table has
 // none; in a report they stand before the code, as kReasonWithCode puts them.
@@ -47,6 +50,12 @@ inline constexpr TMessageText kReasonExists = "Datei existiert bereits";
 // The systems give one code for a name and a whole path that are too long.
 inline constexpr TMessageText kReasonNameTooLong = "Name oder Pfad zu lang";
 inline constexpr TMessageText kReasonReadOnlyVolume = "Datenträger ist schreibgeschützt";
+inline constexpr TMessageText kReasonDeviceError = "Lese- oder Schreibfehler des Datenträgers";
+inline constexpr TMessageText kReasonOtherVolume = "liegt auf einem anderen Laufwerk";
+inline constexpr TMessageText kReasonInterrupted = "Systemaufruf unterbrochen";
+inline constexpr TMessageText kReasonFileTooLarge = "Datei zu groß";
+// A file's failure in a report: the path, then why.
+inline constexpr TMessageText kFileFailure = "%s: %s";
 
 // Reports of an install or uninstall that ran to its end with files it could not handle. A path
 // and its own error text follow; the "many" forms begin with the count.
@@ -192,6 +201,8 @@ inline constexpr TMessageText kUninstallCancelled = "Abgebrochen: %d von %d Date
 inline constexpr TMessageText kNoRoomForInstall =
     "Zu wenig Speicherplatz für die Installation in %s: %s Bytes werden gebraucht, %s Bytes sind "
     "frei. Es wurde nichts geändert.";
+// A file the install would move or replace, which cannot be looked at: the path, then why.
+inline constexpr TMessageText kCannotLookNothingChanged = "%s: %s. Es wurde nichts geändert.";
 inline constexpr TMessageText kTargetInUse =
     "%s wird von einem anderen Programm benutzt (läuft FA noch?). Es wurde nichts geändert.";
 

@@ -28,7 +28,7 @@ std::vector<std::string> LeftoversIn(const std::string& directory) {
                                                  platform::DirectorySearch::Detail::kKind);
   if (!search) {
     if (IsMissing(search.code())) return leftovers;
-    throw EInOutError(search.code());
+    throw EInOutError(search.code(), directory);
   }
   for (;;) {
     const auto& entry = search->Entry();
@@ -36,7 +36,7 @@ std::vector<std::string> LeftoversIn(const std::string& directory) {
       leftovers.push_back(directory + platform::NativeSeparator() + entry.name);
     const auto next = search->Next();
     if (next.code() == platform::kNoMoreFiles) break;
-    if (!next) throw EInOutError(next.code());
+    if (!next) throw EInOutError(next.code(), directory);
   }
   return leftovers;
 }

@@ -4,6 +4,8 @@
 
 #include "store/exception.h"
 #include "store/case_rule.h"
+#include "store/io_error.h"
+#include "store/reason.h"
 #include "store/lib_store.h"
 #include "store/messages.h"
 
@@ -15,6 +17,14 @@ std::string ErrorBoxText(const std::string& message, const platform::LeadByteTab
 
 std::string ErrorBoxText(const std::string& message) {
   return ErrorBoxText(message, platform::SystemLeadBytes());
+}
+
+std::string FailureReport(const std::exception& failure) {
+  // The table's text stays as it stands, and a code it has no row for is told in words where
+  // there are words for it.
+  if (const auto* io = dynamic_cast<const EInOutError*>(&failure); io != nullptr && !io->Path.empty())
+    return messages::Format(messages::kFileFailure, {io->Path, SystemReasonText(io->IoCode)});
+  return FailureMessage(failure);
 }
 
 std::string FailureMessage(const std::exception& failure) {

@@ -30,6 +30,11 @@ class ENamesDifferOnlyInCase : public Exception {
 // Raises ENamesDifferOnlyInCase when the list holds such names.
 void TellNamesDifferingOnlyInCase(const std::vector<std::string>& source_list);
 
+// The same for a report that names the file a failure is about (the command line's): "PATH:
+// reason" for an EInOutError that has its path, the reason in words where the message table has
+// no row for its code.
+std::string FailureReport(const std::exception& failure);
+
 // The icon of the box that shows a failure: the information icon for a notice of what the user
 // asked for (an operation stopped by Cancel, "Abgebrochen: ...", with no file failed before the
 // stop; changed files kept aside; names differing only in case), the stop icon for every other.

@@ -16,6 +16,27 @@ bool FileExists(const std::string& path) {
   return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+Result<bool> FileFound(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kStatus); code != kOk) return Status::Failure(code);
+  const DWORD found = ::GetFileAttributesA(path.c_str());
+  if (found != INVALID_FILE_ATTRIBUTES) return (found & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  const int code = win32::LastErrorCode();
+  if (code == kFileNotFound || code == kPathNotFound) return false;
+  return Status::Failure(code);
+}
+
+Status CreateNewFile(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kOpenWrite); code != kOk) return Status::Failure(code);
+  const HANDLE created = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (created == INVALID_HANDLE_VALUE) {
+    const int code = win32::LastErrorCode();
+    return Status::Failure(code == kFileExists ? kAlreadyExists : code);
+  }
+  if (!::CloseHandle(created)) return Status::Failure(win32::LastErrorCode());
+  return Status();
+}
+
 namespace {
 
 // Windows refuses to copy over a read-only file, and over a hidden or a system file unless the
@@ -91,11 +112,16 @@ CopyStatus CopyFileToFreePlace(const std::string& source, const std::string& tar
   return outcome;
 }
 
-bool HeldOpen(const std::string& path) {
+Result<bool> HeldOpen(const std::string& path) {
   // Reading without sharing anything conflicts with every other handle that reads or writes it.
   const HANDLE probe =
       ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_SHARING_VIOLATION;
+  if (probe == INVALID_HANDLE_VALUE) {
+    const int code = win32::LastErrorCode();
+    if (code == kSharingViolation) return true;
+    if (code == kFileNotFound || code == kPathNotFound || code == kAccessDenied) return false;
+    return Status::Failure(code);
+  }
   ::CloseHandle(probe);
   return false;
 }

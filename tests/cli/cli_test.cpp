@@ -466,8 +466,13 @@ TEST_F(CliTest, AReadOnlyManifestFailsWithTheIoErrorText) {
   test::SetReadOnly(Fa("dorvane.dat"), true);
   const Outcome outcome = Run({"add", fa_, lib_});
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.err, "dorvane-cli: Dateizugriff verweigert.\n");
+  // The table's text as it stands, behind the file it is about.
+  EXPECT_EQ(outcome.err, "dorvane-cli: " + Fa("dorvane.dat") + ": Dateizugriff verweigert.\n");
   EXPECT_EQ(ManifestBytes(), Manifest({Fa("c.dll")}));
+  const Outcome uninstall = Run({"uninstall", fa_});
+  EXPECT_EQ(uninstall.exit_code, 1);
+  EXPECT_EQ(uninstall.err, "dorvane-cli: " + Fa("dorvane.dat") + ": Dateizugriff verweigert.\n");
+  EXPECT_TRUE(test::Exists(Fa("c.dll")));
 }
 
 // A lib folder that is the FA directory, or its backup folder or a folder in it, would copy files

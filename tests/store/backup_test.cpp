@@ -13,6 +13,7 @@
 
 #include "platform/attributes.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/system_text.h"
 #include "store/io_error.h"
 #include "store/lib_store.h"
@@ -554,20 +555,24 @@ TEST_F(BackupTest, APathRecordedTwiceNeverDeletesItsOriginalPutBack) {
 
 // An uninstall whose manifest cannot be written stops before any original goes back, with the
 // manifest still naming the lib's files: the next uninstall finds them gone and puts them back.
+// (A folder stands where the new manifest is written before it replaces the old one; a read-only
+// manifest is refused before anything is deleted.)
 TEST_F(BackupTest, AnOriginalGoesBackOnlyOnceItIsNoLongerRecorded) {
   Put(Fa("x.dll"), "orig x");
   store_.AddLib(fa_, MakeLib("A", {{"x.dll", "A x"}}));
-  test::SetReadOnly(Fa("dorvane.dat"), true);
+  const std::string in_the_way = platform::TemporaryPathBeside(Fa("dorvane.dat"));
+  test::MakeDirectory(in_the_way);
+  test::WriteBytes(in_the_way + test::Sep() + "something", "");
   try {
     store_.UninstallLibs(fa_);
     FAIL() << "no failure";
   } catch (const EInOutError& error) {
     EXPECT_EQ(error.IoCode, 5);
   }
+  std::filesystem::remove_all(in_the_way);
   EXPECT_EQ(FaFiles(), Files{});
   EXPECT_EQ(BackupFiles(), (Files{{"x.dll", "orig x"}}));
   EXPECT_EQ(test::ReadBytes(Fa("dorvane.dat")), Lines({"x.dll"}));
-  test::SetReadOnly(Fa("dorvane.dat"), false);
   store_.UninstallLibs(fa_);
   EXPECT_EQ(FaFiles(), (Files{{"x.dll", "orig x"}}));
   ExpectOriginalTimeStamps();
