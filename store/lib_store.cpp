@@ -482,7 +482,7 @@ void TInstall::ForgetFingerprintsOfPlacesToFill() {
   const bool dropped = fingerprints_.RemoveIf(
       [&](const std::string& path) { return to_fill.count(spelling_.Key(path)) != 0; });
   for (const auto& copy : copies_) {
-    if (copy.comes_read_only && spelling_.Key(copy.target) != manifest_key_)
+    if (copy.comes_read_only)
       fingerprints_.MarkReadOnlyCopy(copy.target);
   }
   if (dropped || marked) fingerprints_.Save(fa_directory_);
@@ -752,7 +752,6 @@ std::string TInstall::Refusal(std::uint64_t freed) const {
     return *probed ? messages::Format(messages::kTargetInUse, {place}) : std::string();
   };
   for (const auto& copy : copies_) {
-    if (spelling_.Key(copy.target) == manifest_key_) continue;
     if (!copy.free_place || copy.keep_original) {
       if (std::string refusal = held(copy.target); !refusal.empty()) return refusal;
     }
@@ -970,7 +969,6 @@ void TInstall::NoteFingerprints() {
   }
   for (const auto& place : refused_places_) {
     const std::string key = spelling_.Key(place);
-    if (key == manifest_key_) continue;
     const auto before = noted_before_.find(key);
     if (before == noted_before_.end()) continue;
     fingerprints_.Put(place, before->second);
@@ -978,7 +976,6 @@ void TInstall::NoteFingerprints() {
   }
   for (auto& copy : copies_) {
     const std::string key = spelling_.Key(copy.target);
-    if (key == manifest_key_) continue;
     if (!Arrived(copy)) {
       if (noted_before_.count(key) != 0) {
         copy.noted = TPlannedCopy::Noted::kAsBefore;
