@@ -277,8 +277,12 @@ def attack(program, scratch, scenario, call, when, error, expected):
         for shown in map(int, re.findall(r"E/A-Fehler (\d+)", err)):
             if (shown not in errno.errorcode and shown != 32) or (shown == errno.EEXIST and error != "EEXIST"):
                 problems.append("E/A-Fehler %d shown for %s" % (shown, error))
+        # Where the run left no record and no backup, nothing is installed there, and the
+        # uninstall says so with exit code 1, changing nothing.
+        nothing_recorded = not any(
+            os.path.lexists(os.path.join(fixture.fa, own)) for own in ("dorvane.dat", "dorvane.bak"))
         code, _, err = run(program, ["uninstall", fixture.fa])
-        if code != 0:
+        if code != 0 and not (nothing_recorded and code == 1 and "nichts installiert" in err):
             problems.append("the uninstall afterwards failed: %r" % err.strip())
         problems += fixture.restored()
         if fixture.user_change and scenario != "uninstall-delete-changed":
