@@ -137,13 +137,13 @@ inline constexpr TMessageText kNothingInstalledNoRecord =
     "Im FA-Verzeichnis %s ist nichts installiert (es enthält keine dorvane.dat); es wurde nichts geändert";
 inline constexpr TMessageText kNothingInstalled = "Im FA-Verzeichnis %s ist nichts installiert";
 
-// Another install, uninstall or change, of this program or another, works in the FA directory;
-// the operation is refused before it reads or changes anything.
 // Below a refused access in an FA directory that only an administrator may change (under
 // C:\Program Files, or a folder of root): what it means and what to do.
 inline constexpr TMessageText kAdministratorFolder =
     "Nur ein Administrator darf im Verzeichnis %s etwas ändern. Starten Sie das Programm als Administrator, "
     "oder legen Sie FA in ein Verzeichnis, in dem Sie schreiben dürfen";
+// Another install, uninstall or change, of this program or another, works in the FA directory;
+// the operation is refused before it reads or changes anything.
 inline constexpr TMessageText kDirectoryBusy = "Ein anderer Vorgang arbeitet gerade im FA-Verzeichnis %s";
 // The error text of a copy to a place that the install found free, where another program has
 // written a file since: that file is kept, and the copy is not made.
