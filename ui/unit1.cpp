@@ -1,6 +1,7 @@
 #include "ui/unit1.h"
 
 #include "source/source_listing.h"
+#include "ui/error_text.h"
 
 TForm1::TForm1(TProgramState& state, TApplication& application)
     : Label1(ControlRow(TControlId::kLabel1)),
@@ -48,6 +49,7 @@ void TForm1::Button5Click(TObject*) {
   const std::vector<std::string> source_list = SourceList();
   application_.RunOperation(
       [&](TProgressObserver* progress) { state_.lib_store.AddLib(fa_directory, source_list, progress); });
+  TellNamesDifferingOnlyInCase(source_list);
 }
 
 void TForm1::DirectoryListBox1Change(TObject*) {
@@ -67,6 +69,7 @@ void TForm1::Button2Click(TObject*) {
   application_.RunOperation([&](TProgressObserver* progress) {
     state_.lib_store.ChangeToNewLib(fa_directory, source_list, progress);
   });
+  TellNamesDifferingOnlyInCase(source_list);
 }
 
 void TForm1::FormActivate(TObject*) {
