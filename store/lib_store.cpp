@@ -34,18 +34,13 @@ namespace {
 // and nothing that would end the path early or, on Windows, open another file's stream.
 bool IsPathBelow(std::string_view relative) {
   if (relative.empty()) return false;
-  std::size_t begin = 0;
-  for (;;) {
-    const std::size_t end = relative.find(platform::NativeSeparator(), begin);
-    const std::string_view name = relative.substr(begin, end == std::string_view::npos ? end : end - begin);
-    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string_view::npos) return false;
+  for (const auto& name : ComponentsOf(relative)) {
+    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos) return false;
     // Windows also takes "/" for a separator, and ":" opens a stream of another file.
-    if (platform::NativePathStyle() == platform::PathStyle::kWindows &&
-        name.find_first_of("/:") != std::string_view::npos)
+    if (platform::NativePathStyle() == platform::PathStyle::kWindows && name.find_first_of("/:") != std::string::npos)
       return false;
-    if (end == std::string_view::npos) return true;
-    begin = end + 1;
   }
+  return true;
 }
 
 std::string_view BehindFaDirectory(const std::string& fa_directory, std::string_view path) {
@@ -410,6 +405,8 @@ class TInstall {
   TStep LookAtFoldersOnTheWay(TPlannedCopy& copy, const std::string& relative) const;
   // The place of a relative path, its folders spelled as the FA directory spells them.
   std::string PlaceOf(const std::string& relative);
+  // The entries in other spellings of a copy's name in its folder below the FA directory.
+  TReasonOr<std::vector<std::string>> OriginalsInOtherSpellingsAtDepth(const std::string& target);
   // The folders that the copies going ahead need and that did not stand, each once, the outer
   // before the inner.
   std::vector<std::string> FoldersToMake() const;
@@ -484,6 +481,9 @@ class TInstall {
   // A lib's folder paths by the FA folder paths they go to, where FA under Wine takes a folder in
   // another spelling for the same one.
   std::unordered_map<std::string, std::string> spelled_;
+  // The names of FA's folders that the lib's files go into, by their folded keys, each folder read
+  // once while the plan is made (where the letter-case rule applies).
+  std::unordered_map<std::string, std::multimap<std::string, std::string>> folder_names_;
   // The places of copies refused after step 1, whose files stay as they were.
   std::vector<std::string> refused_places_;
   // The backup folder, emptied, that could not be removed.
@@ -551,6 +551,7 @@ void TInstall::PlanCopies() {
     if (const TStep planned = Plan(item, target, *need); !planned) Fail(item, target, planned.Failure());
   }
   case_rule_.Forget();
+  decltype(folder_names_)().swap(folder_names_);
 }
 
 // Decides the copy of one item of the list from what stands at its place, and records the place
@@ -560,7 +561,8 @@ TStep TInstall::Plan(std::size_t item, const std::string& target, const platform
   const std::string& source = source_list_[item].path;
   if (const TStep allowed = RefuseReservedName(source_list_[item], target); !allowed) return allowed;
   TPlannedCopy copy{.item = item, .source = &source, .target = target};
-  if (const TStep reachable = LookAtFoldersOnTheWay(copy, source_list_[item].relative); !reachable)
+  // The folders as the place spells them, which may be FA's spelling of the lib's.
+  if (const TStep reachable = LookAtFoldersOnTheWay(copy, RelativePathOf(fa_directory_, target)); !reachable)
     return reachable;
   copy.bytes = need.bytes;
   copy.cloned = need.cloned;
@@ -592,10 +594,15 @@ TStep TInstall::Plan(std::size_t item, const std::string& target, const platform
   const int slot = SlotFor(item);
   if (const TStep looked = LookWhatStandsThere(copy, lib_file_there); !looked) return looked;
   // A change's install finds the directory as its uninstall leaves it, which the names read at
-  // the start do not show. The names read are those directly inside the FA directory.
+  // the start do not show. The names read are those directly inside the FA directory; a folder's
+  // are read when a file goes into it.
   if (foreseen_.empty() && copy.folders == 0) {
     copy.kept_in_other_spellings = case_rule_.OriginalsInOtherSpellings(
         copy.target, [&](const std::string& path) { return manifest_.ContainsPath(path); });
+  } else if (foreseen_.empty() && case_rule_.Applies() && copy.folders_standing == copy.folders) {
+    auto others = OriginalsInOtherSpellingsAtDepth(copy.target);
+    if (!others) return others.Failure();
+    copy.kept_in_other_spellings = std::move(*others);
   }
   manifest_.PutSlot(slot, target);
   if (spelling_.IgnoresCase()) recorded_.insert(key);
@@ -673,6 +680,34 @@ std::string TInstall::PlaceOf(const std::string& relative) {
     known = spelled_.emplace(lib_folder, std::move(spelled)).first;
   }
   return PlacePath(fa_directory_, known->second + relative.substr(last));
+}
+
+TReasonOr<std::vector<std::string>> TInstall::OriginalsInOtherSpellingsAtDepth(const std::string& target) {
+  const std::string folder = platform::ParentDirectoryOf(target);
+  auto read = folder_names_.find(folder);
+  if (read == folder_names_.end()) {
+    std::multimap<std::string, std::string> names;
+    auto search = platform::DirectorySearch::Begin(folder + platform::NativeSeparator() + "*");
+    if (!search && search.code() != platform::kFileNotFound) return TReason::System(search.code());
+    for (bool more = static_cast<bool>(search); more;) {
+      const auto& entry = search->Entry();
+      if (entry.name != "." && entry.name != ".." && !platform::IsLeftoverName(entry.name))
+        names.emplace(FoldedName(entry.name), entry.name);
+      const auto next = search->Next();
+      if (next.code() == platform::kNoMoreFiles) break;
+      if (!next) return TReason::System(next.code());
+    }
+    read = folder_names_.emplace(folder, std::move(names)).first;
+  }
+  const std::string name = BareName(target);
+  std::vector<std::string> originals;
+  const auto [first, last] = read->second.equal_range(FoldedName(name));
+  for (auto it = first; it != last; ++it) {
+    if (it->second == name) continue;
+    std::string path = folder + platform::NativeSeparator() + it->second;
+    if (!manifest_.ContainsPath(path)) originals.push_back(std::move(path));
+  }
+  return originals;
 }
 
 std::vector<std::string> TInstall::FoldersToMake() const {

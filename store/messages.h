@@ -98,6 +98,12 @@ inline constexpr TMessageText kSubfoldersLeftOut =
 inline constexpr TMessageText kRelocateSeveralDirectories =
     "dorvane.dat verzeichnet Dateien außerhalb des FA-Verzeichnisses in mehr als einem Verzeichnis (%s, %s); "
     "nichts wurde umgeschrieben";
+inline constexpr TMessageText kRelocateOldPlaceAmbiguous =
+    "Die Pfade in dorvane.dat passen zu %s ebenso wie zu %s als bisherigem FA-Verzeichnis; "
+    "nichts wurde umgeschrieben";
+inline constexpr TMessageText kRelocateOldPlaceUnknown =
+    "Keine der Dateien, die dorvane.dat außerhalb des FA-Verzeichnisses verzeichnet, steht in %s; "
+    "das bisherige FA-Verzeichnis ist nicht zu erkennen, nichts wurde umgeschrieben";
 inline constexpr TMessageText kRelocateNoFileInDirectory =
     "dorvane.dat verzeichnet %s, das keine Datei in einem Verzeichnis nennt; nichts wurde umgeschrieben";
 inline constexpr TMessageText kRelocateWithinFaDirectory =

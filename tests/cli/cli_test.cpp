@@ -645,7 +645,7 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(help.err, "");
   for (const char* command :
        {"add [--dry-run] [--tree | -r] FA_DIR LIB_DIR", "uninstall [--dry-run] [--delete-changed] FA_DIR",
-        "change [--dry-run] [--tree | -r] FA_DIR LIB_DIR", "list [--null | -0] [--tree | -r] LIB_DIR", "installed [--null | -0] FA_DIR",
+        "change [--dry-run] [--tree | -r] FA_DIR LIB_DIR", "list [--tree | -r] [--null | -0] LIB_DIR", "installed [--null | -0] FA_DIR",
         "backups [--dry-run] [--drop-changed] [--null | -0] FA_DIR", "relocate [--dry-run] FA_DIR",
         "verify FA_DIR", "--help", "--version"}) {
     EXPECT_NE(help.out.find(std::string("dorvane-cli ") + command), std::string::npos) << command;
@@ -833,6 +833,64 @@ TEST_F(CliTest, TreeInstallsTheSubfoldersAndWithoutItSaysWhatWasLeftOut) {
   EXPECT_EQ(ManifestBytes(), "");
 
   EXPECT_EQ(Run({"installed", "--tree", fa_}).exit_code, 2);
+}
+
+// A lib in folders, installed over an original at depth, then the FA directory moves. Relocate
+// finds the old FA directory although every recorded path lies in a folder of it (the lib's top
+// level holds no file), rewrites files and folders to the same places below the new one, and the
+// uninstall leaves the moved directory exactly as it was. Where the paths fit two old places, or
+// none, nothing is rewritten.
+TEST_F(CliTest, RelocateOfALibInFoldersKeepsEveryPathBelowTheSameFolder) {
+  const std::string s = test::Sep();
+  const std::string tree_lib = MakeDir("tree-lib");
+  for (const char* folder : {"maps", "maps/new"}) test::MakeDirectory(tree_lib + s + folder);
+  test::WriteBytes(tree_lib + s + "maps" + s + "m1.map", "lib's m1");
+  test::WriteBytes(tree_lib + s + "maps" + s + "new" + s + "n.map", "lib's n");
+  test::MakeDirectory(Fa("maps"));
+  test::WriteBytes(Fa("maps") + s + "m1.map", "FA's m1");
+  test::WriteBytes(Fa("game.exe"), "the game");
+  const auto before_install = Tree(fa_);
+  ExpectQuietSuccess(Run({"add", "--tree", fa_, tree_lib}));
+  const std::string moved = PathOf("moved-fa");
+  fs::rename(fa_, moved);
+
+  const Outcome dry = Run({"relocate", "--dry-run", moved});
+  EXPECT_EQ(dry.exit_code, 0) << dry.err;
+  const std::string folder_pair = Field(Fa("maps") + s + "new" + s) + "\t" + Field(moved + s + "maps" + s + "new" + s);
+  const std::string file_pair =
+      Field(Fa("maps") + s + "new" + s + "n.map") + "\t" + Field(moved + s + "maps" + s + "new" + s + "n.map");
+  EXPECT_NE(dry.out.find(folder_pair + "\n"), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find(file_pair + "\n"), std::string::npos) << dry.out;
+
+  ExpectQuietSuccess(Run({"relocate", moved}));
+  EXPECT_EQ(test::ReadBytes(moved + s + "dorvane.dat").find(fa_ + s), std::string::npos);
+  EXPECT_EQ(Run({"verify", moved}).exit_code, 0);
+  ExpectQuietSuccess(Run({"uninstall", moved}));
+  auto after = Tree(moved);
+  for (const char* record : {"dorvane.dat", "dorvane.sum"}) after.erase(record);
+  EXPECT_EQ(after, before_install);
+
+  // The record of a lib file "maps/x.dll" at an old place, the new FA directory holding both
+  // "maps/x.dll" and "x.dll": the old place was either the old FA directory or its folder maps.
+  const std::string old_place = PathOf("old-fa");
+  const Paths recorded = {old_place + s + "maps" + s + "x.dll"};
+  test::WriteBytes(moved + s + "x.dll", "x");
+  test::WriteBytes(moved + s + "maps" + s + "x.dll", "x");
+  test::WriteBytes(moved + s + "dorvane.dat", Manifest(recorded));
+  const Outcome ambiguous = Run({"relocate", moved});
+  EXPECT_EQ(ambiguous.exit_code, 1);
+  EXPECT_NE(ambiguous.err.find("als bisherigem FA-Verzeichnis; nichts wurde umgeschrieben"), std::string::npos)
+      << ambiguous.err;
+  EXPECT_EQ(test::ReadBytes(moved + s + "dorvane.dat"), Manifest(recorded));
+  // With a folder record beside it and nothing of it in the FA directory, no place fits.
+  fs::remove(moved + s + "x.dll");
+  fs::remove(moved + s + "maps" + s + "x.dll");
+  const Paths with_folder = {old_place + s + "levels" + s + "x.dll", old_place + s + "levels" + s};
+  test::WriteBytes(moved + s + "dorvane.dat", Manifest(with_folder));
+  const Outcome unknown = Run({"relocate", moved});
+  EXPECT_EQ(unknown.exit_code, 1);
+  EXPECT_NE(unknown.err.find("das bisherige FA-Verzeichnis ist nicht zu erkennen"), std::string::npos) << unknown.err;
+  EXPECT_EQ(test::ReadBytes(moved + s + "dorvane.dat"), Manifest(with_folder));
 }
 
 }  // namespace
