@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -9,12 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/dry_run.h"
 #include "cli/name_quoting.h"
 #include "cli/places.h"
 #include "dorvane_version.h"
 #include "platform/current_directory.h"
 #include "platform/directory_search.h"
+#include "platform/file_system.h"
 #include "platform/path_style.h"
 #include "platform/result.h"
 #include "source/source_listing.h"
@@ -31,22 +34,10 @@
 
 namespace {
 
-constexpr const char* kProgram = "dorvane-cli";
-
+using command_line::kProgram;
+using command_line::TCommand;
+using command_line::TOption;
 using Directories = std::vector<std::string>;
-
-// One command: its name, the directories it takes (each one turned into its directory value
-// before the command runs), what it does, and the work itself; and the option it may take before
-// its directories.
-struct TCommand {
-  const char* name;
-  std::vector<const char*> parameters;
-  const char* summary;
-  void (*run)(TCompanion& companion, const Directories& directories);
-  const char* option = nullptr;
-  // Prints names, one a line: quoted on a terminal, ended by NUL bytes with --null.
-  bool prints_names = false;
-};
 
 // A command line whose directories exist but cannot go together; the run ends as wrong usage.
 class EWrongUsage : public std::runtime_error {
@@ -64,7 +55,7 @@ bool SameDirectory(const std::string& a, const std::string& b) {
 // from there would copy each file onto itself, or bring the originals into FA as a lib's files.
 void RefuseLibInsideFaDirectory(const std::string& fa_directory, const std::string& lib_directory) {
   if (SameDirectory(fa_directory, lib_directory))
-    throw EWrongUsage("LIB_DIR is the FA directory itself: " + lib_directory);
+    throw EWrongUsage("LIB_DIR is the FA directory itself: " + QuotedName(lib_directory));
   const auto backup = platform::ResolveDirectory(BackupFolderPath(fa_directory));
   if (!backup) return;
   const std::string separator(1, platform::NativeSeparator());
@@ -73,23 +64,18 @@ void RefuseLibInsideFaDirectory(const std::string& fa_directory, const std::stri
                       lib_directory.compare(backup->size(), 1, separator) == 0;
   if (SameDirectory(lib_directory, *backup) || within)
     throw EWrongUsage("LIB_DIR is the FA directory's backup folder " + std::string(kBackupFolderName) +
-                      " or lies in it: " + lib_directory);
+                      " or lies in it: " + QuotedName(lib_directory));
 }
 
 // With --tree, every file at every depth; without it, the files directly inside, and a note on the
-// error stream of the folders left out.
-std::vector<std::string> SourceList(TCompanion& companion, const std::string& lib_directory) {
-  TStringVector list;
-  if (companion.Tree()) {
-    ListSourceTree(lib_directory, list);
-    return list.TakeLines();
-  }
-  ListSourceFiles(lib_directory, list);
+// error stream of the folders left out. Tells how the listing ended.
+platform::Status SourceList(TCompanion& companion, const std::string& lib_directory, TStrings& list) {
+  if (companion.Tree()) return ListSourceTreeTellingEnd(lib_directory, list);
+  const platform::Status ended = ListSourceFilesTellingEnd(lib_directory, list);
   if (const std::size_t left_out = CountSubfolders(lib_directory); left_out != 0)
-    companion.Err() << kProgram << ": "
-                    << messages::Format(messages::kSubfoldersLeftOut, {std::to_string(left_out), lib_directory})
-                    << '\n';
-  return list.TakeLines();
+    companion.Notice(messages::Format(messages::kSubfoldersLeftOut, {std::to_string(left_out), lib_directory}),
+                     {lib_directory});
+  return ended;
 }
 
 // The files of a lib folder that add and change install, each with its place below FA. Where the
@@ -98,7 +84,13 @@ std::vector<std::string> SourceList(TCompanion& companion, const std::string& li
 std::vector<TSourceItem> LibFiles(TCompanion& companion, const std::string& fa_directory,
                                   const std::string& lib_directory) {
   RefuseLibInsideFaDirectory(fa_directory, lib_directory);
-  auto list = SourceList(companion, lib_directory);
+  TStringVector listed;
+  // A listing cut short would install a part of the lib as if it were all of it.
+  if (const auto ended = SourceList(companion, lib_directory, listed); !ended) {
+    throw Exception(
+        messages::Format(messages::kLibUnreadable, {lib_directory, TReason::System(ended.code()).Text()}));
+  }
+  auto list = listed.TakeLines();
   if (!list.empty()) {
     std::vector<TSourceItem> items;
     items.reserve(list.size());
@@ -107,12 +99,6 @@ std::vector<TSourceItem> LibFiles(TCompanion& companion, const std::string& fa_d
       items.push_back({std::move(path), std::move(relative)});
     }
     return items;
-  }
-  const auto search = platform::DirectorySearch::Begin(JoinPath(lib_directory, "*.*"),
-                                                       platform::DirectorySearch::Detail::kKind);
-  if (!search && search.code() != platform::kFileNotFound) {
-    throw Exception(
-        messages::Format(messages::kLibUnreadable, {lib_directory, TReason::System(search.code()).Text()}));
   }
   throw Exception(messages::Format(messages::kLibEmpty, {lib_directory}));
 }
@@ -125,10 +111,12 @@ void PrintLines(TCompanion& companion, const std::vector<std::string>& lines) {
 // letter case, which an install into a directory where case counts leaves out, is marked on the
 // error stream, so that the listing itself stays one path a line.
 void PrintSourceList(TCompanion& companion, const std::string& lib_directory) {
-  const auto list = SourceList(companion, lib_directory);
+  TStringVector listed;
+  (void)SourceList(companion, lib_directory, listed);
+  const auto list = listed.TakeLines();
   PrintLines(companion, list);
   for (const auto& pair : CasePairs(list))
-    companion.Err() << list[pair.later] << ": " << pair.reason.Text() << '\n';
+    companion.Notice(list[pair.later] + ": " + pair.reason.Text(), {list[pair.later]});
 }
 
 // The originals, then after an empty line the changed versions kept aside, when there are any.
@@ -141,18 +129,68 @@ void PrintBackups(TCompanion& companion, const std::string& fa_directory) {
 }
 
 void Relocate(TCompanion& companion, const std::string& fa_directory) {
-  const bool dry_run = companion.OptionGiven();
+  const bool dry_run = companion.Given("--dry-run");
   const auto relocations = RelocateFaDirectory(companion.Store(), fa_directory, dry_run);
   if (!dry_run) return;
   for (const auto& relocation : relocations)
-    companion.Out() << relocation.from << '\t' << relocation.to << '\n';
+    companion.Out() << EscapedField(relocation.from) << '\t' << EscapedField(relocation.to) << '\n';
 }
 
 void Verify(TCompanion& companion, const std::string& fa_directory) {
   for (const auto& finding : VerifyFaDirectory(companion.Store(), fa_directory)) {
-    companion.Report() << finding.text << '\n';
+    companion.Report() << MessageText(finding.text, finding.names) << '\n';
     if (!finding.AsTheToolLeftIt()) companion.FoundDifferences();
   }
+}
+
+// Deletes the changed versions kept in the backup, once the user has looked at them; with
+// --dry-run, names each and deletes nothing. Under the lock the operations take.
+void DropChanged(TCompanion& companion, const std::string& fa_directory) {
+  const bool dry_run = companion.Given("--dry-run");
+  companion.Store().WithLock(fa_directory, [&](TManifest&) {
+    std::vector<TFileFailure> failures;
+    for (const auto& version : KeptChangedVersions(fa_directory)) {
+      if (dry_run) {
+        companion.PrintName(version);
+        continue;
+      }
+      const auto removed = platform::RemoveFile(version);
+      if (!removed && removed.code() != platform::kFileNotFound)
+        failures.push_back({TFileFailure::Kind::kDelete, version, TReason::System(removed.code())});
+    }
+    if (!dry_run) RemoveBackupFolderIfEmpty(fa_directory);
+    if (!failures.empty()) throw ELibOperationError(std::move(failures));
+  });
+}
+
+void Backups(TCompanion& companion, const std::string& fa_directory) {
+  if (companion.Given("--drop-changed")) {
+    DropChanged(companion, fa_directory);
+    return;
+  }
+  PrintBackups(companion, fa_directory);
+}
+
+// An uninstall where the tool never installed anything (a mistyped path, the home directory)
+// fails and leaves no record behind; one where an earlier uninstall emptied the record says so.
+// Looked at under the lock that the uninstall holds, so that an install running meanwhile is
+// waited for by neither.
+void Uninstall(TCompanion& companion, const std::string& fa_directory, const std::function<void()>& work) {
+  bool nothing = false;
+  companion.Store().WithLock(fa_directory, [&](TManifest&) {
+    // Nothing recorded, and no trace of an operation cut off (an original waiting, a temporary
+    // file left), which the uninstall would still clear up.
+    nothing = companion.Store().InstalledFiles(fa_directory).empty() &&
+              VerifyFaDirectory(companion.Store(), fa_directory).empty();
+    if (nothing && !platform::FileExists(ManifestPath(fa_directory)))
+      throw Exception(messages::Format(messages::kNothingInstalledNoRecord, {fa_directory}));
+    work();
+  });
+  if (nothing) companion.Notice(messages::Format(messages::kNothingInstalled, {fa_directory}), {fa_directory});
+}
+
+TChangedFiles ChangedFiles(const TCompanion& companion) {
+  return companion.Given("--delete-changed") ? TChangedFiles::kDelete : TChangedFiles::kKeep;
 }
 
 const TCommand kCommands[] = {
@@ -163,13 +201,10 @@ const TCommand kCommands[] = {
     {"uninstall",
      {"FA_DIR"},
      "delete every file recorded in FA_DIR and empty the record; keep a\n"
-     "file changed since its install in dorvane.bak/changed and name it\n"
-     "(--delete-changed: delete it too)",
+     "file changed since its install in dorvane.bak/changed and name it",
      [](TCompanion& c, const Directories& d) {
-       c.Store().UninstallLibs(d[0], c.OptionGiven() ? TChangedFiles::kDelete : TChangedFiles::kKeep,
-                               c.Progress());
-     },
-     "--delete-changed"},
+       Uninstall(c, d[0], [&] { c.Store().UninstallLibs(d[0], ChangedFiles(c), c.Progress()); });
+     }},
     {"change",
      {"FA_DIR", "LIB_DIR"},
      "uninstall, then add LIB_DIR if nothing failed",
@@ -179,38 +214,30 @@ const TCommand kCommands[] = {
     {"list",
      {"LIB_DIR"},
      "print the files that add would copy from LIB_DIR, one a line",
-     [](TCompanion& c, const Directories& d) { PrintSourceList(c, d[0]); },
-     nullptr,
-     true},
+     [](TCompanion& c, const Directories& d) { PrintSourceList(c, d[0]); }},
     {"installed",
      {"FA_DIR"},
      "print the files recorded in FA_DIR, one a line; changes nothing",
      [](TCompanion& c, const Directories& d) {
        c.Store().ForEachInstalledFile(d[0], [&](std::string_view path) { c.PrintName(path); });
-     },
-     nullptr,
-     true},
+     }},
     {"backups",
      {"FA_DIR"},
-     "print where each original kept in FA_DIR's backup goes back, one\n"
+     "print where each original kept in FA_DIR/dorvane.bak goes back, one\n"
      "a line, then an empty line and the changed versions kept there;\n"
-     "changes nothing",
-     [](TCompanion& c, const Directories& d) { PrintBackups(c, d[0]); },
-     nullptr,
-     true},
+     "with --drop-changed, delete those changed versions instead",
+     [](TCompanion& c, const Directories& d) { Backups(c, d[0]); }},
     {"relocate",
      {"FA_DIR"},
      "after FA_DIR was moved or renamed, rewrite the recorded paths of\n"
-     "its earlier place to FA_DIR (--dry-run: print each old and new\n"
-     "path, tab-separated, one pair a line, and change nothing)",
-     [](TCompanion& c, const Directories& d) { Relocate(c, d[0]); },
-     "--dry-run"},
+     "its earlier place to FA_DIR",
+     [](TCompanion& c, const Directories& d) { Relocate(c, d[0]); }},
     {"verify",
      {"FA_DIR"},
-     "compare FA_DIR with what the tool left, one finding a line\n"
-     "(recorded files missing, changed or without fingerprint, originals\n"
-     "waiting, changed versions kept, temporary files left over);\n"
-     "changes nothing; exit code 1 when anything differs from it",
+     "compare FA_DIR with what the tool left, one finding a line (files\n"
+     "missing, changed or without fingerprint, originals waiting, changed\n"
+     "versions kept, temporary files left over); changes nothing; exit\n"
+     "code 1 when anything differs from what the tool left",
      [](TCompanion& c, const Directories& d) { Verify(c, d[0]); }},
     {"places",
      {},
@@ -220,135 +247,129 @@ const TCommand kCommands[] = {
      [](TCompanion& c, const Directories&) { PrintPlaces(c.Out()); }},
 };
 
-std::string Parameters(const TCommand& command) {
-  std::string text = command.option != nullptr ? "[" + std::string(command.option) + "]" : std::string();
-  for (const char* parameter : command.parameters) text += (text.empty() ? "" : " ") + std::string(parameter);
-  return text;
+// The options; a new one is a row here, which the commands then ask for by its long name.
+const TOption kOptions[] = {
+    {"--dry-run", nullptr,
+     "print what the command would do and change nothing:\n"
+     "add, uninstall, change: one file a line (DRY RUN in\n"
+     "the manual); relocate: OLD<TAB>NEW; the versions\n"
+     "that backups --drop-changed would delete",
+     {"add", "uninstall", "change", "relocate", "backups"}},
+    {"--tree", "-r",
+     "every file of LIB_DIR's folders too, each into the same\n"
+     "folder below FA_DIR (made where missing, removed again\n"
+     "by uninstall once empty)",
+     {"add", "change", "list"}},
+    {"--delete-changed", nullptr,
+     "uninstall: delete a file changed since its install\n"
+     "too, instead of keeping it in dorvane.bak/changed",
+     {"uninstall"}},
+    {"--drop-changed", nullptr, "backups: delete the versions kept in\ndorvane.bak/changed", {"backups"}},
+    {"--null", "-0",
+     "end each name that list, installed and backups print\n"
+     "with a NUL byte, not a line end, and never quote it",
+     {"list", "installed", "backups"}},
+    {"--progress", nullptr, "draw the progress line of add, uninstall and change\non standard error",
+     {}, false, "--no-progress", false},
+    {"--no-progress", nullptr, "never draw it (by default it is drawn when standard\nerror is a terminal)",
+     {}, false, "--progress", false},
+    {"--help", "-h", "show this help", {}, false, nullptr, false},
+    {"--version", nullptr, "show the version", {}, true},
+};
+
+constexpr command_line::TTables kTables{kCommands, kOptions};
+
+constexpr const char* kClosing =
+    "A directory may be given relative to the current one; it is used and recorded\n"
+    "as the full path that the system reports for it, as the window records it.\n"
+    "On a terminal, a name holding a control character is shown in double quotes,\n"
+    "with C's escapes, in listings and messages alike.\n"
+    "\n"
+    "Exit codes: 0 done (notices, such as changed files kept aside, go to standard\n"
+    "error after \"dorvane-cli: \"), 1 failed (the reason on standard error, after\n"
+    "\"dorvane-cli: \") or, for verify, differences found, 2 wrong usage, 130 and 143\n"
+    "stopped by SIGINT (Ctrl-C) and SIGTERM: the operation stops where nothing is\n"
+    "lost, the files not yet handled left as they were; a second Ctrl-C ends it at\n"
+    "once, which the next uninstall repairs.\n";
+
+bool OnWindows() {
+  return platform::NativePathStyle() == platform::PathStyle::kWindows;
 }
 
-std::string Usage() {
-  std::vector<std::pair<std::string, std::string>> rows;
-  for (const auto& command : kCommands) {
-    rows.emplace_back(std::string(kProgram) + " " + command.name + " " + Parameters(command),
-                      command.summary);
-  }
-  rows.emplace_back("  --dry-run",
-                    "with add, uninstall and change: print what it would do, one file a\n"
-                    "line, and change nothing; exit code 1 when a step is known to fail");
-  rows.emplace_back("  --tree | -r",
-                    "with add, change and list: every file of LIB_DIR's folders too, each\n"
-                    "into the same folder below FA_DIR (made where missing, removed again\n"
-                    "by uninstall once empty)");
-  rows.emplace_back("  --progress", "draw the progress line of add, uninstall and change on standard error");
-  rows.emplace_back("  --no-progress",
-                    "never draw it (by default it is drawn when standard error is a terminal)");
-  rows.emplace_back("  --null | -0",
-                    "end each name that list, installed and backups print with a NUL\n"
-                    "byte, not a line end, and never quote it (on a terminal, a name\n"
-                    "holding a control character is shown in double quotes, with C's\n"
-                    "escapes)");
-  rows.emplace_back(std::string(kProgram) + " --help | -h | help", "show this text (on Windows also /?)");
-  rows.emplace_back(std::string(kProgram) + " --version", "show the version");
-  std::size_t width = 0;
-  for (const auto& row : rows) width = std::max(width, row.first.size());
+// Windows' code for a name that no entry can have (a control character in it, say); nothing of
+// that name exists.
+constexpr int kWindowsInvalidName = 123;
 
-  std::string text = "Usage:\n";
-  for (const auto& [synopsis, summary] : rows) {
-    // A summary of several lines goes on in the same column.
-    std::string indented;
-    for (const char c : summary)
-      indented += c == '\n' ? "\n" + std::string(width + 4, ' ') : std::string(1, c);
-    text += "  " + synopsis + std::string(width - synopsis.size() + 2, ' ') + indented + "\n";
-  }
-  text +=
-      "\nA directory may be given relative to the current one; it is used and recorded as the full\n"
-      "path that the system reports for it, as the window records it.\n"
-      "Exit codes: 0 done, 1 failed (the reason on standard error, after \"dorvane-cli: \") or,\n"
-      "for verify, found differences, 2 wrong usage, 130 and 143 stopped by SIGINT (Ctrl-C) and\n"
-      "SIGTERM: the operation stops where nothing is lost, the files not yet handled left as\n"
-      "they were; a second Ctrl-C ends it at once, which the next uninstall repairs. A command\n"
-      "that kept changed files aside names each on standard error and ends with 0.\n";
-  return text;
-}
-
-// The ways of asking for the usage: the long and the short option, the word, and on Windows the
-// switch its console tools take.
-bool AsksForHelp(const std::string& name) {
-  if (name == "/?") return platform::NativePathStyle() == platform::PathStyle::kWindows;
-  return name == "--help" || name == "-h" || name == "help";
-}
-
-const TCommand* FindCommand(const std::string& name) {
-  for (const auto& command : kCommands) {
-    if (name == command.name) return &command;
-  }
-  return nullptr;
-}
-
-// The directory value of an argument, found the way the window's directory tree finds it.
-std::string DirectoryValue(const std::string& argument) {
+// The directory value of an argument, found the way the window's directory tree finds it. A
+// failure names the argument, as it was given, and its role.
+std::string DirectoryValue(const std::string& argument, std::string_view parameter) {
   auto value = platform::ResolveDirectory(argument);
-  if (!value) throw EInOutError(value.code());
-  return *value;
+  if (value) return *value;
+  const bool fa = parameter == "FA_DIR";
+  const auto standing = platform::StatusOf(argument);
+  if (standing) {
+    throw Exception(messages::Format(fa ? messages::kFaDirectoryNotAFolder : messages::kLibFolderNotAFolder,
+                                     {argument}));
+  }
+  if (standing.code() == platform::kFileNotFound || standing.code() == platform::kPathNotFound ||
+      (OnWindows() && standing.code() == kWindowsInvalidName)) {
+    throw Exception(messages::Format(fa ? messages::kFaDirectoryMissing : messages::kLibFolderMissing, {argument}));
+  }
+  throw Exception(messages::Format(fa ? messages::kFaDirectoryUnusable : messages::kLibFolderUnusable,
+                                   {argument, TReason::System(value.code()).Text()}));
 }
 
 }  // namespace
 
-int TCompanion::Run(const std::vector<std::string>& given) {
-  // The progress options may stand anywhere, the last one counting; so may --null.
-  std::vector<std::string> arguments;
-  for (const auto& argument : given) {
-    if (argument == "--progress" || argument == "--no-progress") {
-      progress_.Draw(argument == "--progress");
-      continue;
-    }
-    if (argument == "--null" || argument == "-0") {
-      null_ends_names_ = true;
-      continue;
-    }
-    if (argument == "--tree" || argument == "-r") {
-      tree_ = true;
-      continue;
-    }
-    arguments.push_back(argument);
+int TCompanion::Run(const std::vector<std::string>& arguments) {
+  command_line::TLine line;
+  try {
+    line = command_line::Parse(arguments, kTables, OnWindows());
+  } catch (const command_line::EWrongUsage& wrong) {
+    return WrongUsage(wrong.what(), wrong.Command());
   }
-  if (arguments.empty()) return WrongUsage("no command given");
-  const std::string& name = arguments[0];
-  const std::vector<std::string> after_name(arguments.begin() + 1, arguments.end());
+  given_ = line.given;
+  if (Given("--progress")) progress_.Draw(true);
+  if (Given("--no-progress")) progress_.Draw(false);
+  null_ends_names_ = Given("--null");
+  names_ = line.operands;
 
-  if (AsksForHelp(name) || name == "--version") {
-    if (!after_name.empty()) return WrongUsage(name + " takes no arguments");
-    return Guarded(
-        [&] { out_ << (name == "--version" ? std::string(kProgram) + " " DORVANE_VERSION "\n" : Usage()); });
+  if (line.command == nullptr) {
+    return Guarded([&] {
+      out_ << (Given("--help") ? command_line::Usage(kTables, kClosing)
+                               : std::string(kProgram) + " " DORVANE_VERSION "\n");
+    });
   }
-  const TCommand* command = FindCommand(name);
-  if (command == nullptr) return WrongUsage("unknown command \"" + name + "\"");
-  if (null_ends_names_ && !command->prints_names)
-    return WrongUsage("only list, installed and backups take --null");
-  if (tree_ && name != "add" && name != "change" && name != "list")
-    return WrongUsage("only add, change and list take --tree");
-  std::vector<std::string> rest(after_name);
-  const bool dry_run = dry_run::Taken(name, rest);
-  option_given_ = command->option != nullptr && !rest.empty() && rest[0] == command->option;
-  if (option_given_) rest.erase(rest.begin());
-  if (rest.size() != command->parameters.size()) return WrongUsage(name + " takes " + Parameters(*command));
-  if (std::find(rest.begin(), rest.end(), std::string()) != rest.end()) {
-    return WrongUsage("a directory argument is empty");
-  }
+  const TCommand& command = *line.command;
+  if (Given("--help")) return Guarded([&] { out_ << command_line::CommandHelp(command, kTables); });
+  const std::string name = command.name;
+  if (name == "backups" && Given("--dry-run") && !Given("--drop-changed"))
+    return WrongUsage("backups does not take --dry-run without --drop-changed", &command);
+  const bool plan = Given("--dry-run") && (name == "add" || name == "uninstall" || name == "change");
+  command_ = &command;
   return Guarded([&] {
     Directories directories;
-    for (const auto& argument : rest) directories.push_back(DirectoryValue(argument));
+    for (std::size_t i = 0; i < line.operands.size(); ++i)
+      directories.push_back(DirectoryValue(line.operands[i], command.parameters[i]));
+    names_.insert(names_.end(), directories.begin(), directories.end());
     // The line goes before anything else is written, a failure's message too.
     struct TClearAtEnd {
       TProgressLine& line;
       ~TClearAtEnd() { line.Clear(); }
     } clear_at_end{progress_};
-    if (dry_run) {
-      const auto lib_files = [this](const std::string& fa, const std::string& lib) { return LibFiles(*this, fa, lib); };
-      if (dry_run::Run(*this, name, directories, lib_files)) FoundDifferences();
+    if (!plan) {
+      command.run(*this, directories);
       return;
     }
-    command->run(*this, directories);
+    const auto dry_run = [&] {
+      const auto lib_files = [this](const std::string& fa, const std::string& lib) { return LibFiles(*this, fa, lib); };
+      if (dry_run::Run(*this, name, directories, lib_files)) FoundDifferences();
+    };
+    if (name == "uninstall") {
+      Uninstall(*this, directories[0], dry_run);
+      return;
+    }
+    dry_run();
   });
 }
 
@@ -358,26 +379,43 @@ int TCompanion::Guarded(const std::function<void()>& work) {
     // A listing that did not reach its reader is a failure, not an empty result.
     if (!out_.flush() || !report_.flush()) throw EInOutError(platform::kIoDeviceError);
   } catch (const EWrongUsage& wrong) {
-    return WrongUsage(wrong.what());
+    return WrongUsage(wrong.what(), command_);
   } catch (const EChangedFilesKept& report) {
     // Done: the files are where the report says, which is no failure.
-    err_ << report.Message() << '\n';
+    Notice(report.Message(), KeptNames(report.Kept()));
     return kSuccess;
   } catch (const ELibOperationError& report) {
-    Fail(report.Message());
+    auto names = FailedNames(report.Failures());
+    for (auto& kept : KeptNames(report.Kept())) names.push_back(std::move(kept));
+    Fail(report.Message(), names);
     ListFailedFiles(report.Failures());
     return kFailure;
   } catch (const ELibOperationCancelled& cancelled) {
-    Fail(cancelled.Message());
+    Fail(cancelled.Message(), FailedNames(cancelled.Failures()));
     ListFailedFiles(cancelled.Failures());
     // Stopped by a signal: the shell's code for it, as if the signal had ended the process.
     const int signal = progress_.StopSignal();
     return signal != 0 ? 128 + signal : kFailure;
   } catch (const std::exception& failure) {
-    Fail(FailureMessage(failure));
+    Fail(FailureReport(failure), {});
     return kFailure;
   }
   return found_differences_ ? kFailure : kSuccess;
+}
+
+std::vector<std::string> TCompanion::FailedNames(const std::vector<TFileFailure>& failures) {
+  std::vector<std::string> names;
+  for (const auto& failure : failures) names.push_back(failure.path);
+  return names;
+}
+
+std::vector<std::string> TCompanion::KeptNames(const std::vector<TKeptChange>& kept) {
+  std::vector<std::string> names;
+  for (const auto& change : kept) {
+    names.push_back(change.path);
+    names.push_back(change.kept_at);
+  }
+  return names;
 }
 
 void TCompanion::PrintName(std::string_view name) {
@@ -393,21 +431,46 @@ void TCompanion::PrintName(std::string_view name) {
 }
 
 void TCompanion::ListFailedFiles(const std::vector<TFileFailure>& failures) {
-  // The report names its first file of each kind; where it counts more, every one follows, each
-  // path whole. The originals left waiting it names each already.
+  // The report names the first file of each kind, with its count; where it counts more, the others
+  // follow, one a line, each path whole. The originals left waiting it names each already.
+  std::vector<TFileFailure::Kind> named;
   std::vector<const TFileFailure*> listed;
   for (const auto& failure : failures) {
-    if (failure.kind != TFileFailure::Kind::kWaiting) listed.push_back(&failure);
+    if (failure.kind == TFileFailure::Kind::kWaiting) continue;
+    if (std::find(named.begin(), named.end(), failure.kind) == named.end()) {
+      named.push_back(failure.kind);
+      continue;
+    }
+    listed.push_back(&failure);
   }
-  if (listed.size() < 2) return;
-  for (const TFileFailure* failure : listed) err_ << failure->path << ": " << failure->reason.Text() << '\n';
+  for (const TFileFailure* failure : listed)
+    Say(failure->path + ": " + failure->reason.Text(), {failure->path});
 }
 
-void TCompanion::Fail(const std::string& message) {
-  err_ << kProgram << ": " << ErrorBoxText(message) << '\n';
+void TCompanion::Say(const std::string& text, const std::vector<std::string>& names) {
+  std::vector<std::string> all = names;
+  all.insert(all.end(), names_.begin(), names_.end());
+  err_ << MessageText(text, all) << '\n';
 }
 
-int TCompanion::WrongUsage(const std::string& reason) {
-  err_ << kProgram << ": " << reason << "\n\n" << Usage();
+void TCompanion::Fail(const std::string& message, const std::vector<std::string>& names) {
+  Say(std::string(kProgram) + ": " + ErrorBoxText(message), names);
+}
+
+void TCompanion::Notice(const std::string& text, const std::vector<std::string>& names) {
+  // Each line is a notice of its own.
+  std::string prefixed;
+  for (std::size_t begin = 0; begin <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', begin), text.size());
+    prefixed += (prefixed.empty() ? "" : "\n") + std::string(kProgram) + ": " + text.substr(begin, end - begin);
+    begin = end + 1;
+  }
+  Say(prefixed, names);
+}
+
+int TCompanion::WrongUsage(const std::string& reason, const command_line::TCommand* command) {
+  err_ << MessageText(std::string(kProgram) + ": " + reason, names_) << "\nsee " << kProgram;
+  if (command != nullptr) err_ << " " << command->name;
+  err_ << " --help\n";
   return kWrongUsage;
 }

@@ -2,10 +2,12 @@
 
 #include <functional>
 #include <iosfwd>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/progress_line.h"
 #include "store/lib_store.h"
 
@@ -32,10 +34,10 @@ class TCompanion {
   std::ostream& Out() { return out_; }
   std::ostream& Err() { return err_; }
   std::ostream& Report() { return report_; }
-  // Whether the command line gave the command's option.
-  bool OptionGiven() const { return option_given_; }
+  // Whether the command line gave the option, by its long name ("--dry-run").
+  bool Given(std::string_view option) const { return given_.count(option) != 0; }
   // Whether the command line gave --tree: a lib's folders are installed too.
-  bool Tree() const { return tree_; }
+  bool Tree() const { return Given("--tree"); }
   // The command found the FA directory other than the tool left it: the run ends with kFailure
   // although nothing failed.
   void FoundDifferences() { found_differences_ = true; }
@@ -47,24 +49,35 @@ class TCompanion {
   void PrintName(std::string_view name);
   // The observer of add, uninstall and change: the progress line and the safe stop.
   TProgressObserver* Progress() { return &progress_; }
+  // A notice on the error stream, each of its lines after the program's name: what a command did
+  // beside its work that the user should know, with the run ending as done.
+  void Notice(const std::string& text, const std::vector<std::string>& names);
 
  private:
   // Runs the work and turns a failure into the error box's text on the error stream.
   int Guarded(const std::function<void()>& work);
   // A failure's message on the error stream: the program's name, then the error box's text.
-  void Fail(const std::string& message);
-  // After a report of several failed files: each of them, one a line.
+  void Fail(const std::string& message, const std::vector<std::string>& names);
+  // After a report of several failed files: those its message does not name, one a line.
   void ListFailedFiles(const std::vector<TFileFailure>& failures);
-  int WrongUsage(const std::string& reason);
+  // A usage error: the reason in one line, then where the help is.
+  int WrongUsage(const std::string& reason, const command_line::TCommand* command);
+  // Every line the error stream takes passes here: `names` (and the command line's own
+  // arguments) quoted as a terminal shows names, no control character raw.
+  void Say(const std::string& text, const std::vector<std::string>& names);
+  static std::vector<std::string> FailedNames(const std::vector<TFileFailure>& failures);
+  static std::vector<std::string> KeptNames(const std::vector<TKeptChange>& kept);
 
   TLibStore store_;
   std::ostream& out_;
   std::ostream& err_;
   std::ostream& report_;
-  bool option_given_ = false;
+  std::set<std::string, std::less<>> given_;
+  // The arguments and the directories they name, which a message may hold.
+  std::vector<std::string> names_;
+  const command_line::TCommand* command_ = nullptr;
   bool found_differences_ = false;
   bool names_to_terminal_ = false;
   bool null_ends_names_ = false;
-  bool tree_ = false;
   TProgressLine progress_;
 };

@@ -10,25 +10,15 @@ namespace dry_run {
 
 namespace {
 
-constexpr const char* kOption = "--dry-run";
-
 std::string Reason(const TPlanStep& step) {
   return step.reason ? step.reason->Text() : step.change;
 }
 
 }  // namespace
 
-bool Taken(const std::string& command, std::vector<std::string>& arguments) {
-  if (command != "add" && command != "uninstall" && command != "change") return false;
-  const auto given = std::find(arguments.begin(), arguments.end(), kOption);
-  if (given == arguments.end()) return false;
-  arguments.erase(std::remove(arguments.begin(), arguments.end(), kOption), arguments.end());
-  return true;
-}
-
 void PrintPlan(std::ostream& out, const TPlan& plan) {
   // A tab or a line feed in a name would split its line.
-  const auto Field = [](const std::string& text) { return EscapedControlBytes(text); };
+  const auto Field = [](const std::string& text) { return EscapedField(text); };
   for (const auto& step : plan.steps) {
     out << ActionName(step.action) << '\t' << Field(step.path) << '\t' << Field(step.source) << '\t'
         << Field(Reason(step)) << '\n';
@@ -56,7 +46,7 @@ bool Run(TCompanion& companion, const std::string& command, const std::vector<st
     plan = store.PlanChange(directories[0], lib_files(directories[0], directories[1]));
   } else {
     plan = store.PlanUninstall(directories[0],
-                               companion.OptionGiven() ? TChangedFiles::kDelete : TChangedFiles::kKeep);
+                               companion.Given("--delete-changed") ? TChangedFiles::kDelete : TChangedFiles::kKeep);
   }
   PrintPlan(companion.Report(), plan);
   return plan.Fails();

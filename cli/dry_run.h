@@ -17,12 +17,9 @@ class TCompanion;
 // original in dorvane.bak), and the reason (refuse; keep; a changed file moved aside). A field
 // that does not apply is empty. Then the summary, two fields a line: "files", "bytes-to-copy",
 // "originals-to-keep", "free-space" (a number, or "unknown"), and "refused" with the message
-// when the whole operation would be refused before its first change. A control character in a
-// field is written as \xHH.
+// when the whole operation would be refused before its first change. A field is written as
+// EscapedField writes it: its backslashes doubled, a control character as \xHH.
 namespace dry_run {
-
-// Whether the command takes --dry-run; takes it out of its arguments, wherever it stands.
-bool Taken(const std::string& command, std::vector<std::string>& arguments);
 
 void PrintPlan(std::ostream& out, const TPlan& plan);
 

@@ -12,14 +12,13 @@
 
 namespace {
 
-// Passes what is written on to a stream one whole line at a time, in the text the console reads
-// (on Windows the messages and paths are in the ANSI code page, which the console does not read).
-// A line is never cut inside a character that way.
+// Passes what is written on one whole line at a time: to a console in the console's own
+// characters, and into a file or a pipe byte for byte (on Windows the messages and paths are in
+// the ANSI code page, which is how the system names the files and the console does not read). A
+// line is never cut inside a character that way.
 class TConsoleLineBuffer : public std::streambuf {
  public:
-  using Conversion = std::string (*)(std::string_view);
-  TConsoleLineBuffer(std::ostream& target, Conversion conversion)
-      : target_(target), conversion_(conversion) {}
+  TConsoleLineBuffer(std::ostream& target, platform::StandardStream stream) : target_(target), stream_(stream) {}
   TConsoleLineBuffer(const TConsoleLineBuffer&) = delete;
   TConsoleLineBuffer& operator=(const TConsoleLineBuffer&) = delete;
   ~TConsoleLineBuffer() override { sync(); }
@@ -41,12 +40,12 @@ class TConsoleLineBuffer : public std::streambuf {
  private:
   void PassOn() {
     if (pending_.empty()) return;
-    target_ << conversion_(pending_);
+    if (!platform::WriteToConsole(stream_, pending_)) target_ << pending_;
     pending_.clear();
   }
 
   std::ostream& target_;
-  const Conversion conversion_;
+  const platform::StandardStream stream_;
   std::string pending_;
 };
 
@@ -55,9 +54,9 @@ class TConsoleLineBuffer : public std::streambuf {
 int main(int argc, char** argv) {
   // Standard output carries paths alone (and the usage, in ASCII), and the findings of verify, which
   // are messages naming paths; the messages go to standard error.
-  TConsoleLineBuffer out_buffer(std::cout, platform::ConsoleTextOfSystemText);
-  TConsoleLineBuffer report_buffer(std::cout, platform::ConsoleText);
-  TConsoleLineBuffer err_buffer(std::cerr, platform::ConsoleText);
+  TConsoleLineBuffer out_buffer(std::cout, platform::StandardStream::kOutput);
+  TConsoleLineBuffer report_buffer(std::cout, platform::StandardStream::kOutput);
+  TConsoleLineBuffer err_buffer(std::cerr, platform::StandardStream::kError);
   std::ostream out(&out_buffer);
   std::ostream report(&report_buffer);
   std::ostream err(&err_buffer);

@@ -1,5 +1,7 @@
 #include "cli/name_quoting.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsControlByte(unsigned char c) {
@@ -24,17 +26,32 @@ void AppendHexByte(std::string& text, unsigned char c) {
   text += kDigits[c & 0x0F];
 }
 
+// A control character as QuotedName writes it: \t, \n, \r, or \xHH for each byte.
+void AppendEscapedControl(std::string& text, std::string_view control) {
+  if (control == "\t") {
+    text += "\\t";
+  } else if (control == "\n") {
+    text += "\\n";
+  } else if (control == "\r") {
+    text += "\\r";
+  } else {
+    for (const char c : control) AppendHexByte(text, static_cast<unsigned char>(c));
+  }
+}
+
 }  // namespace
 
-std::string EscapedControlBytes(std::string_view text) {
+std::string EscapedField(std::string_view text) {
   std::string escaped;
   escaped.reserve(text.size());
-  for (const char c : text) {
-    if (IsControlByte(static_cast<unsigned char>(c))) {
-      AppendHexByte(escaped, static_cast<unsigned char>(c));
-    } else {
-      escaped += c;
+  for (std::size_t at = 0; at < text.size();) {
+    if (const std::size_t length = ControlLength(text, at); length != 0) {
+      for (std::size_t i = 0; i < length; ++i) AppendHexByte(escaped, static_cast<unsigned char>(text[at + i]));
+      at += length;
+      continue;
     }
+    if (text[at] == '\\') escaped += '\\';
+    escaped += text[at++];
   }
   return escaped;
 }
@@ -51,23 +68,42 @@ std::string QuotedName(std::string_view name) {
   if (!NeedsQuoting(name)) return std::string(name);
   std::string text = "\"";
   for (std::size_t at = 0; at < name.size();) {
-    const char c = name[at];
     if (const std::size_t length = ControlLength(name, at); length != 0) {
-      if (c == '\t')
-        text += "\\t";
-      else if (c == '\n')
-        text += "\\n";
-      else if (c == '\r')
-        text += "\\r";
-      else
-        for (std::size_t i = 0; i < length; ++i)
-          AppendHexByte(text, static_cast<unsigned char>(name[at + i]));
+      AppendEscapedControl(text, name.substr(at, length));
       at += length;
       continue;
     }
+    const char c = name[at++];
     if (c == '\\' || c == '"') text += '\\';
     text += c;
-    ++at;
   }
   return text + "\"";
+}
+
+std::string MessageText(std::string_view message, const std::vector<std::string>& names) {
+  std::string text(message);
+  // The longest first, so that a name is never quoted inside a longer one that holds it.
+  std::vector<const std::string*> quoted;
+  for (const auto& name : names) {
+    if (!name.empty() && NeedsQuoting(name)) quoted.push_back(&name);
+  }
+  std::sort(quoted.begin(), quoted.end(), [](const auto* a, const auto* b) { return a->size() > b->size(); });
+  for (const std::string* name : quoted) {
+    const std::string shown = QuotedName(*name);
+    for (std::size_t at = text.find(*name); at != std::string::npos; at = text.find(*name, at + shown.size()))
+      text.replace(at, name->size(), shown);
+  }
+  // What is left: names the message holds cut short, or that no one named.
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = text[at] == '\n' ? 0 : ControlLength(text, at);
+    if (length == 0) {
+      escaped += text[at++];
+      continue;
+    }
+    AppendEscapedControl(escaped, std::string_view(text).substr(at, length));
+    at += length;
+  }
+  return escaped;
 }

@@ -2,8 +2,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
-// How the listing commands (list, installed, backups) show a name on a terminal, where a line feed
+// How the command line shows a name on a terminal (the listings list, installed and backups, and
+// every message), where a line feed
 // in a name would split it and an escape sequence would drive the terminal.
 //
 // A name that holds no control character, and does not begin with a double quote, is shown as it
@@ -17,7 +19,13 @@ std::string QuotedName(std::string_view name);
 // Whether QuotedName quotes the name.
 bool NeedsQuoting(std::string_view name);
 
-// A text with each of the bytes 0 to 31 and 127 written as \x and two upper-case hexadecimal
-// digits, and every other byte as it is: for a field of a line that a tab or a line feed would
-// split.
-std::string EscapedControlBytes(std::string_view text);
+// A field of a line of the dry runs, which a tab or a line feed would split: each backslash
+// doubled, each control character (as QuotedName counts them) written as \x and two upper-case
+// hexadecimal digits for each of its bytes, every other byte as it is. Two different texts never
+// give the same field.
+std::string EscapedField(std::string_view text);
+
+// A message for a terminal: each of `names` that it holds and that QuotedName quotes, in the form
+// QuotedName gives it, and every other control character but the line feeds that part its lines
+// escaped as QuotedName escapes it, so that nothing in it drives the terminal.
+std::string MessageText(std::string_view message, const std::vector<std::string>& names);

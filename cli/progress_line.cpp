@@ -48,8 +48,10 @@ std::string CutTo(const std::string& text, std::size_t length) {
 std::string ProgressLineText(const TOperationProgress::TSnapshot& progress, double seconds, int width) {
   if (progress.phase == TProgressObserver::Phase::kFlush) return CutTo(kWritingToDiskText, width > 1 ? width - 1 : 0);
   const bool install = progress.phase == TProgressObserver::Phase::kInstall;
-  std::string line = std::string(install ? "Installing " : "Uninstalling ") +
-                     std::to_string(progress.files_done) + "/" + std::to_string(progress.files) + " files";
+  const bool stopping = progress.phase == TProgressObserver::Phase::kStopping;
+  std::string line = std::string(install ? "Installing " : stopping ? "Stopping: " : "Uninstalling ") +
+                     std::to_string(progress.files_done) + "/" + std::to_string(progress.files) +
+                     (stopping ? " originals back" : " files");
   // An install goes by bytes, an uninstall by files.
   const double done =
       install ? static_cast<double>(progress.bytes_done) : static_cast<double>(progress.files_done);

@@ -1,20 +1,20 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace platform {
 
-// A message of the program as the console reads it. A message is in the characters of the system's
-// paths throughout (its German texts converted by platform::SystemTextOf where it was made).
-//
-// On Windows that is the ANSI code page, and the console reads its own code page (the OEM code
-// page when the program has no console, as for output into a file or a pipe): the text is
-// converted into it, a character that it lacks becoming the nearest one it has, or "?". On POSIX
-// systems the text is unchanged.
-std::string ConsoleText(std::string_view text);
+enum class StandardStream { kOutput, kError };
 
-// The same for a text of the system's code page alone, such as a list of paths.
-std::string ConsoleTextOfSystemText(std::string_view text);
+// Writes a text of the program (in the characters of the system's paths: its German texts
+// converted by platform::SystemTextOf where they were made) to a console in the console's own
+// characters, and answers false, writing nothing, where the stream is no console.
+//
+// The caller then writes the bytes as they are into the file or pipe: the names as the system
+// names them, byte for byte as the manifest records them, so that a script meets the right file.
+// On Windows those are bytes of the ANSI code page, which a console does not read; the console
+// gets the text through its wide interface instead, each character as it is. On POSIX systems a
+// terminal reads the same bytes, and there is never anything to do here.
+bool WriteToConsole(StandardStream stream, std::string_view text);
 
 }  // namespace platform

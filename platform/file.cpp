@@ -2,7 +2,7 @@
 
 namespace platform {
 
-FileReader::FileReader(FileReader&& other) noexcept : handle_(other.handle_) {
+FileReader::FileReader(FileReader&& other) noexcept : handle_(other.handle_), size_(other.size_) {
   other.handle_ = kNoHandle;
 }
 
@@ -10,6 +10,7 @@ FileReader& FileReader::operator=(FileReader&& other) noexcept {
   if (this != &other) {
     (void)Close();
     handle_ = other.handle_;
+    size_ = other.size_;
     other.handle_ = kNoHandle;
   }
   return *this;
@@ -23,7 +24,8 @@ FileWriter::FileWriter(FileWriter&& other) noexcept
     : target_(std::move(other.target_)),
       temporary_(std::move(other.temporary_)),
       guard_(other.guard_),
-      output_(other.output_) {
+      output_(other.output_),
+      replaced_(other.replaced_) {
   other.temporary_.clear();
   other.guard_ = kNoHandle;
   other.output_ = kNoHandle;
@@ -36,6 +38,7 @@ FileWriter& FileWriter::operator=(FileWriter&& other) noexcept {
     temporary_ = std::move(other.temporary_);
     guard_ = other.guard_;
     output_ = other.output_;
+    replaced_ = other.replaced_;
     other.temporary_.clear();
     other.guard_ = kNoHandle;
     other.output_ = kNoHandle;

@@ -25,10 +25,14 @@ class FileReader {
   // Reads up to `size` bytes; 0 bytes read means the end of the file.
   Result<std::size_t> Read(char* buffer, std::size_t size);
   Status Close();
+  // The file's size when it was opened: a reader that meets the end before it has read that much
+  // was cut short.
+  std::uint64_t SizeAtOpen() const { return size_; }
 
  private:
   explicit FileReader(std::intptr_t handle) : handle_(handle) {}
   std::intptr_t handle_;
+  std::uint64_t size_ = 0;
 };
 
 // Replaces the content of the file at a path, safely: the bytes go to a temporary file beside the
@@ -50,7 +54,11 @@ class FileWriter {
   ~FileWriter();
 
   Status Write(const char* data, std::size_t size);
+  // A Commit that fails before its rename leaves the target as it was; one whose rename was made
+  // but whose flush of the directory failed leaves the new content at the target, not known to be
+  // on the disk, and Replaced() then says so.
   Status Commit();
+  bool Replaced() const { return replaced_; }
 
  private:
   FileWriter(std::string target, std::string temporary, std::intptr_t guard, std::intptr_t output)
@@ -61,6 +69,7 @@ class FileWriter {
   std::string temporary_;
   std::intptr_t guard_;   // the target itself, held against other handles until Commit
   std::intptr_t output_;  // the temporary file
+  bool replaced_ = false;
 };
 
 }  // namespace platform

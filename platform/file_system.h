@@ -13,6 +13,22 @@ namespace platform {
 // cannot be found counts as missing.
 bool FileExists(const std::string& path);
 
+// The same test for a caller that must tell "not there" from "cannot tell": true for an entry
+// that is not a directory, false when nothing stands there (kFileNotFound, kPathNotFound) or a
+// directory does. Fails with the system's code when the entry cannot be looked at (a failing disk,
+// a directory on the way that may not be searched).
+//
+// Windows: GetFileAttributesA; ERROR_FILE_NOT_FOUND and ERROR_PATH_NOT_FOUND are "not there".
+Result<bool> FileFound(const std::string& path);
+
+// Creates an empty file where nothing stands, exclusively: an entry that stands there (a file, a
+// directory, a link) stays as it is and the call fails with kAlreadyExists. The new entry is on
+// the disk when the call returns.
+//
+// Windows: CreateFileA with CREATE_NEW, its failure code as GetLastError gives it (ERROR_FILE_EXISTS
+// for a file that stands there, which the call gives as kAlreadyExists).
+Status CreateNewFile(const std::string& path);
+
 // The attribute flags of the entry at a path (platform::attributes in attributes.h, numbered
 // as Windows numbers them; kNormal alone when no other flag applies). On POSIX systems the flags
 // follow DirectorySearch's rules, after following symbolic links; a link that leads nowhere is
@@ -118,20 +134,26 @@ CopyStatus CopyFileToFreePlace(const std::string& source, const std::string& tar
 Status RemoveLeftovers(const std::string& target);
 
 // True when another handle holds the file at a path in the way that makes a move or a replacement
-// of it fail with kSharingViolation (MoveFileTo's rule): a running program that has it open. Never
-// fails: a path that is missing or cannot be opened counts as not held, and the step that would
-// replace it meets that itself.
+// of it fail with kSharingViolation (MoveFileTo's rule): a running program that has it open. A path
+// that is missing, or that this user may not open (a read-only file, a directory), counts as not
+// held, and the step that would replace it meets that itself. Fails with the system's code when
+// the probe itself fails otherwise: what cannot be probed is never taken for free.
 //
 // Windows: CreateFileA without sharing fails with ERROR_SHARING_VIOLATION. POSIX systems: the
 // lock that the handles of this system hold, looked for without waiting.
-bool HeldOpen(const std::string& path);
+Result<bool> HeldOpen(const std::string& path);
 
 // Deletes a file. Fails with kFileNotFound or kPathNotFound when it is missing, kAccessDenied when
-// it is read-only or a directory, and kSharingViolation while another handle holds it.
-Status RemoveFile(const std::string& path);
+// it is read-only or a directory, and kSharingViolation while another handle holds it. `looked` is
+// what the caller's StatusOf of the path has just found, where it has one: a writable file found
+// there is not looked at again (POSIX) before it is held and deleted, and whatever else stands
+// there by now fails the deletion.
+Status RemoveFile(const std::string& path, const FileStatus* looked = nullptr);
 
 // Gives a file a new path on the same volume, as one step: afterwards the file is either still at
 // its old path, untouched, or at its new one, never at both or neither and never as a copy. The
+// move is on the disk when the call succeeds (POSIX: both directories flushed); where a flush
+// fails, the file is moved back and the call fails with the flush's code. The
 // file keeps its content, its modification time and its attributes; a read-only file may be
 // moved and stays read-only. An existing entry at the target is never replaced.
 //
@@ -168,6 +190,14 @@ Status MoveFolderOrLinkTo(const std::string& source, const std::string& target);
 // Windows: SetFileAttributesA with the entry's other attributes, after GetFileAttributesA has
 // refused a directory or reparse point.
 Status SetReadOnly(const std::string& path, bool read_only);
+
+// Gives a folder the hidden attribute, so that lists of folders that leave out hidden ones (the
+// directory trees, the system's own) leave it out too; its other attributes stay. A folder that
+// has it already is left as it is. POSIX systems hide a name that begins with ".", and nothing
+// changes there.
+//
+// Windows: SetFileAttributesA with the folder's other attributes and FILE_ATTRIBUTE_HIDDEN.
+Status HideFolder(const std::string& path);
 
 // Creates one directory; its parent must exist. Fails with kAlreadyExists when any entry (file or
 // directory) stands at the path, kPathNotFound when the parent is missing, and kAccessDenied when

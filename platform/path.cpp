@@ -12,9 +12,9 @@ constexpr std::size_t kLongestWindowsPath = 259;  // characters that the ANSI ca
 
 // Where the name begins that the system makes for a path: behind the last character it reads as
 // the end of the directory part.
-std::size_t SystemNameStart(std::string_view path, PathStyle style) {
+std::size_t SystemNameStart(std::string_view path, PathStyle style, const LeadByteTable& lead_bytes) {
   const std::string_view ends = style == PathStyle::kWindows ? "\\/:" : "/";
-  const auto end = path.find_last_of(ends);
+  const auto end = LastSeparatorAt(path, ends, lead_bytes);
   return end == std::string_view::npos ? 0 : end + 1;
 }
 
@@ -31,8 +31,8 @@ std::string Digest(std::string_view name) {
   return text;
 }
 
-std::string PosixTemporaryPath(std::string_view target) {
-  const std::size_t name_start = SystemNameStart(target, PathStyle::kPosix);
+std::string PosixTemporaryPath(std::string_view target, const LeadByteTable& lead_bytes) {
+  const std::size_t name_start = SystemNameStart(target, PathStyle::kPosix, lead_bytes);
   const std::string directory(target.substr(0, name_start));
   const std::string_view name = target.substr(name_start);
   if (1 + name.size() + kEnding.size() <= kLongestPosixName)
@@ -45,8 +45,8 @@ std::string PosixTemporaryPath(std::string_view target) {
   return directory + "." + std::string(name.substr(0, kept)) + "~" + digest + std::string(kEnding);
 }
 
-std::string WindowsTemporaryPath(std::string_view target) {
-  const std::size_t name_start = SystemNameStart(target, PathStyle::kWindows);
+std::string WindowsTemporaryPath(std::string_view target, const LeadByteTable& lead_bytes) {
+  const std::size_t name_start = SystemNameStart(target, PathStyle::kWindows, lead_bytes);
   const std::string directory(target.substr(0, name_start));
   const std::string_view name = target.substr(name_start);
   std::string usual = directory + "." + std::string(name) + std::string(kEnding);
@@ -60,20 +60,36 @@ std::string WindowsTemporaryPath(std::string_view target) {
 
 }  // namespace
 
-std::string FileNameOf(std::string_view path, PathStyle style) {
-  const auto separator = path.find_last_of(SeparatorOf(style));
+std::size_t LastSeparatorAt(std::string_view path, std::string_view separators,
+                            const LeadByteTable& lead_bytes) {
+  std::size_t last = std::string_view::npos;
+  for (std::size_t at = 0; at < path.size(); ++at) {
+    if (lead_bytes.IsLeadByte(static_cast<unsigned char>(path[at])) && at + 1 < path.size()) {
+      ++at;
+      continue;
+    }
+    if (separators.find(path[at]) != std::string_view::npos) last = at;
+  }
+  return last;
+}
+
+std::string FileNameOf(std::string_view path, PathStyle style, const LeadByteTable& lead_bytes) {
+  const char own[] = {SeparatorOf(style)};
+  const auto separator = LastSeparatorAt(path, std::string_view(own, 1), lead_bytes);
   return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
 }
 
-std::string ParentDirectoryOf(std::string_view path, PathStyle style) {
-  const auto separator = path.find_last_of(SeparatorOf(style));
+std::string ParentDirectoryOf(std::string_view path, PathStyle style, const LeadByteTable& lead_bytes) {
+  const char own[] = {SeparatorOf(style)};
+  const auto separator = LastSeparatorAt(path, std::string_view(own, 1), lead_bytes);
   if (separator == std::string_view::npos) return ".";
   const bool of_root = separator == 0 || (style == PathStyle::kWindows && separator == 2 && path[1] == ':');
   return std::string(path.substr(0, of_root ? separator + 1 : separator));
 }
 
-std::string TemporaryPathBeside(std::string_view target, PathStyle style) {
-  return style == PathStyle::kWindows ? WindowsTemporaryPath(target) : PosixTemporaryPath(target);
+std::string TemporaryPathBeside(std::string_view target, PathStyle style, const LeadByteTable& lead_bytes) {
+  return style == PathStyle::kWindows ? WindowsTemporaryPath(target, lead_bytes)
+                                      : PosixTemporaryPath(target, lead_bytes);
 }
 
 bool IsLeftoverName(std::string_view name, PathStyle style) {
@@ -82,9 +98,11 @@ bool IsLeftoverName(std::string_view name, PathStyle style) {
   return name.size() <= kLongestPosixName && name.find('/') == std::string_view::npos;
 }
 
-std::optional<std::string> LeftoverPathBeside(std::string_view target, PathStyle style) {
-  std::string temporary = TemporaryPathBeside(target, style);
-  const std::string_view name = std::string_view(temporary).substr(SystemNameStart(temporary, style));
+std::optional<std::string> LeftoverPathBeside(std::string_view target, PathStyle style,
+                                              const LeadByteTable& lead_bytes) {
+  std::string temporary = TemporaryPathBeside(target, style, lead_bytes);
+  const std::string_view name =
+      std::string_view(temporary).substr(SystemNameStart(temporary, style, lead_bytes));
   if (!IsLeftoverName(name, style)) return std::nullopt;
   return temporary;
 }

@@ -16,6 +16,9 @@ inline constexpr int kNotSameDevice = 17;
 // A call that failed without naming a reason: the system left its error number at 0.
 inline constexpr int kGeneralFailure = 31;
 inline constexpr int kSharingViolation = 32;
+// A call that a signal interrupted (ERROR_INTERRUPTED); POSIX: EINTR, whose number is Windows'
+// code of too many open files.
+inline constexpr int kInterrupted = 95;
 inline constexpr int kFileExists = 80;
 inline constexpr int kDirectoryNotEmpty = 145;
 inline constexpr int kAlreadyExists = 183;

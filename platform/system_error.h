@@ -10,4 +10,13 @@ namespace platform {
 // kGeneralFailure, never kOk.
 int CodeOfSystemError(std::uint32_t number);
 
+// The number that the system itself gave for a platform code, as a report shows it: on POSIX
+// systems the errno behind the codes numbered as Windows numbers them (kIoDeviceError is EIO,
+// kNotSameDevice EXDEV, ...), so that no Linux failure is shown under a Windows number; on Windows
+// the code itself.
+int SystemNumberOf(int code);
+
+// The errno of Linux behind a platform code, as SystemNumberOf gives it on Linux; on any build.
+int LinuxNumberOf(int code);
+
 }  // namespace platform

@@ -18,6 +18,8 @@ case "${1:-test}" in
     # The power-cut test: loop-mounted XFS and ext4 images, shut down with xfs_io, and the program
     # stopped at its nth system call by strace.
     packages+=(xfsprogs e2fsprogs util-linux mount strace)
+    # The attack from outside on the shipped program: strace's fault injection, driven by Python.
+    packages+=(python3)
     # The Windows build and Wine to test it: the mingw-w64 cross compilers, GoogleTest's sources
     # to build with them, 64-bit Wine and the 32-bit loader, and a display server for windows.
     # Wine's own fonts (MS Sans Serif, Marlett) and the Liberation fonts are only recommended by

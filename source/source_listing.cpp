@@ -36,53 +36,66 @@ struct TFolderEntries {
   std::vector<std::string> folders;
 };
 
-TFolderEntries ReadFolder(const std::string& directory) {
-  TFolderEntries read;
+// Reads one folder into `read`; how the search ended, as ListSourceFilesTellingEnd tells it.
+platform::Status ReadFolder(const std::string& directory, TFolderEntries& read) {
   auto search =
       platform::DirectorySearch::Begin(JoinPath(directory, "*.*"), platform::DirectorySearch::Detail::kKind);
-  if (!search) return read;
+  if (!search) return search.code() == platform::kFileNotFound ? platform::Status() : platform::Status::Failure(search.code());
   constexpr unsigned kFolderSkipped =
       platform::attributes::kHidden | platform::attributes::kSystem | platform::attributes::kReparsePoint;
   std::vector<std::pair<std::string, std::string>> folders;
-  for (bool more = true; more; more = search->Next().ok()) {
+  for (;;) {
     const auto& entry = search->Entry();
     if ((entry.attributes & kSkipped) == 0) {
       read.files.push_back(JoinPath(directory, entry.name));
-      continue;
+    } else if ((entry.attributes & platform::attributes::kDirectory) != 0 &&
+               (entry.attributes & kFolderSkipped) == 0 && entry.name != "." && entry.name != "..") {
+      std::string path = JoinPath(directory, entry.name);
+      // A search reports a link to a folder as the folder it leads to; the entry itself tells.
+      const auto itself = platform::AttributesOf(path);
+      if (!itself) return platform::Status::Failure(itself.code());
+      if ((*itself & platform::attributes::kReparsePoint) == 0)
+        folders.emplace_back(platform::SortKey(entry.name, platform::LetterCase::kIgnored), std::move(path));
     }
-    if ((entry.attributes & platform::attributes::kDirectory) == 0 || (entry.attributes & kFolderSkipped) != 0 ||
-        entry.name == "." || entry.name == "..")
-      continue;
-    std::string path = JoinPath(directory, entry.name);
-    // A search reports a link to a folder as the folder it leads to; the entry itself tells.
-    const auto itself = platform::AttributesOf(path);
-    if (!itself || (*itself & platform::attributes::kReparsePoint) != 0) continue;
-    folders.emplace_back(platform::SortKey(entry.name, platform::LetterCase::kIgnored), std::move(path));
+    const auto next = search->Next();
+    if (next.code() == platform::kNoMoreFiles) break;
+    if (!next) return next;
   }
   std::stable_sort(folders.begin(), folders.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& folder : folders) read.folders.push_back(std::move(folder.second));
-  return read;
+  return platform::Status();
 }
 
-void ListTree(const std::string& directory, TStrings& target) {
-  TFolderEntries read = ReadFolder(directory);
+platform::Status ListTree(const std::string& directory, TStrings& target) {
+  TFolderEntries read;
+  const platform::Status ended = ReadFolder(directory, read);
   for (const auto& file : read.files) target.Add(file);
-  for (const auto& folder : read.folders) ListTree(folder, target);
+  if (!ended) return ended;
+  for (const auto& folder : read.folders) {
+    if (const auto inner = ListTree(folder, target); !inner) return inner;
+  }
+  return platform::Status();
 }
 
 std::size_t CountFolders(const std::string& directory) {
+  TFolderEntries read;
+  (void)ReadFolder(directory, read);
   std::size_t count = 0;
-  for (const auto& folder : ReadFolder(directory).folders) count += 1 + CountFolders(folder);
+  for (const auto& folder : read.folders) count += 1 + CountFolders(folder);
   return count;
 }
 
 }  // namespace
 
 void ListSourceTree(const std::string& source_directory, TStrings& target) {
+  (void)ListSourceTreeTellingEnd(source_directory, target);
+}
+
+platform::Status ListSourceTreeTellingEnd(const std::string& source_directory, TStrings& target) {
   const TStringsUpdate update(target);
   target.Clear();
-  ListTree(source_directory, target);
+  return ListTree(source_directory, target);
 }
 
 std::size_t CountSubfolders(const std::string& source_directory) {
@@ -100,15 +113,21 @@ std::string RelativeToSource(const std::string& source_directory, const std::str
 }
 
 void ListSourceFiles(const std::string& source_directory, TStrings& target) {
+  (void)ListSourceFilesTellingEnd(source_directory, target);
+}
+
+platform::Status ListSourceFilesTellingEnd(const std::string& source_directory, TStrings& target) {
   const TStringsUpdate update(target);
   target.Clear();
   auto search = platform::DirectorySearch::Begin(JoinPath(source_directory, "*.*"),
                                                  platform::DirectorySearch::Detail::kKind);
-  if (!search) return;
+  if (!search) return search.code() == platform::kFileNotFound ? platform::Status() : platform::Status::Failure(search.code());
   // The search is released when it goes out of scope, also when the target raises.
-  for (bool more = true; more; more = search->Next().ok()) {
+  for (;;) {
     const auto& entry = search->Entry();
-    if ((entry.attributes & kSkipped) != 0) continue;
-    target.Add(JoinPath(source_directory, entry.name));
+    if ((entry.attributes & kSkipped) == 0) target.Add(JoinPath(source_directory, entry.name));
+    const auto next = search->Next();
+    if (next.code() == platform::kNoMoreFiles) return platform::Status();
+    if (!next) return next;
   }
 }

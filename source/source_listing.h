@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/code_page.h"
+#include "platform/result.h"
 #include "source/string_list.h"
 
 // Joins a directory and a name with one separator, none being added when the directory's last
@@ -21,11 +22,19 @@ std::string JoinPath(const std::string& directory, const std::string& name, char
 // listing and passes on to the caller.
 void ListSourceFiles(const std::string& source_directory, TStrings& target);
 
+// The same listing, telling how the search ended: done when it ran to its end (or found no entry
+// at all: kFileNotFound), otherwise the code of the failed start or step, with the target holding
+// what was found before.
+platform::Status ListSourceFilesTellingEnd(const std::string& source_directory, TStrings& target);
+
 // The same for a lib laid out in folders: every file at every depth, by the same rule, hidden and
 // system folders left out with their contents, and a link to a folder not followed. A folder's
 // files come first, in the search's order, then its subfolders one after the other, in the order
 // the directory trees show them.
 void ListSourceTree(const std::string& source_directory, TStrings& target);
+// The same, telling how it ended: done, or the code of the first search that failed to begin or
+// to go on, the target holding what was found before.
+platform::Status ListSourceTreeTellingEnd(const std::string& source_directory, TStrings& target);
 
 // How many folders below the source directory a flat listing leaves out: those that ListSourceTree
 // would enter, at every depth.

@@ -84,8 +84,9 @@ void RemoveEmptyFoldersBelow(const std::string& folder, const std::string& in_fa
   }
 }
 
-// What stands at the backup folder's place, when it can be looked at.
-enum class TFolder { kFolder, kMissing, kNotAFolder, kLink };
+// What stands at the backup folder's place, when it can be looked at. A folder that the system
+// shows (made by an earlier version, or shown again by the user) is hidden when it takes an entry.
+enum class TFolder { kFolder, kShownFolder, kMissing, kNotAFolder, kLink };
 
 platform::Result<TFolder> LookAtFolder(const std::string& fa_directory) {
   const auto found = platform::AttributesOf(BackupFolderPath(fa_directory));
@@ -95,7 +96,7 @@ platform::Result<TFolder> LookAtFolder(const std::string& fa_directory) {
   }
   if ((*found & kReparsePoint) != 0) return TFolder::kLink;
   if ((*found & kDirectory) == 0) return TFolder::kNotAFolder;
-  return TFolder::kFolder;
+  return (*found & platform::attributes::kHidden) != 0 ? TFolder::kFolder : TFolder::kShownFolder;
 }
 
 // The backup folder, ready to take an entry: made when it is missing.
@@ -105,9 +106,14 @@ TStep MakeFolderReady(const std::string& fa_directory) {
   switch (*folder) {
     case TFolder::kFolder:
       return TStep::Done();
+    case TFolder::kShownFolder:
+      // Only the trees' view of it changes; a folder that cannot be hidden still takes originals.
+      (void)platform::HideFolder(BackupFolderPath(fa_directory));
+      return TStep::Done();
     case TFolder::kMissing:
       if (const auto made = platform::MakeDirectory(BackupFolderPath(fa_directory)); !made)
         return TReason::System(made.code());
+      (void)platform::HideFolder(BackupFolderPath(fa_directory));
       return TStep::Done();
     case TFolder::kNotAFolder:
       return TReason::Store(TStoreReason::kBackupFolderNotAFolder);
@@ -124,6 +130,7 @@ TReasonOr<bool> MayHoldOriginals(const std::string& fa_directory) {
   if (!folder) return TReason::System(folder.code());
   switch (*folder) {
     case TFolder::kFolder:
+    case TFolder::kShownFolder:
       return true;
     case TFolder::kMissing:
     case TFolder::kNotAFolder:
@@ -174,6 +181,30 @@ platform::Status ForEachOriginalName(const std::string& folder,
   return {};
 }
 
+// The name of the entry at a path as its directory spells it. Where letter case does not count, a
+// path reaches the entry in any spelling, and a move to a path spells the entry as the path does:
+// an original moved by the spelling of the lib's file would come back in that spelling, and FA's
+// "a.txt" would be "A.txt" after the uninstall. The path's own name where no entry of that name
+// (in any case) answers.
+std::string OwnNameAt(const std::string& path) {
+  const std::string asked = BareName(path);
+  const auto search = platform::DirectorySearch::Begin(path, platform::DirectorySearch::Detail::kKind);
+  if (!search || FoldedName(search->Entry().name) != FoldedName(asked)) return asked;
+  return search->Entry().name;
+}
+
+// The path with its last name replaced by `name`, in the same folder.
+std::string WithName(const std::string& path, const std::string& name) {
+  return path.substr(0, path.size() - BareName(path).size()) + name;
+}
+
+// A failure at a path in the backup. A name too long there is that path's, longer than the
+// original's own place (which was just found), and the report names it.
+TReason ReasonAt(int code, const std::string& path) {
+  const TReason reason = TReason::System(code);
+  return IsNameTooLong(code) ? reason.At(path) : reason;
+}
+
 }  // namespace
 
 std::vector<std::string> WaitingOriginals(const std::string& fa_directory) {
@@ -181,7 +212,7 @@ std::vector<std::string> WaitingOriginals(const std::string& fa_directory) {
   const auto folder_attributes = platform::AttributesOf(folder);
   if (!folder_attributes) {
     if (folder_attributes.code() == platform::kFileNotFound) return {};
-    throw EInOutError(folder_attributes.code());
+    throw EInOutError(folder_attributes.code(), folder);
   }
   if ((*folder_attributes & kDirectory) == 0)
     throw Exception(messages::Format(messages::kNotAFolder, {folder}));
@@ -190,7 +221,7 @@ std::vector<std::string> WaitingOriginals(const std::string& fa_directory) {
   std::vector<std::string> originals;
   const auto listed = ForEachOriginalName(
       folder, [&](const std::string& name) { originals.push_back(PlacePath(fa_directory, name)); });
-  if (!listed) throw EInOutError(listed.code());
+  if (!listed) throw EInOutError(listed.code(), folder);
   std::sort(originals.begin(), originals.end());
   return originals;
 }
@@ -203,16 +234,16 @@ TStep KeepOriginal(const std::string& fa_directory, const std::string& target_pa
   if (const TStep ready = MakeFoldersInBackup(fa_directory, RelativePathOf(fa_directory, target_path)); !ready)
     return ready;
 
-  const std::string backup = BackupPathOf(fa_directory, target_path);
+  // The original waits under its own name, whatever the spelling of the lib's file.
+  const std::string backup = BackupPathOf(fa_directory, WithName(target_path, OwnNameAt(target_path)));
   if (const auto existing = platform::AttributesOf(backup); existing) {
     return TReason::Store(IsRealFolder(*existing) ? TStoreReason::kBackupIsAFolder
                                                   : TStoreReason::kBackupAlreadyTaken);
   } else if (existing.code() != platform::kFileNotFound) {
-    return TReason::System(existing.code());
+    return ReasonAt(existing.code(), backup);
   }
   // The move never replaces an entry, so a backup that appeared meanwhile is kept as well.
-  if (const auto moved = platform::MoveFileTo(target_path, backup); !moved)
-    return TReason::System(moved.code());
+  if (const auto moved = platform::MoveFileTo(target_path, backup); !moved) return ReasonAt(moved.code(), backup);
   return TStep::Done();
 }
 
@@ -255,7 +286,8 @@ TStep PutOriginalBack(const std::string& fa_directory, const std::string& target
   }
   if (IsChangedFolder(fa_directory, target_path, *found)) return TStep::Done();
   if (IsRealFolder(*found)) return TReason::Store(TStoreReason::kBackupIsAFolder);
-  if (const auto moved = platform::MoveFileTo(backup, target_path); !moved)
+  // Back under the spelling it waited under, its own.
+  if (const auto moved = platform::MoveFileTo(backup, WithName(target_path, OwnNameAt(backup))); !moved)
     return TReason::System(moved.code());
   return TStep::Done();
 }
@@ -308,11 +340,11 @@ TReasonOr<std::string> KeepChangedVersion(const std::string& fa_directory, const
                        (number == 1 ? std::string() : "." + std::to_string(number));
     const auto taken = platform::AttributesOf(kept);
     if (taken) continue;
-    if (!IsMissing(taken.code())) return TReason::System(taken.code());
+    if (!IsMissing(taken.code())) return ReasonAt(taken.code(), kept);
     const auto moved = folder_or_link ? platform::MoveFolderOrLinkTo(target_path, kept)
                                       : platform::MoveFileTo(target_path, kept);
     if (moved) return kept;
-    if (moved.code() != platform::kAlreadyExists) return TReason::System(moved.code());
+    if (moved.code() != platform::kAlreadyExists) return ReasonAt(moved.code(), kept);
   }
   return TReason::System(platform::kAlreadyExists);
 }
@@ -322,37 +354,54 @@ std::vector<std::string> KeptChangedVersions(const std::string& fa_directory) {
   const auto found = platform::AttributesOf(changed);
   if (!found) {
     if (IsMissing(found.code())) return {};
-    throw EInOutError(found.code());
+    throw EInOutError(found.code(), changed);
   }
   if (!IsRealFolder(*found)) return {};  // the original of a file named "changed", or nothing of ours
   std::vector<std::string> kept;
   auto search = platform::DirectorySearch::Begin(changed + platform::NativeSeparator() + "*");
   if (!search) {
     if (search.code() == platform::kFileNotFound) return kept;
-    throw EInOutError(search.code());
+    throw EInOutError(search.code(), changed);
   }
   for (;;) {
     const std::string& name = search->Entry().name;
     if (name != "." && name != "..") kept.push_back(changed + platform::NativeSeparator() + name);
     const auto next = search->Next();
     if (next.code() == platform::kNoMoreFiles) break;
-    if (!next) throw EInOutError(next.code());
+    if (!next) throw EInOutError(next.code(), changed);
   }
   std::sort(kept.begin(), kept.end());
   return kept;
 }
 
-void RemoveBackupFolderIfEmpty(const std::string& fa_directory) {
-  // Both fail harmlessly while anything is inside, or when the name is not a folder (the original
-  // of a file named "changed" stays, and so does the backup folder around it).
+namespace {
+
+// A removal that meets something inside, or no folder at the name (the original of a file named
+// "changed" stays, and so does the backup folder around it), leaves it as it is and is done.
+TStep RemoveIfEmpty(const std::string& folder) {
+  const auto removed = platform::RemoveEmptyDirectory(folder);
+  if (removed || IsMissing(removed.code())) return TStep::Done();
+  const int code = removed.code();
+  if (code == platform::kDirectoryNotEmpty || code == platform::kNotADirectory) return TStep::Done();
+  return TReason::System(code);
+}
+
+}  // namespace
+
+TStep RemoveBackupFolderIfEmpty(const std::string& fa_directory) {
   // Windows would remove a link to a folder too, which may be a kept original.
   const std::string backup = BackupFolderPath(fa_directory);
-  if (const auto found = platform::AttributesOf(backup); !found || !IsRealFolder(*found)) return;
+  const auto standing = platform::AttributesOf(backup);
+  if (!standing && !IsMissing(standing.code())) return TReason::System(standing.code());
+  if (!standing || !IsRealFolder(*standing)) return TStep::Done();
   // The folders of the originals of FA's own folders go as they empty, and so does the changed
   // versions' folder.
   RemoveEmptyFoldersBelow(backup, fa_directory);
   const std::string changed = ChangedFolderPath(fa_directory);
-  if (const auto found = platform::AttributesOf(changed); found && IsRealFolder(*found))
-    (void)platform::RemoveEmptyDirectory(changed);
-  (void)platform::RemoveEmptyDirectory(backup);
+  const auto found = platform::AttributesOf(changed);
+  if (!found && !IsMissing(found.code())) return TReason::System(found.code());
+  if (found && IsRealFolder(*found)) {
+    if (const TStep removed = RemoveIfEmpty(changed); !removed) return removed;
+  }
+  return RemoveIfEmpty(backup);
 }

@@ -77,5 +77,6 @@ TReasonOr<std::string> KeepChangedVersion(const std::string& fa_directory, const
 std::vector<std::string> KeptChangedVersions(const std::string& fa_directory);
 
 // Removes the backup folder when nothing waits in it any more; leaves anything else alone. An
-// empty changed folder goes first.
-void RemoveBackupFolderIfEmpty(const std::string& fa_directory);
+// empty changed folder goes first. Fails when a folder cannot be looked at or an empty one cannot
+// be removed.
+TStep RemoveBackupFolderIfEmpty(const std::string& fa_directory);

@@ -12,15 +12,24 @@
 
 TWindowsCaseRule::TWindowsCaseRule(const std::string& fa_directory, bool case_counts)
     : fa_directory_(fa_directory), applies_(case_counts) {
-  if (!applies_) return;
   auto search = platform::DirectorySearch::Begin(fa_directory + platform::NativeSeparator() + "*",
                                                  platform::DirectorySearch::Detail::kKind);
   if (!search) {
-    if (search.code() == platform::kFileNotFound) return;
-    throw EInOutError(search.code());
+    // Where the rule does not apply, the names only spare looks at places; each place is looked at
+    // by itself then.
+    if (search.code() == platform::kFileNotFound || !applies_) return;
+    throw EInOutError(search.code(), fa_directory);
   }
   for (;;) {
     const std::string& name = search->Entry().name;
+    if (!applies_) {
+      // Every entry in any spelling stands at a place, the tool's own among them.
+      if (name != "." && name != "..") names_.emplace(FoldedName(name), name);
+      const auto next = search->Next();
+      if (next.code() == platform::kNoMoreFiles) break;
+      if (!next) return;
+      continue;
+    }
     // The manifest and the backup folder are the tool's own, and a writer's temporary file is
     // nobody's original.
     if (name != "." && name != ".." && name != kBackupFolderName && name != kManifestFileName &&
@@ -29,7 +38,7 @@ TWindowsCaseRule::TWindowsCaseRule(const std::string& fa_directory, bool case_co
     }
     const auto next = search->Next();
     if (next.code() == platform::kNoMoreFiles) break;
-    if (!next) throw EInOutError(next.code());
+    if (!next) throw EInOutError(next.code(), fa_directory);
   }
   listed_ = true;
 }
@@ -37,6 +46,8 @@ TWindowsCaseRule::TWindowsCaseRule(const std::string& fa_directory, bool case_co
 bool TWindowsCaseRule::Unlisted(std::string_view name) const {
   if (!listed_ || platform::IsLeftoverName(name)) return false;
   const auto [first, last] = names_.equal_range(FoldedName(name));
+  // Where case does not count, the system finds an entry of the name in any spelling.
+  if (!applies_) return first == last;
   for (auto it = first; it != last; ++it) {
     if (it->second == name) return false;
   }
@@ -111,7 +122,7 @@ TReasonOr<std::vector<std::string>> TWindowsCaseRule::KeepAll(
     // Nothing records these places yet, so they go back at once.
     bool all_back = true;
     for (const auto& back : moved) all_back = PutOriginalBack(fa_directory_, back).ok() && all_back;
-    RemoveBackupFolderIfEmpty(fa_directory_);
+    all_back = RemoveBackupFolderIfEmpty(fa_directory_).ok() && all_back;
     if (all_back) return kept.Failure();
     return kept.Failure().OriginalLeftInBackup();
   }

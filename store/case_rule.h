@@ -28,8 +28,11 @@ std::vector<TCasePair> CasePairs(const std::vector<std::string>& source_list);
 // installed and recorded under its own spelling, byte for byte.
 class TWindowsCaseRule {
  public:
-  // Applies where the volume tells case apart; it then reads the FA directory's names once.
-  // Raises EInOutError when they cannot be read.
+  // Applies where the volume tells case apart. Reads the FA directory's names once either way:
+  // where case does not count they only answer Unlisted, so that an install of many files looks
+  // at no place where nothing stood (under Wine each look at a missing name reads the whole
+  // directory). Raises EInOutError when they cannot be read where the rule applies; elsewhere
+  // Unlisted then answers false throughout.
   TWindowsCaseRule(const std::string& fa_directory, bool case_counts);
 
   bool Applies() const { return applies_; }
@@ -40,7 +43,7 @@ class TWindowsCaseRule {
   std::optional<TReason> SameNameAsEarlier(std::string_view bare_name);
 
   // True where the FA directory's names were read when the install began and none of them was
-  // `name` exactly: nothing stood at that place then. A name like a writer's temporary file is
+  // `name` exactly (where case does not count: in any spelling): nothing stood at that place then. A name like a writer's temporary file is
   // never taken as unlisted, since those are not kept.
   bool Unlisted(std::string_view name) const;
   // The originals beside a target, in the other spellings of its name, that an install keeps in
@@ -53,6 +56,14 @@ class TWindowsCaseRule {
   // wait there: a folder among them fails the copy as it would on Windows, and when one cannot be
   // kept, those already moved go back and the step fails.
   TReasonOr<std::vector<std::string>> KeepAll(const std::vector<std::string>& originals) const;
+
+  // Gives back the room of the names once the plan is made: KeepAll needs none of them, and a lib
+  // of many files holds much here.
+  void Forget() {
+    decltype(names_)().swap(names_);
+    decltype(list_names_)().swap(list_names_);
+    listed_ = false;
+  }
 
  private:
   std::string fa_directory_;

@@ -1,5 +1,6 @@
 #include "store/fa_paths.h"
 
+#include "platform/code_page.h"
 #include "platform/path.h"
 #include "platform/path_style.h"
 
@@ -37,19 +38,26 @@ std::string RelativePathOf(const std::string& fa_directory, const std::string& p
   return BareName(place);
 }
 
-std::vector<std::string> ComponentsOf(const std::string& relative_path) {
+std::vector<std::string> ComponentsOf(std::string_view relative_path) {
+  const platform::LeadByteTable& lead_bytes = platform::SystemLeadBytes();
   std::vector<std::string> components;
   std::size_t begin = 0;
-  for (;;) {
-    const std::size_t end = relative_path.find(platform::NativeSeparator(), begin);
-    components.push_back(relative_path.substr(begin, end == std::string::npos ? end : end - begin));
-    if (end == std::string::npos) return components;
-    begin = end + 1;
+  for (std::size_t at = 0; at < relative_path.size(); ++at) {
+    // The second byte of a double-byte character is never a separator, whatever its code.
+    if (lead_bytes.IsLeadByte(static_cast<unsigned char>(relative_path[at])) && at + 1 < relative_path.size()) {
+      ++at;
+      continue;
+    }
+    if (relative_path[at] != platform::NativeSeparator()) continue;
+    components.emplace_back(relative_path.substr(begin, at - begin));
+    begin = at + 1;
   }
+  components.emplace_back(relative_path.substr(begin));
+  return components;
 }
 
 bool IsFolderRecord(std::string_view recorded) {
-  return !recorded.empty() && recorded.back() == platform::NativeSeparator();
+  return platform::SystemLeadBytes().EndsWithCharacter(recorded, platform::NativeSeparator());
 }
 
 std::string FolderRecord(const std::string& folder_path) {

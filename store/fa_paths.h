@@ -45,10 +45,12 @@ std::string PlacePath(const std::string& fa_directory, const std::string& relati
 // The part of a place behind the FA directory and its separator; the bare name of a path that does
 // not begin with them.
 std::string RelativePathOf(const std::string& fa_directory, const std::string& place);
-// The names of a relative path, split at the system's separator.
-std::vector<std::string> ComponentsOf(const std::string& relative_path);
+// The names of a relative path, split at the system's separator (never at the second byte of a
+// double-byte character of the system's code page).
+std::vector<std::string> ComponentsOf(std::string_view relative_path);
 
-// A folder that an install created is recorded by its path and one separator behind it, a line that
+// A folder that an install created is recorded by its path and one separator behind it (a
+// character of its own, not the second byte of a double-byte one), a line that
 // an older version's uninstall takes for a file and fails to delete.
 bool IsFolderRecord(std::string_view recorded);
 std::string FolderRecord(const std::string& folder_path);

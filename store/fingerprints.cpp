@@ -35,7 +35,17 @@ std::string FingerprintLine(const std::string& path, const TFingerprint& fingerp
 
 namespace {
 constexpr std::string_view kReadOnlyMark = "readonly ";
+constexpr std::string_view kReadOnlyCopyMark = "readonly-copy ";
 }  // namespace
+
+std::string ReadOnlyCopyLine(const std::string& path) {
+  return std::string(kReadOnlyCopyMark) + path;
+}
+
+std::optional<std::string> ParseReadOnlyCopyLine(const std::string& line) {
+  if (line.size() <= kReadOnlyCopyMark.size() || !line.starts_with(kReadOnlyCopyMark)) return std::nullopt;
+  return line.substr(kReadOnlyCopyMark.size());
+}
 
 std::string ReadOnlyLine(const std::string& path) {
   return std::string(kReadOnlyMark) + path;
@@ -61,8 +71,9 @@ std::optional<TNotedFile> ParseFingerprintLine(const std::string& line) {
 void TFingerprints::Load(const std::string& fa_directory) {
   entries_.clear();
   index_.clear();
+  marks_.clear();
   const std::string path = FingerprintsPath(fa_directory);
-  if (!platform::FileExists(path)) return;
+  if (!FileThere(path)) return;
   TLineFile file;
   file.Bind(path);
   TLineFileScope open(file);
@@ -70,26 +81,37 @@ void TFingerprints::Load(const std::string& fa_directory) {
   while (!file.AtEnd()) {
     const std::string line = file.ReadLine();
     if (auto noted = ParseFingerprintLine(line)) {
-      Put(noted->path, noted->fingerprint);
+      Put(std::move(noted->path), noted->fingerprint);
       continue;
     }
     // A mark without a fingerprint read before it marks nothing.
     if (const auto marked = ParseReadOnlyLine(line)) {
       if (const std::size_t place = Place(*marked); place != entries_.size())
         entries_[place].fingerprint.read_only = true;
+      continue;
     }
+    if (auto copying = ParseReadOnlyCopyLine(line)) marks_.insert(std::move(*copying));
   }
   file.CloseFile();
 }
 
 void TFingerprints::Save(const std::string& fa_directory) {
+  Save(fa_directory, {});
+}
+
+void TFingerprints::Save(const std::string& fa_directory, const std::function<void(const TNote& note)>& more) {
   TLineFile file;
   file.Bind(FingerprintsPath(fa_directory));
   TLineFileScope open(file);
   file.OpenWrite();
-  for (const auto& noted : entries_) {
-    file.WriteLine(FingerprintLine(noted.path, noted.fingerprint));
-    if (noted.fingerprint.read_only) file.WriteLine(ReadOnlyLine(noted.path));
+  const auto write = [&file](const std::string& path, const TFingerprint& fingerprint) {
+    file.WriteLine(FingerprintLine(path, fingerprint));
+    if (fingerprint.read_only) file.WriteLine(ReadOnlyLine(path));
+  };
+  for (const auto& noted : entries_) write(noted.path, noted.fingerprint);
+  if (more) more(write);
+  for (const auto& marked : marks_) {
+    if (Place(marked) == entries_.size()) file.WriteLine(ReadOnlyCopyLine(marked));
   }
   file.CloseFile();
 }
@@ -108,18 +130,24 @@ const TFingerprint* TFingerprints::Find(const std::string& path) const {
 }
 
 void TFingerprints::Put(const std::string& path, const TFingerprint& fingerprint) {
+  Put(std::string(path), fingerprint);
+}
+
+void TFingerprints::Put(std::string&& path, const TFingerprint& fingerprint) {
   if (const std::size_t place = Place(path); place != entries_.size()) {
     entries_[place].fingerprint = fingerprint;
     return;
   }
   index_.emplace(std::hash<std::string_view>{}(path), entries_.size());
-  entries_.push_back({path, fingerprint});
+  entries_.push_back({std::move(path), fingerprint});
 }
 
 bool TFingerprints::RemoveIf(const std::function<bool(const std::string& path)>& picked) {
   const auto before = entries_.size();
+  const auto marks_before = marks_.size();
   std::erase_if(entries_, [&](const TNotedFile& noted) { return picked(noted.path); });
-  if (entries_.size() == before) return false;
+  std::erase_if(marks_, [&](const std::string& marked) { return picked(marked); });
+  if (entries_.size() == before) return marks_.size() != marks_before;
   index_.clear();
   for (std::size_t i = 0; i < entries_.size(); ++i)
     index_.emplace(std::hash<std::string_view>{}(entries_[i].path), i);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,10 @@ std::optional<TNotedFile> ParseFingerprintLine(const std::string& line);
 // names, or nothing when the line is none.
 std::string ReadOnlyLine(const std::string& path);
 std::optional<std::string> ParseReadOnlyLine(const std::string& line);
+// The mark of a read-only copy about to be made, written before the copy: "readonly-copy " and
+// the path, a line of its own that neither of the readers above takes.
+std::string ReadOnlyCopyLine(const std::string& path);
+std::optional<std::string> ParseReadOnlyCopyLine(const std::string& line);
 
 // The fingerprints of an FA directory, as lines of the line-file format, written with the same
 // safe replacement as the manifest. Every fingerprint the file holds is true, by the order of the
@@ -63,20 +68,40 @@ class TFingerprints {
   // Replaces the file with the fingerprints held now. Raises EInOutError; a failure leaves the
   // earlier content whole.
   void Save(const std::string& fa_directory);
+  // The same with more fingerprints behind those held, which `more` hands to its argument one by
+  // one and which are not held: a large install notes its copies without a second table of them.
+  // A path given twice, or one held already, reads back as Put leaves it, the later one counting.
+  using TNote = std::function<void(const std::string& path, const TFingerprint& fingerprint)>;
+  void Save(const std::string& fa_directory, const std::function<void(const TNote& note)>& more);
 
   const std::vector<TNotedFile>& Entries() const { return entries_; }
   const TFingerprint* Find(const std::string& path) const;
   // Replaces the fingerprint of a path, or adds it at the end.
   void Put(const std::string& path, const TFingerprint& fingerprint);
+  // The same, taking over the path's text where it is new.
+  void Put(std::string&& path, const TFingerprint& fingerprint);
   // Room for this many more, so that noting the copies of a large lib grows nothing twice.
   void Reserve(std::size_t more) {
     entries_.reserve(entries_.size() + more);
     index_.reserve(index_.size() + more);
   }
-  // Drops every fingerprint whose path the predicate picks; returns whether any was dropped.
+  // Drops every fingerprint and mark whose path the predicate picks; returns whether any was
+  // dropped.
   bool RemoveIf(const std::function<bool(const std::string& path)>& picked);
 
+  // A mark without a fingerprint: an install is about to make a read-only copy at the path, and
+  // writes the mark before the copy, so that whatever cuts the install off before the fingerprint
+  // is written, the uninstall knows the copy's protection is the install's own (ReadOnlyCopyLine).
+  void MarkReadOnlyCopy(const std::string& path) { marks_.insert(path); }
+  bool MarkedReadOnlyCopy(const std::string& path) const { return marks_.count(path) != 0; }
+  bool HasMarks() const { return !marks_.empty(); }
+  // Drops the marks without a fingerprint whose path the predicate picks; returns whether any was.
+  bool RemoveMarksIf(const std::function<bool(const std::string& path)>& picked) {
+    return std::erase_if(marks_, [&](const std::string& marked) { return picked(marked); }) != 0;
+  }
+
  private:
+  std::set<std::string> marks_;      // the marks without a fingerprint
   std::vector<TNotedFile> entries_;  // in the order of the file
   // Where a path stands in entries_, entries_.size() when nowhere.
   std::size_t Place(const std::string& path) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "store/exception.h"
 #include "store/io_codes.h"
@@ -10,8 +11,13 @@
 class EInOutError : public Exception {
  public:
   explicit EInOutError(std::int32_t code);
+  // The failure of the file at a path: the message stays the table's text, and a report that has
+  // room for it adds the path (FailureMessage).
+  EInOutError(std::int32_t code, std::string path);
 
   const char* ClassName() const override { return "EInOutError"; }
 
   std::int32_t IoCode;
+  // The file it is about; empty where the failure has none.
+  std::string Path;
 };

@@ -34,18 +34,13 @@ namespace {
 // and nothing that would end the path early or, on Windows, open another file's stream.
 bool IsPathBelow(std::string_view relative) {
   if (relative.empty()) return false;
-  std::size_t begin = 0;
-  for (;;) {
-    const std::size_t end = relative.find(platform::NativeSeparator(), begin);
-    const std::string_view name = relative.substr(begin, end == std::string_view::npos ? end : end - begin);
-    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string_view::npos) return false;
+  for (const auto& name : ComponentsOf(relative)) {
+    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos) return false;
     // Windows also takes "/" for a separator, and ":" opens a stream of another file.
-    if (platform::NativePathStyle() == platform::PathStyle::kWindows &&
-        name.find_first_of("/:") != std::string_view::npos)
+    if (platform::NativePathStyle() == platform::PathStyle::kWindows && name.find_first_of("/:") != std::string::npos)
       return false;
-    if (end == std::string_view::npos) return true;
-    begin = end + 1;
   }
+  return true;
 }
 
 std::string_view BehindFaDirectory(const std::string& fa_directory, std::string_view path) {
@@ -172,7 +167,7 @@ class TLibStore::TOperationScope {
       } else if (taken.code() == platform::kSharingViolation) {
         throw Exception(messages::Format(messages::kDirectoryBusy, {fa_directory}));
       } else if (taken.code() != platform::kFileNotFound && taken.code() != platform::kPathNotFound) {
-        throw EInOutError(taken.code());
+        throw EInOutError(taken.code(), fa_directory);
       }
     }
     ++store_.operations_;
@@ -337,12 +332,16 @@ struct TPlannedCopy {
   bool keep_changed = false;    // planned: the lib's file there changed and goes to dorvane.bak\changed
   bool free_place = false;      // nothing stood at the target when planned, or its original goes away
   bool cloned = false;          // the copy shares the source's blocks and needs no room
+  bool tried = false;           // the copy was begun (a stop leaves the later ones untried)
   bool made = false;            // this copy arrived
   bool made_read_only = false;  // once made: the copy is read-only, as the lib's file was
   // The folders on its way below the FA directory, and how many of them stood when planned; the
   // others the install makes.
   std::uint32_t folders = 0;
   std::uint32_t folders_standing = 0;
+  // The fingerprint the install notes for it: none, the one its place had, or its copy's.
+  enum class Noted : std::uint8_t { kNothing, kAsBefore, kMade } noted = Noted::kNothing;
+  bool comes_read_only = false;  // planned: the lib's file is read-only, and so will the copy be
 
   bool KeptAny() const { return kept_original || !kept_in_other_spellings.empty(); }
 };
@@ -358,7 +357,7 @@ class TMovesNotYetRecorded {
   ~TMovesNotYetRecorded() {
     if (targets_.empty()) return;
     for (const auto& target : targets_) (void)PutOriginalBack(fa_directory_, target);
-    RemoveBackupFolderIfEmpty(fa_directory_);
+    (void)RemoveBackupFolderIfEmpty(fa_directory_);
   }
 
   void Add(const std::string& target) { targets_.push_back(target); }
@@ -406,11 +405,14 @@ class TInstall {
   TStep LookAtFoldersOnTheWay(TPlannedCopy& copy, const std::string& relative) const;
   // The place of a relative path, its folders spelled as the FA directory spells them.
   std::string PlaceOf(const std::string& relative);
+  // The entries in other spellings of a copy's name in its folder below the FA directory.
+  TReasonOr<std::vector<std::string>> OriginalsInOtherSpellingsAtDepth(const std::string& target);
   // The folders that the copies going ahead need and that did not stand, each once, the outer
   // before the inner.
   std::vector<std::string> FoldersToMake() const;
   void MakeFolders();
-  void RemoveFoldersLeftEmpty();
+  // True when it took a folder out of the record.
+  bool RemoveFoldersLeftEmpty();
   TReasonOr<std::string> ChangeOf(const std::string& target, const std::string& key) const;
   TStep LookWhatStandsThere(TPlannedCopy& copy, bool lib_file_there) const;
   TStep KeepPlanned(TPlannedCopy& copy);
@@ -424,6 +426,8 @@ class TInstall {
     const std::string* failed_file = nullptr;
   };
   TCopied CopyOne(TPlannedCopy& copy);
+  bool LiftOwnProtection(const std::string& target) const;
+  bool ProtectedByOthers(const std::string& target, const std::string& key) const;
   bool Arrived(const TPlannedCopy& copy) const;
 
   void Fail(std::size_t item, const std::string& target, TReason reason);
@@ -443,7 +447,6 @@ class TInstall {
 
   const TSpelling spelling_;
   TWindowsCaseRule case_rule_;
-  const std::string manifest_key_;
   const std::string backup_folder_key_;
   const std::string fingerprints_key_;
   // The recorded paths by their spelling keys, where letter case does not count; where it does,
@@ -478,6 +481,13 @@ class TInstall {
   // A lib's folder paths by the FA folder paths they go to, where FA under Wine takes a folder in
   // another spelling for the same one.
   std::unordered_map<std::string, std::string> spelled_;
+  // The names of FA's folders that the lib's files go into, by their folded keys, each folder read
+  // once while the plan is made (where the letter-case rule applies).
+  std::unordered_map<std::string, std::multimap<std::string, std::string>> folder_names_;
+  // The places of copies refused after step 1, whose files stay as they were.
+  std::vector<std::string> refused_places_;
+  // The backup folder, emptied, that could not be removed.
+  std::optional<TFileFailure> folder_failure_;
   // Why the copies could not be flushed to the disk; kOk once they were.
   int flush_code_ = platform::kOk;
 };
@@ -494,7 +504,6 @@ TInstall::TInstall(TManifest& manifest, const std::string& fa_directory,
       failed_(source_list.size()),
       spelling_(fa_directory),
       case_rule_(fa_directory, !spelling_.IgnoresCase()),
-      manifest_key_(spelling_.Key(ManifestPath(fa_directory))),
       backup_folder_key_(spelling_.Key(kBackupFolderName)),
       fingerprints_key_(spelling_.Key(kFingerprintFileName)),
       moved_(fa_directory) {
@@ -510,18 +519,26 @@ void TInstall::LoadFingerprints() {
     noted_before_.emplace(spelling_.Key(noted.path), noted.fingerprint);
 }
 
+// The marks of the read-only copies about to be made go in at the same write.
 void TInstall::ForgetFingerprintsOfPlacesToFill() {
-  if (fingerprints_.Entries().empty()) return;
+  bool marked = false;
+  for (const auto& copy : copies_) marked = marked || copy.comes_read_only;
+  if (fingerprints_.Entries().empty() && !fingerprints_.HasMarks() && !marked) return;
   std::unordered_set<std::string> to_fill;
   // A refused item fills no place, and its file keeps its fingerprint.
   for (const auto& copy : copies_) to_fill.insert(spelling_.Key(copy.target));
-  if (fingerprints_.RemoveIf(
-          [&](const std::string& path) { return to_fill.count(spelling_.Key(path)) != 0; }))
-    fingerprints_.Save(fa_directory_);
+  const bool dropped = fingerprints_.RemoveIf(
+      [&](const std::string& path) { return to_fill.count(spelling_.Key(path)) != 0; });
+  for (const auto& copy : copies_) {
+    if (copy.comes_read_only)
+      fingerprints_.MarkReadOnlyCopy(copy.target);
+  }
+  if (dropped || marked) fingerprints_.Save(fa_directory_);
 }
 
 void TInstall::PlanCopies() {
   copies_.reserve(source_list_.size());
+  manifest_.ReserveSlots(source_list_.size());
   for (std::size_t item = 0; item < source_list_.size(); ++item) {
     const std::string& source = source_list_[item].path;
     // A source that cannot be read now fails its copy; it is named itself, not its place in FA.
@@ -533,6 +550,8 @@ void TInstall::PlanCopies() {
     const std::string target = PlaceOf(source_list_[item].relative);
     if (const TStep planned = Plan(item, target, *need); !planned) Fail(item, target, planned.Failure());
   }
+  case_rule_.Forget();
+  decltype(folder_names_)().swap(folder_names_);
 }
 
 // Decides the copy of one item of the list from what stands at its place, and records the place
@@ -542,37 +561,48 @@ TStep TInstall::Plan(std::size_t item, const std::string& target, const platform
   const std::string& source = source_list_[item].path;
   if (const TStep allowed = RefuseReservedName(source_list_[item], target); !allowed) return allowed;
   TPlannedCopy copy{.item = item, .source = &source, .target = target};
-  if (const TStep reachable = LookAtFoldersOnTheWay(copy, source_list_[item].relative); !reachable)
+  // The folders as the place spells them, which may be FA's spelling of the lib's.
+  if (const TStep reachable = LookAtFoldersOnTheWay(copy, RelativePathOf(fa_directory_, target)); !reachable)
     return reachable;
   copy.bytes = need.bytes;
   copy.cloned = need.cloned;
+  const auto source_attributes = platform::AttributesOf(source);
+  if (!source_attributes) return TReason::System(source_attributes.code());
+  copy.comes_read_only = (*source_attributes & platform::attributes::kReadOnly) != 0;
   // A recorded file is a lib's own and is simply overwritten, and so is a place that an earlier
-  // item of this list takes. The open manifest is never moved away or recorded; its copy fails
-  // as the copy onto any held file does.
+  // item of this list takes.
   const std::string key = spelling_.Key(target);
   // Recorded in another letter case: the file there is a lib's own all the same. Its path is
   // recorded once more as it is spelled now.
   const bool lib_file_there =
       spelling_.IgnoresCase() ? recorded_.count(key) != 0 : manifest_.ContainsPath(target);
-  if (key != manifest_key_ && lib_file_there) {
+  if (lib_file_there) {
     auto change = ChangeOf(target, key);
     if (!change) return change.Failure();
     if (!change->empty()) {
       copy.keep_changed = true;
       changes_.emplace(item, std::move(*change));
+    } else if (ProtectedByOthers(target, key)) {
+      // The copy onto it would fail; the plan says so.
+      return TReason::System(platform::kAccessDenied);
     }
   }
-  if (key == manifest_key_ || manifest_.ContainsPath(target)) {
+  if (manifest_.ContainsPath(target)) {
     copies_.push_back(std::move(copy));
     return TStep::Done();
   }
   const int slot = SlotFor(item);
   if (const TStep looked = LookWhatStandsThere(copy, lib_file_there); !looked) return looked;
   // A change's install finds the directory as its uninstall leaves it, which the names read at
-  // the start do not show. The names read are those directly inside the FA directory.
+  // the start do not show. The names read are those directly inside the FA directory; a folder's
+  // are read when a file goes into it.
   if (foreseen_.empty() && copy.folders == 0) {
     copy.kept_in_other_spellings = case_rule_.OriginalsInOtherSpellings(
         copy.target, [&](const std::string& path) { return manifest_.ContainsPath(path); });
+  } else if (foreseen_.empty() && case_rule_.Applies() && copy.folders_standing == copy.folders) {
+    auto others = OriginalsInOtherSpellingsAtDepth(copy.target);
+    if (!others) return others.Failure();
+    copy.kept_in_other_spellings = std::move(*others);
   }
   manifest_.PutSlot(slot, target);
   if (spelling_.IgnoresCase()) recorded_.insert(key);
@@ -594,9 +624,11 @@ TStep TInstall::RefuseReservedName(const TSourceItem& source, const std::string&
   // A file of that name would stand where the originals wait.
   if (spelling_.Key(name) == backup_folder_key_)
     return TReason::Store(TStoreReason::kBackupFolderNameReserved);
-  // Nor may a lib replace the fingerprints.
+  // Nor may a lib replace the fingerprints or the record itself.
   if (spelling_.Key(name) == fingerprints_key_)
     return TReason::Store(TStoreReason::kFingerprintFileNameReserved);
+  if (spelling_.Key(name) == spelling_.Key(kManifestFileName))
+    return TReason::Store(TStoreReason::kManifestFileNameReserved);
   // The rule keeps the name as the item's relative path, which outlives the install; two paths
   // that differ only in case anywhere are one to FA.
   if (auto same = case_rule_.SameNameAsEarlier(source.relative)) return std::move(*same);
@@ -650,6 +682,34 @@ std::string TInstall::PlaceOf(const std::string& relative) {
   return PlacePath(fa_directory_, known->second + relative.substr(last));
 }
 
+TReasonOr<std::vector<std::string>> TInstall::OriginalsInOtherSpellingsAtDepth(const std::string& target) {
+  const std::string folder = platform::ParentDirectoryOf(target);
+  auto read = folder_names_.find(folder);
+  if (read == folder_names_.end()) {
+    std::multimap<std::string, std::string> names;
+    auto search = platform::DirectorySearch::Begin(folder + platform::NativeSeparator() + "*");
+    if (!search && search.code() != platform::kFileNotFound) return TReason::System(search.code());
+    for (bool more = static_cast<bool>(search); more;) {
+      const auto& entry = search->Entry();
+      if (entry.name != "." && entry.name != ".." && !platform::IsLeftoverName(entry.name))
+        names.emplace(FoldedName(entry.name), entry.name);
+      const auto next = search->Next();
+      if (next.code() == platform::kNoMoreFiles) break;
+      if (!next) return TReason::System(next.code());
+    }
+    read = folder_names_.emplace(folder, std::move(names)).first;
+  }
+  const std::string name = BareName(target);
+  std::vector<std::string> originals;
+  const auto [first, last] = read->second.equal_range(FoldedName(name));
+  for (auto it = first; it != last; ++it) {
+    if (it->second == name) continue;
+    std::string path = folder + platform::NativeSeparator() + it->second;
+    if (!manifest_.ContainsPath(path)) originals.push_back(std::move(path));
+  }
+  return originals;
+}
+
 std::vector<std::string> TInstall::FoldersToMake() const {
   std::vector<std::string> folders;
   std::unordered_set<std::string> seen;
@@ -680,13 +740,18 @@ void TInstall::MakeFolders() {
 
 // A folder the install made that holds nothing once some copies failed, or the install stopped,
 // goes again, the inner before the outer, and is recorded no more.
-void TInstall::RemoveFoldersLeftEmpty() {
-  if (made_folders_.empty() || (installed_ == copies_.size() && !progress_.Stopped())) return;
+bool TInstall::RemoveFoldersLeftEmpty() {
+  if (made_folders_.empty() || (installed_ == copies_.size() && !progress_.Stopped())) return false;
+  bool unrecorded = false;
   for (auto folder = made_folders_.rbegin(); folder != made_folders_.rend(); ++folder) {
     const auto removed = platform::RemoveEmptyDirectory(folder->first);
     if (!removed && !IsMissing(removed.code())) continue;
-    if (folder->second != 0) manifest_.PutSlot(folder->second, {});
+    if (folder->second != 0) {
+      manifest_.PutSlot(folder->second, {});
+      unrecorded = true;
+    }
   }
+  return unrecorded;
 }
 
 // A lib's file that changed after its install is the user's or the game's now: it is moved into
@@ -794,6 +859,7 @@ void TInstall::KeepOriginals() {
       continue;
     }
     if (copy.slot != 0) manifest_.PutSlot(copy.slot, {});
+    refused_places_.push_back(copy.target);
     if (stopped) continue;
     refused.emplace(spelling_.Key(copy.target), kept.Failure());
     Fail(copy.item, copy.target, kept.Failure());
@@ -820,14 +886,6 @@ TPlan TInstall::PlanOf(std::uint64_t freed) const {
     TPlanStep step{
         .action = TPlanAction::kCopy, .path = copy.target, .source = *copy.source, .bytes = copy.bytes};
     const std::size_t originals = (copy.keep_original ? 1 : 0) + copy.kept_in_other_spellings.size();
-    if (spelling_.Key(copy.target) == manifest_key_) {
-      // The copy onto the open manifest fails, as the copy onto any held file does.
-      step.action = TPlanAction::kRefuse;
-      step.reason = TReason::System(platform::kSharingViolation);
-      step.fails = true;
-      plan.steps.push_back(std::move(step));
-      continue;
-    }
     if (originals != 0) {
       step.action = TPlanAction::kKeepOriginal;
     } else if (!copy.free_place) {
@@ -876,12 +934,18 @@ std::string TInstall::Refusal(std::uint64_t freed) const {
       return messages::Format(messages::kNoRoomForInstall,
                               {fa_directory_, std::to_string(needed), std::to_string(*free)});
   }
+  // A place that cannot be probed is not taken for free.
+  auto held = [](const std::string& place) -> std::string {
+    const auto probed = platform::HeldOpen(place);
+    if (!probed) return messages::Format(messages::kCannotLookNothingChanged, {place, SystemReasonText(probed.code())});
+    return *probed ? messages::Format(messages::kTargetInUse, {place}) : std::string();
+  };
   for (const auto& copy : copies_) {
-    if (spelling_.Key(copy.target) == manifest_key_) continue;
-    if ((!copy.free_place || copy.keep_original) && platform::HeldOpen(copy.target))
-      return messages::Format(messages::kTargetInUse, {copy.target});
+    if (!copy.free_place || copy.keep_original) {
+      if (std::string refusal = held(copy.target); !refusal.empty()) return refusal;
+    }
     for (const auto& other : copy.kept_in_other_spellings) {
-      if (platform::HeldOpen(other)) return messages::Format(messages::kTargetInUse, {other});
+      if (std::string refusal = held(other); !refusal.empty()) return refusal;
     }
   }
   return std::string();
@@ -913,7 +977,17 @@ void TInstall::RecordPlaces() {
     }
     made_folders_.emplace_back(std::move(folder), slot);
   }
-  if (records_new_) manifest_.SaveSlots();
+  if (records_new_) {
+    try {
+      manifest_.SaveSlots();
+    } catch (const EInOutError&) {
+      // The new record stands in the manifest's place, though not known to be on the disk: an
+      // original put back now would stand at a recorded place, which an uninstall deletes. They
+      // wait in the backup, where an uninstall finds them either way.
+      if (manifest_.File().LastWriteLanded()) moved_.Recorded();
+      throw;
+    }
+  }
   moved_.Recorded();
   // Held again while the copies run, as it was before: no other program writes it meanwhile, and
   // a lib file of its name cannot replace it.
@@ -926,6 +1000,7 @@ void TInstall::Copy() {
   for (auto& copy : copies_) {
     // A stop leaves the copies not yet made as copies that failed: not recorded, originals back.
     if (progress_.Cancelled()) break;
+    copy.tried = true;
     const auto [copied, failed_file] = CopyOne(copy);
     if (copied) {
       ++installed_;
@@ -967,10 +1042,12 @@ TInstall::TCopied TInstall::CopyOne(TPlannedCopy& copy) {
   if (written_meanwhile_.count(copy.target) != 0)
     return {TReason::Store(TStoreReason::kWrittenMeanwhile), &copy.target};
   const auto step = progress_.File(copy.target, copy.bytes);
+  const bool lifted = !copy.free_place && LiftOwnProtection(copy.target);
   platform::Result<platform::FileStatus> made = platform::Status::Failure(platform::kAccessDenied);
   const auto copied = copy.free_place
                           ? platform::CopyFileToFreePlace(*copy.source, copy.target, progress_.Watch(), &made)
                           : platform::CopyFileTo(*copy.source, copy.target, progress_.Watch(), &made);
+  if (!copied && lifted) (void)platform::SetReadOnly(copy.target, true);
   if (copied) {
     progress_.Whole(copy.bytes);
     // Its fingerprint, kept until the manifest records exactly the copies that arrived.
@@ -991,39 +1068,76 @@ TInstall::TCopied TInstall::CopyOne(TPlannedCopy& copy) {
   return {TReason::System(copied.code()), &copy.target};
 }
 
+// A copy that an earlier install left read-only, as its lib's file was, is replaced like any of
+// the lib's files: its protection is the install's own, and the new copy takes the protection of
+// its own source. One the user protected or changed afterwards keeps it, and the copy fails.
+bool TInstall::LiftOwnProtection(const std::string& target) const {
+  const auto noted = noted_before_.find(spelling_.Key(target));
+  if (noted == noted_before_.end() || !noted->second.read_only) return false;
+  const auto standing = platform::StatusOf(target);
+  if (!standing || !standing->read_only || !DescribeChange(noted->second, *standing).empty()) return false;
+  return platform::SetReadOnly(target, false).ok();
+}
+
+// A lib's file, unchanged since its install, that is read-only though its install did not leave
+// it so (or left no fingerprint to tell).
+bool TInstall::ProtectedByOthers(const std::string& target, const std::string& key) const {
+  const auto standing = platform::StatusOf(target);
+  if (!standing || !standing->read_only) return false;
+  const auto noted = noted_before_.find(key);
+  return noted == noted_before_.end() || !noted->second.read_only;
+}
+
 // Only a copy that arrived stays recorded, so that an uninstall never deletes a file this tool did
 // not put there. A copy that failed normally leaves its place free, and the original goes back
 // there once the place is recorded no more. If a part of it could not be removed, the place stays
 // recorded and the original waits: the next uninstall deletes the part and puts the original back.
+// Where this install wrote the manifest before its copies and every place it recorded holds its
+// copy, the manifest on the disk says exactly that already and is not written again. Otherwise it
+// is written, in its own form, also where the install recorded nothing new.
 void TInstall::ForgetFailedPlaces() {
+  bool forgot = false;
   for (const auto& copy : copies_) {
     if (Arrived(copy) || copy.slot == 0) continue;
     // The other program's file is none of the lib's: its place is recorded no more, and the
     // original waits in the backup, since its place is taken.
     if (written_meanwhile_.count(copy.target) != 0) {
       manifest_.PutSlot(copy.slot, {});
+      forgot = true;
       if (copy.KeptAny()) NoteOriginalLeft(copy.item);
       continue;
     }
-    if (!PlaceIsFree(copy.target)) {
+    // A copy never begun left nothing at its place; the look is spared there (on a large FA
+    // directory under Wine each look at a missing name reads the whole directory). Should another
+    // program have written there meanwhile, the original's move back refuses to replace its file
+    // and the original waits, reported.
+    if (copy.tried && !PlaceIsFree(copy.target)) {
       if (copy.KeptAny()) NoteOriginalLeft(copy.item);
       continue;
     }
     manifest_.PutSlot(copy.slot, {});
+    forgot = true;
     if (copy.KeptAny()) put_back_.push_back(&copy);
   }
-  RemoveFoldersLeftEmpty();
-  manifest_.SaveSlots();
+  if (RemoveFoldersLeftEmpty()) forgot = true;
+  if (forgot || !records_new_) manifest_.SaveSlots();
 }
 
 void TInstall::PutOriginalsBack() {
+  if (progress_.Stopped() && !put_back_.empty())
+    progress_.Planned(TProgressObserver::Phase::kStopping, put_back_.size(), 0);
   for (const TPlannedCopy* copy : put_back_) {
+    const auto step = progress_.File(copy->target, 0);
     bool all_back = !copy->kept_original || PutOriginalBack(fa_directory_, copy->target).ok();
     for (const auto& other : copy->kept_in_other_spellings)
       all_back = PutOriginalBack(fa_directory_, other).ok() && all_back;
     if (!all_back) NoteOriginalLeft(copy->item);
   }
-  RemoveBackupFolderIfEmpty(fa_directory_);
+  // Where nothing went back, the backup is as the install found it, or holds an empty folder
+  // that the next uninstall removes.
+  const TStep removed = RemoveBackupFolderIfEmpty(fa_directory_);
+  if (!removed && !put_back_.empty())
+    folder_failure_ = TFileFailure{TFileFailure::Kind::kRestore, BackupFolderPath(fa_directory_), removed.Failure()};
 }
 
 // The stop is no longer offered: the copies that arrived stay installed whatever it would ask.
@@ -1040,21 +1154,34 @@ void TInstall::FlushCopies() {
   if (const auto flushed = platform::FlushToDisk(fa_directory_, written); !flushed) flush_code_ = flushed.code();
 }
 
-// A lib's file that a failed copy left as it was keeps the fingerprint it had. A copy that may not
-// be on the disk gets none: an uninstall deletes it as it deletes any lib file without one.
+// A lib's file that no copy replaced keeps the fingerprint it had, changed since or not: a
+// changed one stays recorded, and its fingerprint is what tells the uninstall to keep it. A copy
+// that may not be on the disk gets none: an uninstall deletes it as it deletes any lib file
+// without one, and a read-only one keeps the mark written before it was made. The fingerprints
+// go from the plan straight into the file, behind those kept, so that a lib of many files holds
+// no second table of them; the manifest's index, needed no more, makes room first.
 void TInstall::NoteFingerprints() {
+  manifest_.ForgetIndex();
   bool noted_new = false;
-  fingerprints_.Reserve(copies_.size());
-  for (const auto& copy : copies_) {
-    const std::string key = spelling_.Key(copy.target);
-    if (key == manifest_key_) continue;
-    const bool came = Arrived(copy);
+  // The marks written before the copies have done their work where a copy's fingerprint carries
+  // its own, or where no copy arrived; a copy noted without a fingerprint keeps its mark.
+  std::unordered_set<std::string> places;
+  if (fingerprints_.HasMarks()) {
+    for (const auto& copy : copies_) places.insert(spelling_.Key(copy.target));
+    for (const auto& place : refused_places_) places.insert(spelling_.Key(place));
+  }
+  for (const auto& place : refused_places_) {
+    const std::string key = spelling_.Key(place);
     const auto before = noted_before_.find(key);
-    if (!came && before == noted_before_.end()) continue;
-    if (!came) {
-      const auto left = platform::StatusOf(copy.target);
-      if (left && DescribeChange(before->second, *left).empty()) {
-        fingerprints_.Put(copy.target, before->second);
+    if (before == noted_before_.end()) continue;
+    fingerprints_.Put(place, before->second);
+    noted_new = true;
+  }
+  for (auto& copy : copies_) {
+    const std::string key = spelling_.Key(copy.target);
+    if (!Arrived(copy)) {
+      if (noted_before_.count(key) != 0) {
+        copy.noted = TPlannedCopy::Noted::kAsBefore;
         noted_new = true;
       }
       continue;
@@ -1065,12 +1192,25 @@ void TInstall::NoteFingerprints() {
     if (const int code = flush_code_ != platform::kOk ? flush_code_ : copy.made_code; code != platform::kOk) {
       failed_[copy.item] = std::make_unique<TFileFailure>(
           TFileFailure{TFileFailure::Kind::kFingerprint, copy.target, TReason::System(code)});
+      places.erase(key);
       continue;
     }
-    fingerprints_.Put(copy.target, TFingerprint{copy.bytes, copy.made_time, copy.made_read_only});
+    copy.noted = TPlannedCopy::Noted::kMade;
     noted_new = true;
   }
-  if (noted_new) fingerprints_.Save(fa_directory_);
+  if (!places.empty() &&
+      fingerprints_.RemoveMarksIf([&](const std::string& path) { return places.count(spelling_.Key(path)) != 0; }))
+    noted_new = true;
+  if (!noted_new) return;
+  fingerprints_.Save(fa_directory_, [this](const TFingerprints::TNote& note) {
+    for (const auto& copy : copies_) {
+      if (copy.noted == TPlannedCopy::Noted::kAsBefore) {
+        note(copy.target, noted_before_.at(spelling_.Key(copy.target)));
+      } else if (copy.noted == TPlannedCopy::Noted::kMade) {
+        note(copy.target, TFingerprint{copy.bytes, copy.made_time, copy.made_read_only});
+      }
+    }
+  });
 }
 
 void TInstall::Report() {
@@ -1078,14 +1218,17 @@ void TInstall::Report() {
   for (auto& failure : failed_) {
     if (failure) failures.push_back(std::move(*failure));
   }
+  if (folder_failure_) failures.push_back(std::move(*folder_failure_));
   if (progress_.Stopped())
     RaiseCancelled(messages::kInstallCancelled, installed_, source_list_.size(), std::move(failures));
   RaiseIfAny(std::move(failures), std::move(kept_));
 }
 
 void TInstall::Fail(std::size_t item, const std::string& target, TReason reason) {
-  failed_[item] =
-      std::make_unique<TFileFailure>(TFileFailure{TFileFailure::Kind::kCopy, target, std::move(reason)});
+  // Reported under the path the failure was met at, where that was not the target's own.
+  std::string path = reason.Where().value_or(target);
+  failed_[item] = std::make_unique<TFileFailure>(
+      TFileFailure{TFileFailure::Kind::kCopy, std::move(path), std::move(reason)});
 }
 
 // A copy that was stopped before it was made has no failure of its own to add this to.
@@ -1093,11 +1236,24 @@ void TInstall::NoteOriginalLeft(std::size_t item) {
   if (auto& failure = failed_[item]) failure->reason = failure->reason.OriginalLeftInBackup();
 }
 
+// An uninstall that could not rewrite its record would delete the files it names and then keep
+// naming them, their originals left waiting in the backup: a read-only manifest is refused before
+// the first deletion, as the write would refuse it.
+void RequireWritableManifest(const std::string& fa_directory) {
+  const std::string path = ManifestPath(fa_directory);
+  const auto found = platform::AttributesOf(path);
+  if (!found) {
+    if (IsMissing(found.code())) return;
+    throw EInOutError(found.code(), path);
+  }
+  if ((*found & platform::attributes::kReadOnly) != 0) throw EInOutError(platform::kAccessDenied, path);
+}
+
 // Opens the FA directory's manifest and reads it, held as an operation holds it. A missing one is
 // not made here, and the table stays empty; returns whether it was there.
 bool OpenExistingManifest(TManifest& manifest, const std::string& fa_directory) {
   manifest.ClearSlots();
-  if (!platform::FileExists(ManifestPath(fa_directory))) return false;
+  if (!FileThere(ManifestPath(fa_directory))) return false;
   manifest.OpenManifest(fa_directory);
   manifest.LoadSlots();
   return true;
@@ -1123,12 +1279,24 @@ void TLibStore::AddLib(const std::string& fa_directory, const std::vector<TSourc
   if (const std::string refusal = install.Refusal(); !refusal.empty()) throw Exception(refusal);
   // The first change: a manifest that was missing is made.
   if (!recorded_before) manifest_.OpenManifest(fa_directory);
-  install.ForgetFingerprintsOfPlacesToFill();
-  install.KeepOriginals();
-  install.RecordPlaces();
-  install.Copy();
-  install.ForgetFailedPlaces();
-  install.PutOriginalsBack();
+  try {
+    install.ForgetFingerprintsOfPlacesToFill();
+    install.KeepOriginals();
+    install.RecordPlaces();
+    install.Copy();
+    install.ForgetFailedPlaces();
+    install.PutOriginalsBack();
+  } catch (const std::exception&) {
+    // Whatever ended the install, each recorded file keeps what the uninstall needs to handle it:
+    // the copies that arrived, once on the disk, their fingerprints and read-only marks, the files
+    // left as they were their earlier ones. The first failure is the one reported.
+    try {
+      install.FlushCopies();
+      install.NoteFingerprints();
+    } catch (const std::exception&) {
+    }
+    throw;
+  }
   install.FlushCopies();
   install.NoteFingerprints();
   install.Report();
@@ -1161,17 +1329,22 @@ namespace {
 using TCleared = TReasonOr<std::optional<std::string>>;
 
 // A copy that arrived read-only, as the lib's file was, loses that protection to be deleted, but
-// only while it is still exactly what the install left. A file the user protected afterwards, or
-// changed and protected again, keeps it and is reported as a file that cannot be deleted. One that
-// still cannot be deleted gets its protection back.
-TCleared RemoveReadOnlyCopy(const std::string& path, const TFingerprint& noted) {
+// only while it is still exactly what the install left (`noted`). A file the user protected
+// afterwards, or changed and protected again, keeps it and is reported as a file that cannot be
+// deleted. One that still cannot be deleted gets its protection back.
+//
+// Without `noted`: a read-only copy whose install was cut off before its fingerprint was written,
+// whose protection only the mark written before the copy tells is the install's own. Nothing tells
+// whether it changed since, as for any recorded file without a fingerprint.
+TCleared RemoveReadOnlyCopy(const std::string& path, const TFingerprint* noted) {
   const auto standing = platform::StatusOf(path);
   if (!standing) {
     if (IsMissing(standing.code())) return TCleared(std::nullopt);
     return TReason::System(standing.code());
   }
-  if (!standing->read_only || !DescribeChange(noted, *standing).empty())
-    return TReason::System(platform::kAccessDenied);
+  const bool as_left = noted != nullptr ? DescribeChange(*noted, *standing).empty()
+                                        : standing->kind == platform::FileStatus::Kind::kFile;
+  if (!standing->read_only || !as_left) return TReason::System(platform::kAccessDenied);
   if (const auto lifted = platform::SetReadOnly(path, false); !lifted) return TReason::System(lifted.code());
   const auto removed = platform::RemoveFile(path);
   if (removed || IsMissing(removed.code())) return TCleared(std::nullopt);
@@ -1181,7 +1354,9 @@ TCleared RemoveReadOnlyCopy(const std::string& path, const TFingerprint& noted) 
 
 // `noted` is the place's fingerprint; changed files are kept when `keep_changed` says so.
 TCleared ClearPlace(const std::string& fa_directory, const std::string& path, const TFingerprint* noted,
-                    bool keep_changed) {
+                    bool keep_changed, bool marked_read_only) {
+  // The deletion takes the look that compared the file with its fingerprint instead of its own.
+  std::optional<platform::FileStatus> looked;
   if (noted != nullptr && keep_changed) {
     // What cannot be looked at is not deleted: it may be the user's.
     const auto standing = platform::StatusOf(path);
@@ -1194,11 +1369,12 @@ TCleared ClearPlace(const std::string& fa_directory, const std::string& path, co
       if (!version) return version.Failure();
       return std::optional<std::string>(std::move(*version));
     }
+    looked = *standing;
   }
-  const auto removed = platform::RemoveFile(path);
+  const auto removed = platform::RemoveFile(path, looked ? &*looked : nullptr);
   if (removed || IsMissing(removed.code())) return TCleared(std::nullopt);
-  if (removed.code() == platform::kAccessDenied && noted != nullptr && noted->read_only)
-    return RemoveReadOnlyCopy(path, *noted);
+  const bool own_protection = noted != nullptr ? noted->read_only : marked_read_only;
+  if (removed.code() == platform::kAccessDenied && own_protection) return RemoveReadOnlyCopy(path, noted);
   return TReason::System(removed.code());
 }
 
@@ -1247,6 +1423,7 @@ class TUninstall {
   void Fail(TFileFailure::Kind kind, std::string path, TReason reason) {
     if (plan_ != nullptr)
       plan_->steps.push_back({.action = TPlanAction::kKeep, .path = path, .reason = reason, .fails = true});
+    if (reason.Where()) path = *reason.Where();
     failures_.push_back({kind, std::move(path), std::move(reason)});
   }
 
@@ -1332,7 +1509,7 @@ void TUninstall::Clear(int slot) {
     PlanClear(slot, path, noted);
     return;
   }
-  auto cleared = ClearPlace(fa_directory_, path, noted, keep_changed_);
+  auto cleared = ClearPlace(fa_directory_, path, noted, keep_changed_, fingerprints_.MarkedReadOnlyCopy(path));
   if (!cleared) {
     Fail(TFileFailure::Kind::kDelete, path, cleared.Failure());
     return;
@@ -1505,17 +1682,21 @@ void TUninstall::FindOriginalsToPutBack() {
 void TUninstall::PlanRestores() {
   for (const auto& path : waiting_) {
     std::string original = BackupPathOf(fa_directory_, path);
-    if (platform::FileExists(original))
+    if (FileThere(original))
       plan_->steps.push_back({.action = TPlanAction::kRestore, .path = path, .source = std::move(original)});
   }
 }
 
-// Before anything goes back into them.
+// Before anything goes back into them. A read-only mark of an install cut off before it recorded
+// its place marks nothing, and goes too.
 void TUninstall::ForgetFingerprintsOfClearedPlaces() {
   std::set<std::string> cleared;
   for (const int slot : deleted_) cleared.insert(spelling_.Key(std::string(manifest_.Slot(slot))));
+  const bool unmarked =
+      fingerprints_.RemoveMarksIf([&](const std::string& path) { return !manifest_.ContainsPath(path); });
   if (fingerprints_.RemoveIf(
-          [&](const std::string& path) { return cleared.count(spelling_.Key(path)) != 0; })) {
+          [&](const std::string& path) { return cleared.count(spelling_.Key(path)) != 0; }) ||
+      unmarked) {
     fingerprints_.Save(fa_directory_);
     return;
   }
@@ -1546,7 +1727,8 @@ void TUninstall::PutOriginalsBack() {
       Fail(TFileFailure::Kind::kWaiting, path, TReason::Store(TStoreReason::kPlaceTaken));
     }
   }
-  RemoveBackupFolderIfEmpty(fa_directory_);
+  if (const TStep removed = RemoveBackupFolderIfEmpty(fa_directory_); !removed)
+    Fail(TFileFailure::Kind::kRestore, BackupFolderPath(fa_directory_), removed.Failure());
 }
 
 // Every other original still waiting has a file at its place that nothing records (a manifest
@@ -1561,8 +1743,12 @@ void TUninstall::NameOriginalsLeftWaiting() {
       if (reported.count(spelling_.Key(target)) == 0 && !manifest_.ContainsPath(target))
         Fail(TFileFailure::Kind::kWaiting, std::move(target), TReason::Store(TStoreReason::kPlaceTaken));
     }
+  } catch (const EInOutError& failure) {
+    // A backup folder that cannot be read now, though it could be before, is reported here.
+    if (reported.count(spelling_.Key(BackupFolderPath(fa_directory_))) == 0)
+      Fail(TFileFailure::Kind::kRestore, BackupFolderPath(fa_directory_), TReason::System(failure.IoCode));
   } catch (const Exception&) {
-    // A backup folder that cannot be read is reported already.
+    // A backup folder that is no folder or a link is reported already.
   }
 }
 
@@ -1598,6 +1784,7 @@ void TLibStore::UninstallLibs(const std::string& fa_directory, TChangedFiles cha
   const TOperationScope operation(*this, fa_directory);
   TProgress progress(observer);
   manifest_.ClearSlots();
+  RequireWritableManifest(fa_directory);
   manifest_.OpenManifest(fa_directory);
   TLineFileScope open_manifest(manifest_.File());
 
@@ -1624,7 +1811,7 @@ TPlan TLibStore::PlanUninstall(const std::string& fa_directory, TChangedFiles ch
   TProgress progress(nullptr);
   TLineFileScope open_manifest(manifest_.File());
   manifest_.ClearSlots();
-  const bool recorded = platform::FileExists(ManifestPath(fa_directory));
+  const bool recorded = FileThere(ManifestPath(fa_directory));
   if (recorded) manifest_.OpenManifest(fa_directory);
 
   TPlan plan;

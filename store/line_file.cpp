@@ -4,6 +4,7 @@
 
 #include "platform/file_system.h"
 #include "platform/result.h"
+#include "store/io_codes.h"
 #include "store/io_error.h"
 
 namespace {
@@ -26,7 +27,7 @@ void TLineFile::Bind(std::string path) {
 
 void TLineFile::Fail(int code) {
   Release();
-  throw EInOutError(code);
+  throw EInOutError(code, path_);
 }
 
 void TLineFile::Release() noexcept {
@@ -35,8 +36,10 @@ void TLineFile::Release() noexcept {
   input_.clear();
   input_.shrink_to_fit();
   output_.clear();
+  output_.shrink_to_fit();
   input_pos_ = input_end_ = 0;
   input_exhausted_ = false;
+  read_ = 0;
   if (state_ != State::kUnbound) state_ = State::kClosed;
 }
 
@@ -59,10 +62,11 @@ void TLineFile::OpenWrite() {
   if (state_ == State::kUnbound) throw EInOutError(kNotBound);
   CloseIfOpen();
   if (path_.size() > kMaxPathLength) Fail(kPathTooLong);
+  last_write_landed_ = false;
   auto writer = platform::FileWriter::Open(path_);
   if (!writer) Fail(writer.code());
   writer_.emplace(std::move(*writer));
-  output_.reserve(kOutputBufferSize * 2);
+  output_.reserve(kOutputBufferSize);
   state_ = State::kWriting;
 }
 
@@ -71,6 +75,10 @@ bool TLineFile::FillInput() {
   if (input_exhausted_) return false;
   auto got = reader_->Read(input_.data(), input_.size());
   if (!got) Fail(got.code());
+  // The data ended before the size the file had when it was opened: what was read is not the
+  // whole file, and nothing may take it for that.
+  if (*got == 0 && read_ < reader_->SizeAtOpen()) Fail(kIoReadPastEnd);
+  read_ += *got;
   input_pos_ = 0;
   input_end_ = *got;
   input_exhausted_ = *got == 0;
@@ -118,8 +126,8 @@ void TLineFile::WriteLine(std::string_view text) {
   output_.append(text);
   output_ += kCr;
   output_ += kLf;
-  // The buffer is written out each time it fills; whole buffers at once for long lines.
-  WriteOut(output_.size() - output_.size() % kOutputBufferSize);
+  // The buffer is written out whole each time it fills, a long line with it.
+  if (output_.size() >= kOutputBufferSize) WriteOut(output_.size());
 }
 
 void TLineFile::CloseFile() {
@@ -127,14 +135,15 @@ void TLineFile::CloseFile() {
     case State::kReading: {
       const auto status = reader_->Close();
       Release();
-      if (!status) throw EInOutError(status.code());
+      if (!status) throw EInOutError(status.code(), path_);
       return;
     }
     case State::kWriting: {
       WriteOut(output_.size());
       const auto status = writer_->Commit();
+      last_write_landed_ = writer_->Replaced();
       Release();
-      if (!status) throw EInOutError(status.code());
+      if (!status) throw EInOutError(status.code(), path_);
       return;
     }
     default:
@@ -142,11 +151,27 @@ void TLineFile::CloseFile() {
   }
 }
 
+bool FileThere(const std::string& path) {
+  const auto found = platform::FileFound(path);
+  if (!found) throw EInOutError(found.code(), path);
+  return *found;
+}
+
+// Only a file that is not there is made, and never by emptying one: an entry that the look could
+// not see, or that came meanwhile, stays as it is and is opened as it stands (a directory then
+// fails the open with kAccessDenied). A link that leads nowhere holds nothing: the writer puts an
+// empty file in its place, as it replaces any link it writes.
 void OpenReadOrCreate(TLineFile& file) {
-  if (file.GetState() != TLineFile::State::kUnbound && platform::FileExists(file.Path())) {
-    file.OpenRead();
-    return;
+  if (file.GetState() == TLineFile::State::kUnbound) throw EInOutError(kNotBound);
+  if (file.Path().size() <= TLineFile::kMaxPathLength) {
+    if (!FileThere(file.Path())) {
+      const auto created = platform::CreateNewFile(file.Path());
+      if (!created && created.code() != platform::kAlreadyExists) throw EInOutError(created.code(), file.Path());
+      if (!created) {
+        const auto standing = platform::StatusOf(file.Path());
+        if (standing && standing->kind == platform::FileStatus::Kind::kLink) file.OpenWrite();
+      }
+    }
   }
-  file.OpenWrite();
   file.OpenRead();
 }

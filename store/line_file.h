@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,9 @@ class TLineFile {
   // The longest path a line file takes; an open of a longer one fails with code 3
   // (platform::kPathNotFound).
   static constexpr std::size_t kMaxPathLength = 259;
-  static constexpr std::size_t kOutputBufferSize = 128;
+  // Output goes to the file in blocks of this size: the lines are written beside the file's
+  // earlier version, which no reader sees until CloseFile, so the blocks can be large.
+  static constexpr std::size_t kOutputBufferSize = 64 * 1024;
 
   TLineFile() = default;
   TLineFile(const TLineFile&) = delete;
@@ -49,6 +52,9 @@ class TLineFile {
   void Release() noexcept;
 
   State GetState() const { return state_; }
+  // Whether the latest write's CloseFile put the new content in the file's place, also where it
+  // failed afterwards (its flush to the disk): the file may then hold the new lines.
+  bool LastWriteLanded() const { return last_write_landed_; }
   const std::string& Path() const { return path_; }
 
  private:
@@ -65,13 +71,20 @@ class TLineFile {
   std::size_t input_pos_ = 0;
   std::size_t input_end_ = 0;
   bool input_exhausted_ = false;
+  std::uint64_t read_ = 0;  // the bytes read since the open
+  bool last_write_landed_ = false;
 
   std::optional<platform::FileWriter> writer_;
   std::string output_;
 };
 
+// Whether a file (an entry that is not a directory) stands at a path; raises EInOutError, naming
+// the path, when that cannot be told: only "not there" counts as missing.
+bool FileThere(const std::string& path);
+
 // Opens a bound line file for reading at its start, creating the file empty first when there is
-// none. A file created here stays, 0 bytes long, even when a later step of the caller fails.
+// none. A file created here stays, 0 bytes long, even when a later step of the caller fails; it is
+// not flushed to the disk, since an empty file that a crash takes away again recorded nothing.
 void OpenReadOrCreate(TLineFile& file);
 
 // Lets go of a line file when the scope that opened it ends early, by an exception from anywhere;

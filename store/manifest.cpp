@@ -28,8 +28,9 @@ void TManifest::ClearSlots() {
   // A table of many slots is given back, not kept for the next operation.
   std::string().swap(text_);
   std::vector<TEntry>().swap(entries_);
-  gaps_ = {};
-  index_ = {};
+  // Swapped out, not assigned {}: that would keep the hash tables' bucket arrays.
+  decltype(gaps_)().swap(gaps_);
+  decltype(index_)().swap(index_);
   indexed_ = false;
   lowest_free_ = 1;
   first_free_slot_ = 0;
@@ -153,7 +154,7 @@ void TManifest::EmptyManifest() {
 bool TManifest::ReadExisting(const std::string& fa_directory) {
   ClearSlots();
   const std::string path = ManifestPath(fa_directory);
-  if (!platform::FileExists(path)) return false;
+  if (!FileThere(path)) return false;
   file_.Bind(path);
   TLineFileScope open_manifest(file_);
   file_.OpenRead();

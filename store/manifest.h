@@ -44,6 +44,14 @@ class TManifest {
   // Calls `visit` for every filled slot, in slot order.
   void ForEachFilled(const std::function<void(int slot, std::string_view path)>& visit) const;
 
+  // Room for this many more filled slots, so that recording a large lib grows the table once.
+  void ReserveSlots(std::size_t more) { entries_.reserve(entries_.size() + more); }
+  // Gives back the room of ContainsPath's index, which its next call makes again.
+  void ForgetIndex() {
+    decltype(index_)().swap(index_);
+    indexed_ = false;
+  }
+
   // The manifest's line file, held by an operation's TLineFileScope while it is open.
   TLineFile& File() { return file_; }
 

@@ -1,6 +1,7 @@
 #include "store/messages.h"
 
 #include "platform/result.h"
+#include "platform/system_error.h"
 #include "platform/system_text.h"
 #include "store/io_codes.h"
 
@@ -33,7 +34,15 @@ std::string IoErrorMessage(int code) {
   for (const auto& row : kIoMessages) {
     if (row.code == code) return row.text;
   }
-  return Format(kIoErrorFormat, {std::to_string(code)});
+  // The number the system gave: a POSIX failure is never shown under a Windows number.
+  return Format(kIoErrorFormat, {std::to_string(platform::SystemNumberOf(code))});
+}
+
+bool HasIoMessageRow(int code) {
+  for (const auto& row : kIoMessages) {
+    if (row.code == code) return true;
+  }
+  return false;
 }
 
 std::string Format(TMessageText format, std::initializer_list<std::string> arguments) {

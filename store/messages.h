@@ -32,8 +32,11 @@ inline constexpr TMessageText kIoErrorFormat = "E/A-Fehler %d";                 
 // The memory the program asked for was not to be had.
 inline constexpr TMessageText kOutOfMemory = "Zu wenig Arbeitsspeicher";
 
-// The message of an I/O failure, chosen by its code alone.
+// The message of an I/O failure, chosen by its code alone. The last row shows the number the
+// system itself gave (platform::SystemNumberOf).
 std::string IoErrorMessage(int code);
+// Whether the table has a row of its own for the code.
+bool HasIoMessageRow(int code);
 
 // Words for the common causes of a failed copy, deletion or restore, where the message table has
 // none; in a report they stand before the code, as kReasonWithCode puts them.
@@ -47,6 +50,12 @@ inline constexpr TMessageText kReasonExists = "Datei existiert bereits";
 // The systems give one code for a name and a whole path that are too long.
 inline constexpr TMessageText kReasonNameTooLong = "Name oder Pfad zu lang";
 inline constexpr TMessageText kReasonReadOnlyVolume = "Datenträger ist schreibgeschützt";
+inline constexpr TMessageText kReasonDeviceError = "Lese- oder Schreibfehler des Datenträgers";
+inline constexpr TMessageText kReasonOtherVolume = "liegt auf einem anderen Laufwerk";
+inline constexpr TMessageText kReasonInterrupted = "Systemaufruf unterbrochen";
+inline constexpr TMessageText kReasonFileTooLarge = "Datei zu groß";
+// A file's failure in a report: the path, then why.
+inline constexpr TMessageText kFileFailure = "%s: %s";
 
 // Reports of an install or uninstall that ran to its end with files it could not handle. A path
 // and its own error text follow; the "many" forms begin with the count.
@@ -69,10 +78,8 @@ inline constexpr TMessageText kRestoreFailedOne =
     "1 Original konnte nicht aus dorvane.bak wiederhergestellt werden: %s: %s";
 inline constexpr TMessageText kRestoreFailedMany =
     "%d Originale konnten nicht aus dorvane.bak wiederhergestellt werden, zuerst %s: %s";
-// The error text of a recorded path that does not name a file directly inside the FA directory.
-inline constexpr TMessageText kOutsideFaDirectory = "liegt nicht direkt im FA-Verzeichnis";
-// The same, for the uninstall that refuses such a path: after the FA directory moved, relocate
-// rewrites the record.
+// The error text of a recorded path that does not name a file directly inside the FA directory:
+// after the FA directory moved, relocate rewrites the record.
 inline constexpr TMessageText kOutsideFaDirectoryRelocate =
     "liegt nicht direkt im FA-Verzeichnis (wurde es verschoben: dorvane-cli relocate)";
 
@@ -91,6 +98,12 @@ inline constexpr TMessageText kSubfoldersLeftOut =
 inline constexpr TMessageText kRelocateSeveralDirectories =
     "dorvane.dat verzeichnet Dateien außerhalb des FA-Verzeichnisses in mehr als einem Verzeichnis (%s, %s); "
     "nichts wurde umgeschrieben";
+inline constexpr TMessageText kRelocateOldPlaceAmbiguous =
+    "Die Pfade in dorvane.dat passen zu %s ebenso wie zu %s als bisherigem FA-Verzeichnis; "
+    "nichts wurde umgeschrieben";
+inline constexpr TMessageText kRelocateOldPlaceUnknown =
+    "Keine der Dateien, die dorvane.dat außerhalb des FA-Verzeichnisses verzeichnet, steht in %s; "
+    "das bisherige FA-Verzeichnis ist nicht zu erkennen, nichts wurde umgeschrieben";
 inline constexpr TMessageText kRelocateNoFileInDirectory =
     "dorvane.dat verzeichnet %s, das keine Datei in einem Verzeichnis nennt; nichts wurde umgeschrieben";
 inline constexpr TMessageText kRelocateWithinFaDirectory =
@@ -125,14 +138,27 @@ inline constexpr TMessageText kNotAFolder = "%s ist kein Ordner";
 inline constexpr TMessageText kLibUnreadable = "Der Lib-Ordner %s kann nicht gelesen werden: %s";
 inline constexpr TMessageText kLibEmpty =
     "Der Lib-Ordner %s enthält keine Datei, die installiert werden kann";
+// A directory of the command line that cannot serve: missing, no folder, or not to be opened
+// (the reason follows).
+inline constexpr TMessageText kFaDirectoryMissing = "Das FA-Verzeichnis %s gibt es nicht";
+inline constexpr TMessageText kFaDirectoryNotAFolder = "Das FA-Verzeichnis %s ist kein Ordner";
+inline constexpr TMessageText kFaDirectoryUnusable = "Das FA-Verzeichnis %s kann nicht geöffnet werden: %s";
+inline constexpr TMessageText kLibFolderMissing = "Den Lib-Ordner %s gibt es nicht";
+inline constexpr TMessageText kLibFolderNotAFolder = "Der Lib-Ordner %s ist kein Ordner";
+inline constexpr TMessageText kLibFolderUnusable = "Der Lib-Ordner %s kann nicht geöffnet werden: %s";
+// The command line's uninstall where nothing is recorded: no record at all (nothing is written),
+// or one that an earlier uninstall emptied.
+inline constexpr TMessageText kNothingInstalledNoRecord =
+    "Im FA-Verzeichnis %s ist nichts installiert (es enthält keine dorvane.dat); es wurde nichts geändert";
+inline constexpr TMessageText kNothingInstalled = "Im FA-Verzeichnis %s ist nichts installiert";
 
-// Another install, uninstall or change, of this program or another, works in the FA directory;
-// the operation is refused before it reads or changes anything.
 // Below a refused access in an FA directory that only an administrator may change (under
 // C:\Program Files, or a folder of root): what it means and what to do.
 inline constexpr TMessageText kAdministratorFolder =
     "Nur ein Administrator darf im Verzeichnis %s etwas ändern. Starten Sie das Programm als Administrator, "
     "oder legen Sie FA in ein Verzeichnis, in dem Sie schreiben dürfen";
+// Another install, uninstall or change, of this program or another, works in the FA directory;
+// the operation is refused before it reads or changes anything.
 inline constexpr TMessageText kDirectoryBusy = "Ein anderer Vorgang arbeitet gerade im FA-Verzeichnis %s";
 // The error text of a copy to a place that the install found free, where another program has
 // written a file since: that file is kept, and the copy is not made.
@@ -154,6 +180,8 @@ inline constexpr TMessageText kKeptChanged =
 inline constexpr TMessageText kChangedFolderTaken =
     "in dorvane.bak steht ein Eintrag namens changed, der kein Ordner ist";
 inline constexpr TMessageText kFingerprintFileNameReserved = "der Name gehört der Prüfdatei dorvane.sum";
+inline constexpr TMessageText kManifestFileNameReserved =
+    "der Name gehört der Liste der installierten Dateien dorvane.dat";
 // What changed at a place since its install.
 inline constexpr TMessageText kSizeChanged = "Größe %s statt %s Bytes";
 inline constexpr TMessageText kTimeChanged = "andere Änderungszeit";
@@ -172,6 +200,9 @@ inline constexpr TMessageText kFindingOriginalWaiting =
 inline constexpr TMessageText kFindingOriginalUnclaimed =
     "%s: das Original liegt in %s, aber dorvane.dat verzeichnet den Platz nicht (Abbruch einer Installation "
     "oder Deinstallation)";
+inline constexpr TMessageText kFindingOriginalRecordedElsewhere =
+    "%s: das Original liegt in %s, aber dorvane.dat verzeichnet den Platz in einem anderen Verzeichnis "
+    "(wurde das FA-Verzeichnis verschoben: dorvane-cli relocate)";
 inline constexpr TMessageText kFindingKeptVersion =
     "%s: nach der Installation veränderte Fassung, aufbewahrt";
 inline constexpr TMessageText kFindingFolderKept =
@@ -187,6 +218,8 @@ inline constexpr TMessageText kUninstallCancelled = "Abgebrochen: %d von %d Date
 inline constexpr TMessageText kNoRoomForInstall =
     "Zu wenig Speicherplatz für die Installation in %s: %s Bytes werden gebraucht, %s Bytes sind "
     "frei. Es wurde nichts geändert.";
+// A file the install would move or replace, which cannot be looked at: the path, then why.
+inline constexpr TMessageText kCannotLookNothingChanged = "%s: %s. Es wurde nichts geändert.";
 inline constexpr TMessageText kTargetInUse =
     "%s wird von einem anderen Programm benutzt (läuft FA noch?). Es wurde nichts geändert.";
 

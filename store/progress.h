@@ -12,6 +12,8 @@
 // of FileProgress, FileDone. A change has an uninstall phase and then an install phase. A file that
 // fails is done all the same, so that the count moves on.
 //
+// An install that was stopped puts back the originals of the copies it did not make, one a file
+// of a phase of its own (kStopping) after the install's, so that the stop shows how far it is.
 // Once its files are handled, an operation that goes on to wait for the disk says so with
 // Planned(Phase::kFlush, 0, 0); no file follows in that phase, and the operation asks
 // CancelRequested no more: what is written then is the operation's last step, which a stop would
@@ -21,6 +23,7 @@ class TProgressObserver {
   enum class Phase {
     kInstall,
     kUninstall,
+    kStopping,
     kFlush,  // what the operation wrote is on its way to the disk
   };
 

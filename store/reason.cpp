@@ -2,6 +2,7 @@
 
 #include "platform/path_style.h"
 #include "platform/result.h"
+#include "platform/system_error.h"
 #include "store/messages.h"
 
 namespace {
@@ -16,6 +17,9 @@ constexpr TCauseWords kSharedCauses[] = {
     {platform::kSharingViolation, messages::kReasonOpenElsewhere},
     {platform::kFileExists, messages::kReasonExists},
     {platform::kAlreadyExists, messages::kReasonExists},
+    {platform::kIoDeviceError, messages::kReasonDeviceError},
+    {platform::kNotSameDevice, messages::kReasonOtherVolume},
+    {platform::kInterrupted, messages::kReasonInterrupted},
 };
 constexpr TCauseWords kWindowsCauses[] = {
     {112, messages::kReasonDiskFull},        // ERROR_DISK_FULL
@@ -25,6 +29,10 @@ constexpr TCauseWords kWindowsCauses[] = {
     {206, messages::kReasonNameTooLong},     // ERROR_FILENAME_EXCED_RANGE
     {111, messages::kReasonNameTooLong},     // ERROR_BUFFER_OVERFLOW: a file name too long
     {19, messages::kReasonReadOnlyVolume},   // ERROR_WRITE_PROTECT
+    {8, messages::kOutOfMemory},             // ERROR_NOT_ENOUGH_MEMORY
+    {14, messages::kOutOfMemory},            // ERROR_OUTOFMEMORY
+    {1450, messages::kOutOfMemory},          // ERROR_NO_SYSTEM_RESOURCES
+    {23, messages::kReasonDeviceError},      // ERROR_CRC
 };
 constexpr TCauseWords kPosixCauses[] = {
     {28, messages::kReasonDiskFull},        // ENOSPC
@@ -33,6 +41,9 @@ constexpr TCauseWords kPosixCauses[] = {
     {16, messages::kReasonBusy},            // EBUSY
     {36, messages::kReasonNameTooLong},     // ENAMETOOLONG
     {30, messages::kReasonReadOnlyVolume},  // EROFS
+    {12, messages::kOutOfMemory},           // ENOMEM
+    {27, messages::kReasonFileTooLarge},    // EFBIG
+    {75, messages::kReasonFileTooLarge},    // EOVERFLOW
 };
 
 template <std::size_t N>
@@ -56,6 +67,8 @@ messages::TMessageText TextOf(TStoreReason reason) {
       return messages::kBackupFolderNameReserved;
     case R::kFingerprintFileNameReserved:
       return messages::kFingerprintFileNameReserved;
+    case R::kManifestFileNameReserved:
+      return messages::kManifestFileNameReserved;
     case R::kSameNameInOtherCase:
       return messages::kSameNameInOtherCase;
     case R::kBackupFolderNotAFolder:
@@ -88,12 +101,18 @@ TSystemNumbers NativeSystemNumbers() {
 std::string SystemReasonText(int code, TSystemNumbers numbers) {
   const std::string table_text = messages::IoErrorMessage(code);
   // A row of the table, not its last one: the table's words.
-  if (table_text != messages::Format(messages::kIoErrorFormat, {std::to_string(code)})) return table_text;
+  if (messages::HasIoMessageRow(code)) return table_text;
   const TCauseWords* cause = Find(kSharedCauses, code);
   if (cause == nullptr)
     cause = numbers == TSystemNumbers::kWindows ? Find(kWindowsCauses, code) : Find(kPosixCauses, code);
   if (cause == nullptr) return table_text;
-  return messages::Format(messages::kReasonWithCode, {cause->words, std::to_string(code)});
+  const int shown = numbers == TSystemNumbers::kPosix ? platform::LinuxNumberOf(code) : code;
+  return messages::Format(messages::kReasonWithCode, {cause->words, std::to_string(shown)});
+}
+
+bool IsNameTooLong(int code, TSystemNumbers numbers) {
+  const TCauseWords* cause = numbers == TSystemNumbers::kWindows ? Find(kWindowsCauses, code) : Find(kPosixCauses, code);
+  return cause != nullptr && std::string(cause->words) == std::string(messages::kReasonNameTooLong);
 }
 
 std::string TReason::Text() const {

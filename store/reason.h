@@ -11,6 +11,7 @@ enum class TStoreReason {
   kUnrecordableName,             // a CR or Ctrl-Z, which no line of dorvane.dat can hold
   kBackupFolderNameReserved,     // a lib file named like the backup folder
   kFingerprintFileNameReserved,  // a lib file named like the fingerprints
+  kManifestFileNameReserved,     // a lib file named like the record
   kSameNameInOtherCase,          // the argument: the earlier file's name
   kBackupFolderNotAFolder,
   kBackupFolderIsALink,
@@ -34,6 +35,9 @@ TSystemNumbers NativeSystemNumbers();
 // table's last row, the code alone.
 std::string SystemReasonText(int code, TSystemNumbers numbers = NativeSystemNumbers());
 
+// True for the codes of a name or a path too long for the system.
+bool IsNameTooLong(int code, TSystemNumbers numbers = NativeSystemNumbers());
+
 // Why a file could not be handled: a failure code of the system (numbered as platform/result.h
 // numbers them) or one of the store's own reasons, with the argument its text names. It travels
 // as it is from where the failure happens; its text is made once, where the report is made.
@@ -53,6 +57,15 @@ class TReason {
     ++wrapped.originals_left_;
     return wrapped;
   }
+
+  // The same reason, met at another path than the file's own: the report names that path (the
+  // original's place in the backup, when that is the path too long), not the file's.
+  TReason At(std::string path) const {
+    TReason moved = *this;
+    moved.where_ = std::move(path);
+    return moved;
+  }
+  const std::optional<std::string>& Where() const { return where_; }
 
   bool IsSystem() const { return std::holds_alternative<int>(what_); }
   int SystemCode() const { return std::get<int>(what_); }
@@ -74,6 +87,7 @@ class TReason {
   std::variant<int, TStoreReason> what_;
   std::string argument_;
   int originals_left_ = 0;
+  std::optional<std::string> where_;
 };
 
 // The outcome of a step on a file that gives nothing back: done, or the reason it failed.

@@ -3,6 +3,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/attributes.h"
 #include "platform/file_system.h"
 #include "platform/path_style.h"
 #include "platform/result.h"
@@ -34,27 +35,37 @@ class TRelocate {
 
   // Every path outside, its new place, and the refusals.
   void Plan() {
-    std::string old_directory;
+    std::vector<TOutside> outside;
     manifest_.ForEachFilled([&](int slot, std::string_view recorded) {
       const std::string path(recorded);
       if (NamesFileInside(fa_directory_, path) || NamesFolderInside(fa_directory_, path)) {
         inside_.insert(path);
         return;
       }
-      const std::string directory = DirectoryPart(path);
-      const std::string target = TargetPath(fa_directory_, path);
-      if (directory.empty() || !NamesFileInside(fa_directory_, target))
+      const bool folder = IsFolderRecord(path);
+      std::string entry = folder ? path.substr(0, path.size() - 1) : path;
+      const std::string directory = DirectoryPart(entry);
+      if (directory.empty() || !NamesFileInside(fa_directory_, TargetPath(fa_directory_, entry)))
         throw Exception(messages::Format(messages::kRelocateNoFileInDirectory, {path}));
       // A folder of the FA directory is no earlier place of it: its files would be taken for
       // those of the same name beside them.
       if (WithinFaDirectory(directory))
         throw Exception(messages::Format(messages::kRelocateWithinFaDirectory, {path}));
-      if (old_directory.empty()) old_directory = directory;
-      if (directory != old_directory)
-        throw Exception(messages::Format(messages::kRelocateSeveralDirectories, {old_directory, directory}));
-      planned_.push_back({slot, {path, target}});
+      outside.push_back({slot, path, std::move(entry), folder});
     });
-    for (const auto& [slot, relocation] : planned_) RefuseWhileStillThere(old_directory, relocation.from);
+    if (outside.empty()) return;
+    const std::string old_directory = OldDirectory(outside);
+    for (const auto& record : outside) {
+      const std::string relative = record.entry.substr(old_directory.size() + 1);
+      std::string target = PlacePath(fa_directory_, relative);
+      if (record.folder) target = FolderRecord(target);
+      if (record.folder ? !NamesFolderInside(fa_directory_, target) : !NamesFileInside(fa_directory_, target))
+        throw Exception(messages::Format(messages::kRelocateNoFileInDirectory, {record.path}));
+      planned_.push_back({record.slot, {record.path, target}});
+    }
+    for (const auto& record : outside) {
+      if (!record.folder) RefuseWhileStillThere(old_directory, record.path);
+    }
   }
 
   std::vector<TRelocation> Relocations() const {
@@ -102,6 +113,62 @@ class TRelocate {
   }
 
  private:
+  // A recorded path outside the FA directory: a file's, or a folder's (`entry` without the
+  // record's trailing separator).
+  struct TOutside {
+    int slot;
+    std::string path;
+    std::string entry;
+    bool folder;
+  };
+
+  // The directory the FA directory stood in when the outside records were made. A flat record
+  // names its file directly in it; a lib's folders put records deeper, so the place is one of the
+  // directories that all the records lie in. It is the one at which the recorded files and folders
+  // stand in the FA directory now, by their paths relative to it; with several such places, or
+  // none and the records not all in one directory, the old place cannot be told and nothing is
+  // rewritten.
+  std::string OldDirectory(const std::vector<TOutside>& outside) const {
+    std::string common = DirectoryPart(outside.front().entry);
+    bool one_directory = !outside.front().folder;
+    const auto below = [](const std::string& entry, const std::string& directory) {
+      return entry.size() > directory.size() + 1 && entry.compare(0, directory.size(), directory) == 0 &&
+             entry[directory.size()] == platform::NativeSeparator();
+    };
+    for (const auto& record : outside) {
+      if (record.folder || DirectoryPart(record.entry) != DirectoryPart(outside.front().entry)) one_directory = false;
+      while (!common.empty() && !below(record.entry, common)) common = DirectoryPart(common);
+    }
+    // A look at a sample of the records tells the places apart; every record need not be asked.
+    constexpr std::size_t kLooked = 256;
+    std::vector<std::string> best;
+    std::size_t best_found = 0;
+    for (std::string candidate = common; !candidate.empty(); candidate = DirectoryPart(candidate)) {
+      std::size_t found = 0;
+      for (std::size_t i = 0; i < outside.size() && i < kLooked; ++i) {
+        const std::string place = PlacePath(fa_directory_, outside[i].entry.substr(candidate.size() + 1));
+        const auto standing = platform::AttributesOf(place);
+        if (standing && ((*standing & platform::attributes::kDirectory) != 0) == outside[i].folder) ++found;
+      }
+      if (found == 0 || found < best_found) continue;
+      if (found > best_found) best.clear();
+      best_found = found;
+      best.push_back(candidate);
+    }
+    if (best.size() == 1) return best.front();
+    if (best.size() > 1)
+      throw Exception(messages::Format(messages::kRelocateOldPlaceAmbiguous, {best[0], best[1]}));
+    // Nothing recorded stands in the FA directory: a flat record still gives its one directory.
+    if (one_directory) return DirectoryPart(outside.front().entry);
+    for (const auto& record : outside) {
+      const std::string directory = DirectoryPart(record.entry);
+      if (!record.folder && directory != DirectoryPart(outside.front().entry))
+        throw Exception(messages::Format(messages::kRelocateSeveralDirectories,
+                                         {DirectoryPart(outside.front().entry), directory}));
+    }
+    throw Exception(messages::Format(messages::kRelocateOldPlaceUnknown, {fa_directory_}));
+  }
+
   bool WithinFaDirectory(const std::string& directory) const {
     const std::string start = fa_directory_ + platform::NativeSeparator();
     if (directory.size() < start.size()) return false;

@@ -28,7 +28,7 @@ std::vector<std::string> LeftoversIn(const std::string& directory) {
                                                  platform::DirectorySearch::Detail::kKind);
   if (!search) {
     if (IsMissing(search.code())) return leftovers;
-    throw EInOutError(search.code());
+    throw EInOutError(search.code(), directory);
   }
   for (;;) {
     const auto& entry = search->Entry();
@@ -36,7 +36,7 @@ std::vector<std::string> LeftoversIn(const std::string& directory) {
       leftovers.push_back(directory + platform::NativeSeparator() + entry.name);
     const auto next = search->Next();
     if (next.code() == platform::kNoMoreFiles) break;
-    if (!next) throw EInOutError(next.code());
+    if (!next) throw EInOutError(next.code(), directory);
   }
   return leftovers;
 }
@@ -47,7 +47,7 @@ std::vector<TFinding> VerifyFaDirectory(TLibStore& store, const std::string& fa_
   using Kind = TFinding::Kind;
   std::vector<TFinding> findings;
   auto found = [&](Kind kind, messages::TMessageText format, std::initializer_list<std::string> arguments) {
-    findings.push_back({kind, messages::Format(format, arguments)});
+    findings.push_back({kind, messages::Format(format, arguments), std::vector<std::string>(arguments)});
   };
 
   const std::vector<std::string> recorded = store.InstalledFiles(fa_directory);
@@ -59,6 +59,8 @@ std::vector<TFinding> VerifyFaDirectory(TLibStore& store, const std::string& fa_
   for (const auto& path : recorded) {
     if (!IsFolderRecord(path)) holding.insert(platform::ParentDirectoryOf(path));
   }
+  // The names recorded at another place: after the FA directory moved, its originals wait for them.
+  std::set<std::string> recorded_elsewhere;
   for (const auto& path : recorded) {
     if (!seen.insert(path).second) continue;
     if (IsFolderRecord(path) && NamesFolderInside(fa_directory, path)) {
@@ -77,7 +79,8 @@ std::vector<TFinding> VerifyFaDirectory(TLibStore& store, const std::string& fa_
       continue;
     }
     if (!NamesFileInside(fa_directory, path)) {
-      found(Kind::kUnreadable, messages::kFindingUnreadable, {path, messages::kOutsideFaDirectory});
+      found(Kind::kUnreadable, messages::kFindingUnreadable, {path, messages::kOutsideFaDirectoryRelocate});
+      recorded_elsewhere.insert(BareName(path));
       continue;
     }
     const auto standing = platform::StatusOf(path);
@@ -103,6 +106,8 @@ std::vector<TFinding> VerifyFaDirectory(TLibStore& store, const std::string& fa_
     const std::string backup = BackupPathOf(fa_directory, target);
     if (seen.count(target) != 0) {
       found(Kind::kOriginalWaiting, messages::kFindingOriginalWaiting, {target, backup});
+    } else if (recorded_elsewhere.count(BareName(target)) != 0) {
+      found(Kind::kOriginalUnclaimed, messages::kFindingOriginalRecordedElsewhere, {target, backup});
     } else {
       found(Kind::kOriginalUnclaimed, messages::kFindingOriginalUnclaimed, {target, backup});
     }

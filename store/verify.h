@@ -20,6 +20,8 @@ struct TFinding {
   };
   Kind kind;
   std::string text;
+  // The paths and words the text was made of, for a caller that shows them apart.
+  std::vector<std::string> names;
 
   // Whether it is part of what the tool leaves: an original waiting for its recorded place, a
   // changed version kept aside. Everything else differs from what the tool left.

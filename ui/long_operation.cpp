@@ -6,8 +6,27 @@
 
 #include "store/lib_store.h"
 
-std::string ProgressStatusText(const TOperationProgress::TSnapshot& progress) {
+namespace {
+
+// A count with its thousands set apart: "4,855".
+std::string Grouped(std::size_t number) {
+  const std::string digits = std::to_string(number);
+  std::string grouped;
+  for (std::size_t at = 0; at < digits.size(); ++at) {
+    if (at > 0 && (digits.size() - at) % 3 == 0) grouped += ',';
+    grouped += digits[at];
+  }
+  return grouped;
+}
+
+}  // namespace
+
+std::string ProgressStatusText(const TOperationProgress::TSnapshot& progress, bool cancelled) {
   if (progress.phase == TProgressObserver::Phase::kFlush) return kWritingToDiskText;
+  if (progress.planned && progress.phase == TProgressObserver::Phase::kStopping)
+    return "Stopping: " + Grouped(progress.files_done) + " of " + Grouped(progress.files) + " originals back";
+  // Asked to stop, the operation finishes the step it is in before it stops.
+  if (cancelled) return "Stopping...";
   const char* verb = progress.phase == TProgressObserver::Phase::kInstall ? "Installing" : "Uninstalling";
   if (!progress.planned) return std::string(verb) + " files";
   const std::size_t at = std::min(progress.files_done + 1, progress.files);
@@ -31,7 +50,7 @@ TProgressWindowState TProgressWindowRule::StateOf(const TOperationProgress::TSna
   TProgressWindowState state;
   state.open = clock_() - started_ >= kDelay;
   if (!state.open) return state;
-  state.status = ProgressStatusText(progress);
+  state.status = ProgressStatusText(progress, cancelled);
   state.name = BareName(progress.current);
   state.permille = ProgressPermille(progress);
   state.cancelled = cancelled;

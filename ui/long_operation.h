@@ -38,8 +38,10 @@ class TProgressWindowRule {
 };
 
 // The line of the window: "Installing 412 of 1000 files", counting the file being handled, or
-// "Writing to disk…" while the operation waits for the disk.
-std::string ProgressStatusText(const TOperationProgress::TSnapshot& progress);
+// "Writing to disk…" while the operation waits for the disk. Once Cancel was pressed,
+// "Stopping..." until the originals of the copies not made go back, and then "Stopping: 12 of
+// 4,855 originals back".
+std::string ProgressStatusText(const TOperationProgress::TSnapshot& progress, bool cancelled = false);
 // The bar's position, 0 to 1000.
 int ProgressPermille(const TOperationProgress::TSnapshot& progress);
 

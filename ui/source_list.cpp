@@ -5,6 +5,7 @@
 
 #include "settings/window_switches.h"
 #include "source/source_listing.h"
+#include "ui/error_text.h"
 
 std::string SubfoldersLeftOutText(std::size_t folders) {
   if (folders == 0) return {};
@@ -74,4 +75,8 @@ std::vector<TSourceItem> TSourceList::Items(const std::vector<std::string>& line
   items.reserve(lines.size());
   for (const auto& line : lines) items.push_back({JoinPath(listed_directory_, line), line});
   return items;
+}
+
+void TSourceList::TellNamesDifferingOnlyInCase(const std::vector<std::string>& lines) const {
+  if (!listed_tree_) ::TellNamesDifferingOnlyInCase(lines);
 }

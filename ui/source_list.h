@@ -45,6 +45,11 @@ class TSourceList {
   // listed from.
   std::vector<TSourceItem> Items(const std::vector<std::string>& lines) const;
 
+  // After an install of those lines: the notice of flat lines whose bare names differ only in
+  // letter case (TellNamesDifferingOnlyInCase). Tree lines differ by their whole paths, which the
+  // install compares itself and refuses with its reason, so they raise none here.
+  void TellNamesDifferingOnlyInCase(const std::vector<std::string>& lines) const;
+
  private:
   TListBox& list_;
   std::string switches_path_;

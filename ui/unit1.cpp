@@ -45,12 +45,12 @@ std::array<TControl*, kControls.size()> TForm1::Controls() {
           &ListBox1};
 }
 
-std::vector<TSourceItem> TForm1::SourceItems() const {
+std::vector<std::string> TForm1::SourceLines() const {
   const std::size_t count = ListBox1.Count();
   std::vector<std::string> lines;
   lines.reserve(count);
   for (std::size_t i = 0; i < count; ++i) lines.push_back(ListBox1.Line(i));
-  return SourceList.Items(lines);
+  return lines;
 }
 
 void TForm1::Button3Click(TObject*) {
@@ -63,9 +63,11 @@ void TForm1::Button3Click(TObject*) {
 // alone until it has ended.
 void TForm1::Button5Click(TObject*) {
   const std::string fa_directory = DirectoryListBox2.Directory();
-  const std::vector<TSourceItem> source_list = SourceItems();
+  const std::vector<std::string> lines = SourceLines();
+  const std::vector<TSourceItem> source_list = SourceList.Items(lines);
   application_.RunOperation(
       [&](TProgressObserver* progress) { state_.lib_store.AddLib(fa_directory, source_list, progress); });
+  SourceList.TellNamesDifferingOnlyInCase(lines);
 }
 
 void TForm1::DirectoryListBox1Change(TObject*) {
@@ -81,10 +83,12 @@ void TForm1::Button4Click(TObject*) {
 
 void TForm1::Button2Click(TObject*) {
   const std::string fa_directory = DirectoryListBox2.Directory();
-  const std::vector<TSourceItem> source_list = SourceItems();
+  const std::vector<std::string> lines = SourceLines();
+  const std::vector<TSourceItem> source_list = SourceList.Items(lines);
   application_.RunOperation([&](TProgressObserver* progress) {
     state_.lib_store.ChangeToNewLib(fa_directory, source_list, progress);
   });
+  SourceList.TellNamesDifferingOnlyInCase(lines);
 }
 
 void TForm1::FormActivate(TObject*) {

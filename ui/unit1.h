@@ -61,9 +61,8 @@ class TForm1 : public TObject {
   void FormActivate(TObject* sender);
 
  private:
-  // The lines of ListBox1 as it shows them now: the count once, then each line from the first,
-  // each with its place below FA.
-  std::vector<TSourceItem> SourceItems() const;
+  // The lines of ListBox1 as it shows them now: the count once, then each line from the first.
+  std::vector<std::string> SourceLines() const;
   TMenuEntry SubfoldersSwitch();
 
   TProgramState& state_;

@@ -3,12 +3,8 @@
 namespace platform {
 
 // Terminals read UTF-8, and names are bytes that pass through unchanged.
-std::string ConsoleText(std::string_view text) {
-  return std::string(text);
-}
-
-std::string ConsoleTextOfSystemText(std::string_view text) {
-  return std::string(text);
+bool WriteToConsole(StandardStream, std::string_view) {
+  return false;
 }
 
 }  // namespace platform

@@ -34,6 +34,8 @@ int MapErrno(int error) {
       return kDirectoryNotEmpty;
     case EXDEV:
       return kNotSameDevice;
+    case EINTR:
+      return kInterrupted;
     case EIO:
       // EIO is 5 on Linux, which is the code of a refused access; report it as the device error
       // that Windows gives for the same failure.
@@ -57,6 +59,10 @@ namespace platform {
 
 int CodeOfSystemError(std::uint32_t number) {
   return posix::MapErrno(static_cast<int>(number));
+}
+
+int SystemNumberOf(int code) {
+  return LinuxNumberOf(code);
 }
 
 }  // namespace platform

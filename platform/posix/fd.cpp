@@ -51,11 +51,17 @@ int WriteAll(int fd, const char* data, std::size_t size, const std::string& path
   return kOk;
 }
 
-void SyncDirectory(const std::string& directory) {
+int SyncDirectory(const std::string& directory) {
   const int fd = OpenFd(directory, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  if (fd < 0) return MapErrno(errno, directory);
+  int code = kOk;
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    code = MapErrno(errno);
+    break;
+  }
+  const int closed = CloseFd(fd);
+  return code != kOk ? code : closed;
 }
 
 }  // namespace platform::posix

@@ -20,6 +20,7 @@ int LockWholeFile(int fd, bool exclusive);
 int WriteAll(int fd, const char* data, std::size_t size, const std::string& path);
 
 // Flushes a directory's entries to the disk, so that a rename inside it survives a power cut.
-void SyncDirectory(const std::string& directory);
+// Returns the platform code of the open or the flush that failed.
+int SyncDirectory(const std::string& directory);
 
 }  // namespace platform::posix

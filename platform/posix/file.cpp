@@ -46,7 +46,9 @@ Result<FileReader> FileReader::Open(const std::string& path) {
     CloseFd(fd);
     return Status::Failure(code);
   }
-  return FileReader(fd);
+  FileReader reader(fd);
+  reader.size_ = static_cast<std::uint64_t>(info.st_size);
+  return reader;
 }
 
 Result<std::size_t> FileReader::Read(char* buffer, std::size_t size) {
@@ -130,17 +132,21 @@ Status FileWriter::Commit() {
     return Status::Failure(code);
   };
   if (const int code = fault::Injected(fault::Call::kCommit); code != kOk) return fail(code);
-  if (::fsync(Fd(output_)) != 0) return fail(MapErrno(errno));
+  while (::fsync(Fd(output_)) != 0) {
+    if (errno != EINTR) return fail(MapErrno(errno));
+  }
   const int output = Fd(output_);
   output_ = kNoHandle;
   if (const int code = CloseFd(output); code != kOk) return fail(code);
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(MapErrno(errno, target_));
   temporary_.clear();
-  posix::SyncDirectory(ParentDirectoryOf(target_));
+  // The new content stands at the target from here on, whether or not its name is on the disk.
+  replaced_ = true;
+  const int synced = posix::SyncDirectory(ParentDirectoryOf(target_));
   const int guard = Fd(guard_);
   guard_ = kNoHandle;
   CloseFd(guard);
-  return Status();
+  return synced == kOk ? Status() : Status::Failure(synced);
 }
 
 void FileWriter::Abandon() noexcept {

@@ -63,11 +63,36 @@ int RenameNoReplace(const std::string& source, const std::string& target) {
   return kOk;
 }
 
+// Flushes the directories of both ends of a rename; the first failure's code.
+int SyncBothDirectories(const std::string& source, const std::string& target) {
+  const std::string to = ParentDirectoryOf(target);
+  const std::string from = ParentDirectoryOf(source);
+  if (const int code = posix::SyncDirectory(to); code != kOk) return code;
+  return from == to ? kOk : posix::SyncDirectory(from);
+}
+
 }  // namespace
 
 bool FileExists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+Result<bool> FileFound(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kStatus); code != kOk) return Status::Failure(code);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return !S_ISDIR(info.st_mode);
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  return Status::Failure(MapErrno(errno, path));
+}
+
+Status CreateNewFile(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kOpenWrite); code != kOk) return Status::Failure(code);
+  const int fd = OpenFd(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  if (fd < 0) return Status::Failure(MapErrno(errno, path));
+  if (const int code = posix::CloseFd(fd); code != kOk) return Status::Failure(code);
+  if (const int code = posix::SyncDirectory(ParentDirectoryOf(path)); code != kOk) return Status::Failure(code);
+  return Status();
 }
 
 Result<unsigned> AttributesOf(const std::string& path) {
@@ -119,17 +144,31 @@ Status RemoveLeftovers(const std::string& target) {
   return Status::Failure(MapErrno(errno, *leftover));
 }
 
-bool HeldOpen(const std::string& path) {
+Result<bool> HeldOpen(const std::string& path) {
   posix::Descriptors fds;
   const auto guarded = posix::GuardExisting(path, fds);
-  return !guarded && guarded.code() == kSharingViolation;
+  if (guarded) return false;
+  switch (guarded.code()) {
+    case kSharingViolation:
+      return true;
+    case kFileNotFound:
+    case kPathNotFound:
+    case kAccessDenied:
+      return false;
+    default:
+      return Status::Failure(guarded.code());
+  }
 }
 
-Status RemoveFile(const std::string& path) {
+Status RemoveFile(const std::string& path, const FileStatus* looked) {
   if (const int code = fault::Injected(fault::Call::kDelete); code != kOk) return Status::Failure(code);
-  // The guard looks at the entry; a missing one is reported by the unlink.
   Descriptors fds;
-  if (const auto guarded = GuardExisting(path, fds); !guarded) return Status::Failure(guarded.code());
+  if (looked != nullptr && looked->kind == FileStatus::Kind::kFile && !looked->read_only) {
+    if (const int code = posix::GuardFile(path, fds); code != kOk) return Status::Failure(code);
+  } else if (const auto guarded = GuardExisting(path, fds); !guarded) {
+    // The guard looks at the entry; a missing one is reported by the unlink.
+    return Status::Failure(guarded.code());
+  }
   if (::unlink(path.c_str()) != 0) return Status::Failure(MapErrno(errno, path));
   return Status();
 }
@@ -144,8 +183,10 @@ Status MoveFileTo(const std::string& source, const std::string& target) {
     if (const int code = GuardForMove(source, fds); code != kOk) return Status::Failure(code);
   }
   if (const int code = RenameNoReplace(source, target); code != kOk) return Status::Failure(code);
-  posix::SyncDirectory(ParentDirectoryOf(target));
-  posix::SyncDirectory(ParentDirectoryOf(source));
+  if (const int code = SyncBothDirectories(source, target); code != kOk) {
+    if (RenameNoReplace(target, source) == kOk) (void)SyncBothDirectories(target, source);
+    return Status::Failure(code);
+  }
   return Status();
 }
 
@@ -163,8 +204,11 @@ Status MoveFolderOrLinkTo(const std::string& source, const std::string& target) 
     if (::lstat(target.c_str(), &existing) == 0) return Status::Failure(kAlreadyExists);
     if (::rename(source.c_str(), target.c_str()) != 0) return Status::Failure(MapErrno(errno, target));
   }
-  posix::SyncDirectory(ParentDirectoryOf(target));
-  posix::SyncDirectory(ParentDirectoryOf(source));
+  if (const int code = SyncBothDirectories(source, target); code != kOk) {
+    if (::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, source.c_str(), RENAME_NOREPLACE) == 0)
+      (void)SyncBothDirectories(target, source);
+    return Status::Failure(code);
+  }
   return Status();
 }
 
@@ -187,11 +231,19 @@ Status SetReadOnly(const std::string& path, bool read_only) {
   return Status();
 }
 
+Status HideFolder(const std::string&) {
+  return Status();
+}
+
 Status MakeDirectory(const std::string& path) {
   if (const int code = fault::Injected(fault::Call::kMakeDirectory); code != kOk)
     return Status::Failure(code);
   if (::mkdir(path.c_str(), 0777) != 0) return Status::Failure(MapErrno(errno, path));
-  posix::SyncDirectory(ParentDirectoryOf(path));
+  if (const int code = posix::SyncDirectory(ParentDirectoryOf(path)); code != kOk) {
+    // Not known to be on the disk: taken back, as it was made just now and is empty.
+    ::rmdir(path.c_str());
+    return Status::Failure(code);
+  }
   return Status();
 }
 
@@ -206,6 +258,7 @@ Status RemoveEmptyDirectory(const std::string& path) {
     if (errno == EEXIST || errno == ENOTEMPTY) return Status::Failure(kDirectoryNotEmpty);
     return Status::Failure(MapErrno(errno, path));
   }
+  if (const int code = posix::SyncDirectory(ParentDirectoryOf(path)); code != kOk) return Status::Failure(code);
   return Status();
 }
 

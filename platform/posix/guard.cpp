@@ -20,10 +20,14 @@ Result<Found> GuardExisting(const std::string& path, Descriptors& fds) {
   if (S_ISDIR(info.st_mode)) return Status::Failure(kAccessDenied);
   if (!S_ISREG(info.st_mode)) return Found::kEntry;
   if (IsReadOnlyMode(info.st_mode)) return Status::Failure(kAccessDenied);
-  const int fd = fds.Keep(OpenFd(path, O_WRONLY | O_NOFOLLOW));
-  if (fd < 0) return Status::Failure(MapErrno(errno, path));
-  if (const int code = LockWholeFile(fd, /*exclusive=*/true); code != kOk) return Status::Failure(code);
+  if (const int code = GuardFile(path, fds); code != kOk) return Status::Failure(code);
   return Found::kEntry;
+}
+
+int GuardFile(const std::string& path, Descriptors& fds) {
+  const int fd = fds.Keep(OpenFd(path, O_WRONLY | O_NOFOLLOW));
+  if (fd < 0) return MapErrno(errno, path);
+  return LockWholeFile(fd, /*exclusive=*/true);
 }
 
 }  // namespace platform::posix

@@ -17,5 +17,8 @@ enum class Found { kNothing, kEntry };
 // is ever written through a link. Tells whether anything stands at `path`, or fails with the
 // platform code.
 Result<Found> GuardExisting(const std::string& path, Descriptors& fds);
+// The same for a path where a look has just found a writable regular file: it is opened and held
+// without a second look; the open fails where a link or a directory stands there by now.
+int GuardFile(const std::string& path, Descriptors& fds);
 
 }  // namespace platform::posix

@@ -32,4 +32,8 @@ int CodeOfSystemError(std::uint32_t number) {
   return win32::MapError(number);
 }
 
+int SystemNumberOf(int code) {
+  return code;
+}
+
 }  // namespace platform

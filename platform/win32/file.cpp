@@ -38,7 +38,15 @@ Result<FileReader> FileReader::Open(const std::string& path) {
   const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Status::Failure(LastErrorCode());
-  return FileReader(Value(file));
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file, &size)) {
+    const int code = LastErrorCode();
+    ::CloseHandle(file);
+    return Status::Failure(code);
+  }
+  FileReader reader(Value(file));
+  reader.size_ = static_cast<std::uint64_t>(size.QuadPart);
+  return reader;
 }
 
 Result<std::size_t> FileReader::Read(char* buffer, std::size_t size) {
@@ -124,6 +132,7 @@ Status FileWriter::Commit() {
     return fail(LastErrorCode());
   }
   temporary_.clear();
+  replaced_ = true;
   return Status();
 }
 

@@ -16,6 +16,27 @@ bool FileExists(const std::string& path) {
   return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+Result<bool> FileFound(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kStatus); code != kOk) return Status::Failure(code);
+  const DWORD found = ::GetFileAttributesA(path.c_str());
+  if (found != INVALID_FILE_ATTRIBUTES) return (found & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  const int code = win32::LastErrorCode();
+  if (code == kFileNotFound || code == kPathNotFound) return false;
+  return Status::Failure(code);
+}
+
+Status CreateNewFile(const std::string& path) {
+  if (const int code = fault::Injected(fault::Call::kOpenWrite); code != kOk) return Status::Failure(code);
+  const HANDLE created = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (created == INVALID_HANDLE_VALUE) {
+    const int code = win32::LastErrorCode();
+    return Status::Failure(code == kFileExists ? kAlreadyExists : code);
+  }
+  if (!::CloseHandle(created)) return Status::Failure(win32::LastErrorCode());
+  return Status();
+}
+
 namespace {
 
 // Windows refuses to copy over a read-only file, and over a hidden or a system file unless the
@@ -57,6 +78,14 @@ CopyStatus CopyFileTo(const std::string& source, const std::string& target, Copy
     outcome = CopyStatus::Failure(kAccessDenied, Side::kTarget);
   } else if (!::CopyFileA(source.c_str(), target.c_str(), FALSE)) {
     outcome = CopyStatus::Failure(win32::LastErrorCode(), Side::kTarget);
+  } else {
+    // Wine's copy over an existing file keeps the target's attributes where Windows takes the
+    // source's: a read-only source gives a read-only copy either way.
+    const DWORD from = ::GetFileAttributesA(source.c_str());
+    const DWORD made = ::GetFileAttributesA(target.c_str());
+    if (from != INVALID_FILE_ATTRIBUTES && made != INVALID_FILE_ATTRIBUTES && (from & FILE_ATTRIBUTE_READONLY) != 0 &&
+        (made & FILE_ATTRIBUTE_READONLY) == 0)
+      (void)::SetFileAttributesA(target.c_str(), made | FILE_ATTRIBUTE_READONLY);
   }
   ::CloseHandle(held);
   if (outcome && arrived != nullptr) *arrived = StatusOf(target);
@@ -83,16 +112,21 @@ CopyStatus CopyFileToFreePlace(const std::string& source, const std::string& tar
   return outcome;
 }
 
-bool HeldOpen(const std::string& path) {
+Result<bool> HeldOpen(const std::string& path) {
   // Reading without sharing anything conflicts with every other handle that reads or writes it.
   const HANDLE probe =
       ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_SHARING_VIOLATION;
+  if (probe == INVALID_HANDLE_VALUE) {
+    const int code = win32::LastErrorCode();
+    if (code == kSharingViolation) return true;
+    if (code == kFileNotFound || code == kPathNotFound || code == kAccessDenied) return false;
+    return Status::Failure(code);
+  }
   ::CloseHandle(probe);
   return false;
 }
 
-Status RemoveFile(const std::string& path) {
+Status RemoveFile(const std::string& path, const FileStatus*) {
   if (const int code = fault::Injected(fault::Call::kDelete); code != kOk) return Status::Failure(code);
   if (::DeleteFileA(path.c_str())) return Status();
   return Status::Failure(win32::LastErrorCode());
@@ -165,6 +199,14 @@ Status SetReadOnly(const std::string& path, bool read_only) {
   if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
   if (wanted == found) return Status();
   if (::SetFileAttributesA(path.c_str(), wanted)) return Status();
+  return Status::Failure(win32::LastErrorCode());
+}
+
+Status HideFolder(const std::string& path) {
+  const DWORD found = ::GetFileAttributesA(path.c_str());
+  if (found == INVALID_FILE_ATTRIBUTES) return Status::Failure(win32::LastErrorCode());
+  if ((found & FILE_ATTRIBUTE_HIDDEN) != 0) return Status();
+  if (::SetFileAttributesA(path.c_str(), found | FILE_ATTRIBUTE_HIDDEN)) return Status();
   return Status::Failure(win32::LastErrorCode());
 }
 

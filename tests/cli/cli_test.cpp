@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/directory_lock.h"
+#include "platform/file_system.h"
 #include "source/source_listing.h"
 #include "tests/cli/run_cli.h"
 #include "tests/support/temp_dir.h"
@@ -25,6 +26,13 @@ std::string OneALine(const Paths& paths) {
   std::string text;
   for (const auto& path : paths) text += path + "\n";
   return text;
+}
+
+// A path as a field of a dry run's line: its backslashes doubled (a Windows path's too).
+std::string Field(const std::string& path) {
+  std::string field;
+  for (const char c : path) field += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return field;
 }
 
 std::string Manifest(const Paths& paths) {
@@ -158,8 +166,8 @@ TEST_F(CliTest, VerifyNamesEveryFindingAndExitsWithOneWhenAnythingDiffers) {
   const Outcome uninstalled = Run({"uninstall", fa_});
   EXPECT_EQ(uninstalled.exit_code, 0);
   EXPECT_EQ(uninstalled.out, "");
-  EXPECT_EQ(uninstalled.err,
-            Fa("b.txt") + " wurde nach der Installation verändert; diese Fassung liegt in " + kept + "\n");
+  EXPECT_EQ(uninstalled.err, "dorvane-cli: " + Fa("b.txt") +
+                                " wurde nach der Installation verändert; diese Fassung liegt in " + kept + "\n");
   EXPECT_EQ(test::ReadBytes(Fa("a.dll")), "FA's own");
   EXPECT_FALSE(test::Exists(Fa("b.txt")));
   EXPECT_EQ(test::ReadBytes(kept), "edited by the user");
@@ -212,7 +220,7 @@ TEST_F(CliTest, ListMarksFilesWhoseNamesDifferOnlyInCase) {
                            std::find(lines.begin(), lines.end(), Lib("A.DLL"));
   const std::string later = small_first ? "A.DLL" : "a.dll";
   const std::string earlier = small_first ? "a.dll" : "A.DLL";
-  EXPECT_EQ(outcome.err, Lib(later) + ": unterscheidet sich von " + earlier +
+  EXPECT_EQ(outcome.err, "dorvane-cli: " + Lib(later) + ": unterscheidet sich von " + earlier +
                              " derselben Lib nur in Groß- und Kleinschreibung\n");
 }
 
@@ -253,7 +261,7 @@ TEST_F(CliTest, RelocateAfterTheFaDirectoryMovedLetsTheUninstallRestoreItExactly
   EXPECT_EQ(dry.exit_code, 0) << dry.err;
   std::string pairs;
   for (const auto& target : old_targets)
-    pairs += target + "\t" + moved + s + fs::path(target).filename().string() + "\n";
+    pairs += Field(target) + "\t" + Field(moved + s + fs::path(target).filename().string()) + "\n";
   EXPECT_EQ(dry.out, pairs);
   EXPECT_EQ(Tree(moved), before_dry_run) << "the dry run changed something";
 
@@ -384,24 +392,39 @@ TEST_F(CliTest, InstalledCreatesAndChangesNothing) {
   EXPECT_EQ(ManifestBytes(), bytes);
 }
 
+// A directory argument that cannot serve is named as it was given, with its role, on both systems.
 TEST_F(CliTest, AFailurePrintsTheErrorBoxTextAndExitsWithOne) {
   const std::string s = test::Sep();
+  const std::string game = Fa("game.exe");
+  test::WriteBytes(game, "the game");
   struct Case {
     const char* title;
     Arguments arguments;
     std::string err;
   };
   const Case cases[] = {
-      {"missing FA directory", {"add", Fa("missing"), lib_}, "dorvane-cli: Datei nicht gefunden.\n"},
+      {"missing FA directory",
+       {"add", Fa("missing"), lib_},
+       "dorvane-cli: Das FA-Verzeichnis " + Fa("missing") + " gibt es nicht.\n"},
       {"missing lib directory's parent",
        {"add", fa_, PathOf("gone") + s + "lib"},
-       "dorvane-cli: Ungültiger Dateiname.\n"},
+       "dorvane-cli: Den Lib-Ordner " + PathOf("gone") + s + "lib gibt es nicht.\n"},
       {"missing directory to uninstall",
        {"uninstall", Fa("missing")},
-       "dorvane-cli: Datei nicht gefunden.\n"},
+       "dorvane-cli: Das FA-Verzeichnis " + Fa("missing") + " gibt es nicht.\n"},
       {"missing directory to look into",
        {"installed", Fa("missing")},
-       "dorvane-cli: Datei nicht gefunden.\n"},
+       "dorvane-cli: Das FA-Verzeichnis " + Fa("missing") + " gibt es nicht.\n"},
+      {"missing lib to list", {"list", Fa("missing")}, "dorvane-cli: Den Lib-Ordner " + Fa("missing") + " gibt es nicht.\n"},
+      {"a file for the FA directory",
+       {"add", game, lib_},
+       "dorvane-cli: Das FA-Verzeichnis " + game + " ist kein Ordner.\n"},
+      {"a file for the lib folder",
+       {"change", fa_, Lib("a.dll")},
+       "dorvane-cli: Der Lib-Ordner " + Lib("a.dll") + " ist kein Ordner.\n"},
+      {"a missing directory named with an escape code",
+       {"verify", Fa("\x1b[31mred")},
+       "dorvane-cli: Das FA-Verzeichnis \"" + Field(Fa("")) + "\\x1B[31mred\" gibt es nicht.\n"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = Run(c.arguments);
@@ -410,15 +433,6 @@ TEST_F(CliTest, AFailurePrintsTheErrorBoxTextAndExitsWithOne) {
     EXPECT_EQ(outcome.err, c.err) << c.title;
   }
   EXPECT_FALSE(test::Exists(Fa("dorvane.dat"))) << "a failure before the work touches nothing";
-
-  // A file is no directory to install into; its code differs between the systems.
-  const std::string game = Fa("game.exe");
-  test::WriteBytes(game, "the game");
-  const Outcome into_a_file = Run({"add", game, lib_});
-  EXPECT_EQ(into_a_file.exit_code, 1);
-  EXPECT_GT(into_a_file.err.size(), 2u);
-  EXPECT_EQ(into_a_file.err.rfind("dorvane-cli: ", 0), 0u) << into_a_file.err;
-  EXPECT_EQ(into_a_file.err.substr(into_a_file.err.size() - 2), ".\n");
   EXPECT_EQ(test::ReadBytes(game), "the game");
   EXPECT_FALSE(test::Exists(Fa("a.dll")));
 }
@@ -434,7 +448,8 @@ TEST_F(CliTest, FilesTheStoreCouldNotHandleAreReportedWithExitOne) {
   EXPECT_FALSE(test::Exists(Fa("b.txt")));
 }
 
-// The report names the first of several failed files; every one follows it, one a line, whole.
+// The report names the first of several failed files; every other one follows it, one a line,
+// whole, and the first is not named twice.
 TEST_F(CliTest, EveryFileTheStoreCouldNotHandleFollowsTheReport) {
   const std::string outside = MakeDir("outside");
   const std::string s = test::Sep();
@@ -446,8 +461,9 @@ TEST_F(CliTest, EveryFileTheStoreCouldNotHandleFollowsTheReport) {
   std::string expected =
       "dorvane-cli: 3 Dateien konnten nicht gelöscht werden, zuerst " + recorded[0] +
       ": liegt nicht direkt im FA-Verzeichnis (wurde es verschoben: dorvane-cli relocate)\n";
-  for (const auto& path : recorded)
-    expected += path + ": liegt nicht direkt im FA-Verzeichnis (wurde es verschoben: dorvane-cli relocate)\n";
+  for (std::size_t i = 1; i < recorded.size(); ++i)
+    expected +=
+        recorded[i] + ": liegt nicht direkt im FA-Verzeichnis (wurde es verschoben: dorvane-cli relocate)\n";
   EXPECT_EQ(outcome.err, expected);
   EXPECT_EQ(ManifestBytes(), Manifest(recorded));
 }
@@ -457,8 +473,13 @@ TEST_F(CliTest, AReadOnlyManifestFailsWithTheIoErrorText) {
   test::SetReadOnly(Fa("dorvane.dat"), true);
   const Outcome outcome = Run({"add", fa_, lib_});
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.err, "dorvane-cli: Dateizugriff verweigert.\n");
+  // The table's text as it stands, behind the file it is about.
+  EXPECT_EQ(outcome.err, "dorvane-cli: " + Fa("dorvane.dat") + ": Dateizugriff verweigert.\n");
   EXPECT_EQ(ManifestBytes(), Manifest({Fa("c.dll")}));
+  const Outcome uninstall = Run({"uninstall", fa_});
+  EXPECT_EQ(uninstall.exit_code, 1);
+  EXPECT_EQ(uninstall.err, "dorvane-cli: " + Fa("dorvane.dat") + ": Dateizugriff verweigert.\n");
+  EXPECT_TRUE(test::Exists(Fa("c.dll")));
 }
 
 // A lib folder that is the FA directory, or its backup folder or a folder in it, would copy files
@@ -494,7 +515,8 @@ TEST_F(CliTest, ALibFolderThatIsTheFaDirectoryOrItsBackupIsWrongUsage) {
     EXPECT_EQ(outcome.exit_code, 2) << shown;
     EXPECT_EQ(outcome.out, "") << shown;
     EXPECT_EQ(outcome.err.rfind(std::string("dorvane-cli: ") + c.reason, 0), 0u) << outcome.err;
-    EXPECT_NE(outcome.err.find("Usage:"), std::string::npos) << shown;
+    EXPECT_EQ(outcome.err.substr(outcome.err.find('\n')), "\nsee dorvane-cli " + c.arguments[0] + " --help\n")
+        << outcome.err;
   }
   EXPECT_EQ(Contents(fa_), before) << "a refused command changed something";
   // A folder merely named like the backup, elsewhere, is a lib like any other.
@@ -585,8 +607,8 @@ TEST_F(CliTest, NullEndsEachNameOfTheListingsWithANulByte) {
   for (const Arguments& arguments : {Arguments{"add", "--null", fa_, lib_}, Arguments{"verify", "-0", fa_}}) {
     const Outcome wrong = Run(arguments);
     EXPECT_EQ(wrong.exit_code, 2) << arguments[0];
-    EXPECT_EQ(wrong.err.rfind("dorvane-cli: only list, installed and backups take --null", 0), 0u)
-        << wrong.err;
+    EXPECT_EQ(wrong.err, "dorvane-cli: " + arguments[0] + " does not take --null\nsee dorvane-cli " + arguments[0] +
+                             " --help\n");
   }
 }
 
@@ -610,7 +632,8 @@ TEST_F(CliTest, WrongUsageShowsTheUsageAndExitsWithTwo) {
     const Outcome outcome = Run(arguments);
     EXPECT_EQ(outcome.exit_code, 2) << shown;
     EXPECT_EQ(outcome.out, "") << shown;
-    EXPECT_NE(outcome.err.find("Usage:"), std::string::npos) << shown;
+    EXPECT_NE(outcome.err.find("\nsee dorvane-cli "), std::string::npos) << shown;
+    EXPECT_EQ(outcome.err.find("Usage:"), std::string::npos) << "the usage scrolls the reason away: " << shown;
   }
   EXPECT_FALSE(test::Exists(Fa("dorvane.dat")));
   EXPECT_FALSE(test::Exists(Fa("a.dll")));
@@ -620,9 +643,11 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
   const Outcome help = Run({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* command : {"add FA_DIR LIB_DIR", "uninstall [--delete-changed] FA_DIR",
-                              "change FA_DIR LIB_DIR", "list LIB_DIR", "installed FA_DIR", "backups FA_DIR",
-                              "relocate [--dry-run] FA_DIR", "verify FA_DIR", "--help", "--version"}) {
+  for (const char* command :
+       {"add [--dry-run] [--tree | -r] FA_DIR LIB_DIR", "uninstall [--dry-run] [--delete-changed] FA_DIR",
+        "change [--dry-run] [--tree | -r] FA_DIR LIB_DIR", "list [--tree | -r] [--null | -0] LIB_DIR", "installed [--null | -0] FA_DIR",
+        "backups [--dry-run] [--drop-changed] [--null | -0] FA_DIR", "relocate [--dry-run] FA_DIR",
+        "verify FA_DIR", "--help", "--version"}) {
     EXPECT_NE(help.out.find(std::string("dorvane-cli ") + command), std::string::npos) << command;
   }
   // Every way a console user asks for it gives the same text; "/?" is a Windows habit, and on Linux
@@ -638,6 +663,141 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out.rfind("dorvane-cli ", 0), 0u) << version.out;
   EXPECT_EQ(version.out.find('\n'), version.out.size() - 1) << "one line";
+}
+
+// Where the tool never installed anything (a mistyped path, the home directory), uninstall fails
+// and leaves no record behind; after an earlier uninstall emptied the record, it says so and is done.
+TEST_F(CliTest, UninstallWhereNothingIsRecordedSaysSo) {
+  const std::string never = "dorvane-cli: Im FA-Verzeichnis " + fa_ +
+                            " ist nichts installiert (es enthält keine dorvane.dat); es wurde nichts geändert.\n";
+  for (const Arguments& arguments : {Arguments{"uninstall", fa_}, Arguments{"uninstall", "--dry-run", fa_}}) {
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.exit_code, 1) << arguments[1];
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, never);
+    EXPECT_TRUE(fs::is_empty(fa_)) << "a file was left behind";
+  }
+  // Where a crash left a trace before the record was written, the uninstall runs as it always did.
+  test::WriteBytes(Fa(".b.txt.dorvane-tmp"), "cut off");
+  const Outcome cleared = Run({"uninstall", fa_});
+  EXPECT_EQ(cleared.exit_code, 0);
+  EXPECT_EQ(cleared.err, "");
+  fs::remove(Fa(".b.txt.dorvane-tmp"));
+  ExpectQuietSuccess(Run({"add", fa_, lib_}));
+  ExpectQuietSuccess(Run({"uninstall", fa_}));
+  const Outcome again = Run({"uninstall", fa_});
+  EXPECT_EQ(again.exit_code, 0);
+  EXPECT_EQ(again.err, "dorvane-cli: Im FA-Verzeichnis " + fa_ + " ist nichts installiert\n");
+}
+
+// A lib copied from a CD has read-only files, and their copies arrive read-only. Installing it
+// again, or another lib over it, replaces them as any of its files; the protection follows the
+// new source. A file the user protected after the install is refused, by the dry run too.
+TEST_F(CliTest, TheInstallsOwnReadOnlyCopyIsReplacedByALaterInstall) {
+  const std::string cd = MakeDir("cd-lib");
+  const std::string copied = MakeDir("copied-lib");
+  test::WriteBytes(cd + test::Sep() + "ro.txt", "from the CD");
+  test::SetReadOnly(cd + test::Sep() + "ro.txt", true);
+  test::WriteBytes(copied + test::Sep() + "ro.txt", "writable");
+  struct Step {
+    std::string lib;
+    std::string bytes;
+    bool read_only;
+  };
+  const Step steps[] = {{cd, "from the CD", true}, {cd, "from the CD", true}, {copied, "writable", false},
+                        {cd, "from the CD", true}};
+  for (const auto& step : steps) {
+    const Outcome planned = Run({"add", "--dry-run", fa_, step.lib});
+    EXPECT_EQ(planned.exit_code, 0) << planned.err;
+    const Outcome outcome = Run({"add", fa_, step.lib});
+    ExpectQuietSuccess(outcome);
+    EXPECT_EQ(test::ReadBytes(Fa("ro.txt")), step.bytes);
+    EXPECT_EQ(platform::StatusOf(Fa("ro.txt"))->read_only, step.read_only) << step.lib;
+  }
+  ExpectQuietSuccess(Run({"add", fa_, copied}));
+  test::SetReadOnly(Fa("ro.txt"), true);  // the user's protection
+  const Outcome planned = Run({"add", "--dry-run", fa_, cd});
+  EXPECT_EQ(planned.exit_code, 1);
+  EXPECT_NE(planned.out.find("refuse\t" + Field(Fa("ro.txt")) + "\t" + Field(cd + test::Sep() + "ro.txt") +
+                             "\tDateizugriff verweigert\n"),
+            std::string::npos)
+      << planned.out;
+  const Outcome refused = Run({"add", fa_, cd});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err,
+            "dorvane-cli: 1 Datei konnte nicht kopiert werden: " + Fa("ro.txt") + ": Dateizugriff verweigert.\n");
+  EXPECT_EQ(test::ReadBytes(Fa("ro.txt")), "writable");
+  test::SetReadOnly(Fa("ro.txt"), false);
+}
+
+// A lib's file named like the record is refused for what it is, in the plan and in the run.
+TEST_F(CliTest, ALibFileNamedLikeTheRecordIsRefusedWithItsTrueReason) {
+  test::WriteBytes(Lib("dorvane.dat"), "not a record");
+  const std::string reason = "der Name gehört der Liste der installierten Dateien dorvane.dat";
+  const Outcome planned = Run({"add", "--dry-run", fa_, lib_});
+  EXPECT_EQ(planned.exit_code, 1);
+  EXPECT_NE(planned.out.find("refuse\t" + Field(Fa("dorvane.dat")) + "\t" + Field(Lib("dorvane.dat")) + "\t" +
+                             reason + "\n"),
+            std::string::npos)
+      << planned.out;
+  const Outcome outcome = Run({"add", fa_, lib_});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err,
+            "dorvane-cli: 1 Datei konnte nicht kopiert werden: " + Fa("dorvane.dat") + ": " + reason + ".\n");
+  EXPECT_EQ(test::ReadBytes(Fa("a.dll")), "AAA");
+  Paths recorded = TargetsOf(lib_);
+  recorded.erase(std::find(recorded.begin(), recorded.end(), Fa("dorvane.dat")));
+  EXPECT_EQ(ManifestBytes(), Manifest(recorded));
+}
+
+// After the FA directory moved, verify points to relocate, for the recorded files and for the
+// originals that wait for them.
+TEST_F(CliTest, VerifyNamesRelocateAfterTheFaDirectoryMoved) {
+  test::WriteBytes(Fa("a.dll"), "FA's own");
+  ExpectQuietSuccess(Run({"add", fa_, lib_}));
+  const Paths old_targets = TargetsOf(lib_);
+  const std::string moved = PathOf("moved-fa");
+  fs::rename(fa_, moved);
+  const std::string s = test::Sep();
+  std::string findings;
+  for (const auto& target : old_targets)
+    findings += target + ": liegt nicht direkt im FA-Verzeichnis (wurde es verschoben: dorvane-cli relocate)\n";
+  findings += moved + s + "a.dll: das Original liegt in " + moved + s + "dorvane.bak" + s +
+              "a.dll, aber dorvane.dat verzeichnet den Platz in einem anderen Verzeichnis (wurde das "
+              "FA-Verzeichnis verschoben: dorvane-cli relocate)\n";
+  const Outcome outcome = Run({"verify", moved});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.out, findings);
+  EXPECT_EQ(outcome.err, "");
+}
+
+// The changed versions kept aside pile up until the user empties their folder: the dry run names
+// each and deletes nothing; the run deletes them and leaves the originals waiting.
+TEST_F(CliTest, BackupsDropChangedEmptiesTheChangedFolder) {
+  test::WriteBytes(Fa("a.dll"), "FA's own");
+  ExpectQuietSuccess(Run({"add", fa_, lib_}));
+  test::WriteBytes(Fa("b.txt"), "edited by the user");
+  ASSERT_EQ(Run({"uninstall", fa_}).exit_code, 0);
+  ExpectQuietSuccess(Run({"add", fa_, lib_}));
+  test::WriteBytes(Fa("b.txt"), "edited again");
+  ASSERT_EQ(Run({"uninstall", fa_}).exit_code, 0);
+  ExpectQuietSuccess(Run({"add", fa_, lib_}));
+  const std::string changed = Fa("dorvane.bak") + test::Sep() + "changed" + test::Sep();
+  const Paths kept = {changed + "b.txt", changed + "b.txt.2"};
+  EXPECT_EQ(test::ReadBytes(kept[1]), "edited again");
+
+  const auto before = Contents(fa_);
+  const Outcome dry = Run({"backups", "--drop-changed", "--dry-run", fa_});
+  EXPECT_EQ(dry.exit_code, 0) << dry.err;
+  EXPECT_EQ(dry.out, OneALine(kept));
+  EXPECT_EQ(Contents(fa_), before) << "the dry run changed something";
+
+  ExpectQuietSuccess(Run({"backups", "--drop-changed", fa_}));
+  EXPECT_FALSE(test::Exists(kept[0]));
+  EXPECT_FALSE(test::Exists(Fa("dorvane.bak") + test::Sep() + "changed"));
+  EXPECT_EQ(Run({"backups", fa_}).out, OneALine({Fa("a.dll")}));
+  ExpectQuietSuccess(Run({"uninstall", fa_}));
+  EXPECT_EQ(test::ReadBytes(Fa("a.dll")), "FA's own");
 }
 
 }  // namespace
@@ -673,6 +833,64 @@ TEST_F(CliTest, TreeInstallsTheSubfoldersAndWithoutItSaysWhatWasLeftOut) {
   EXPECT_EQ(ManifestBytes(), "");
 
   EXPECT_EQ(Run({"installed", "--tree", fa_}).exit_code, 2);
+}
+
+// A lib in folders, installed over an original at depth, then the FA directory moves. Relocate
+// finds the old FA directory although every recorded path lies in a folder of it (the lib's top
+// level holds no file), rewrites files and folders to the same places below the new one, and the
+// uninstall leaves the moved directory exactly as it was. Where the paths fit two old places, or
+// none, nothing is rewritten.
+TEST_F(CliTest, RelocateOfALibInFoldersKeepsEveryPathBelowTheSameFolder) {
+  const std::string s = test::Sep();
+  const std::string tree_lib = MakeDir("tree-lib");
+  for (const char* folder : {"maps", "maps/new"}) test::MakeDirectory(tree_lib + s + folder);
+  test::WriteBytes(tree_lib + s + "maps" + s + "m1.map", "lib's m1");
+  test::WriteBytes(tree_lib + s + "maps" + s + "new" + s + "n.map", "lib's n");
+  test::MakeDirectory(Fa("maps"));
+  test::WriteBytes(Fa("maps") + s + "m1.map", "FA's m1");
+  test::WriteBytes(Fa("game.exe"), "the game");
+  const auto before_install = Tree(fa_);
+  ExpectQuietSuccess(Run({"add", "--tree", fa_, tree_lib}));
+  const std::string moved = PathOf("moved-fa");
+  fs::rename(fa_, moved);
+
+  const Outcome dry = Run({"relocate", "--dry-run", moved});
+  EXPECT_EQ(dry.exit_code, 0) << dry.err;
+  const std::string folder_pair = Field(Fa("maps") + s + "new" + s) + "\t" + Field(moved + s + "maps" + s + "new" + s);
+  const std::string file_pair =
+      Field(Fa("maps") + s + "new" + s + "n.map") + "\t" + Field(moved + s + "maps" + s + "new" + s + "n.map");
+  EXPECT_NE(dry.out.find(folder_pair + "\n"), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find(file_pair + "\n"), std::string::npos) << dry.out;
+
+  ExpectQuietSuccess(Run({"relocate", moved}));
+  EXPECT_EQ(test::ReadBytes(moved + s + "dorvane.dat").find(fa_ + s), std::string::npos);
+  EXPECT_EQ(Run({"verify", moved}).exit_code, 0);
+  ExpectQuietSuccess(Run({"uninstall", moved}));
+  auto after = Tree(moved);
+  for (const char* record : {"dorvane.dat", "dorvane.sum"}) after.erase(record);
+  EXPECT_EQ(after, before_install);
+
+  // The record of a lib file "maps/x.dll" at an old place, the new FA directory holding both
+  // "maps/x.dll" and "x.dll": the old place was either the old FA directory or its folder maps.
+  const std::string old_place = PathOf("old-fa");
+  const Paths recorded = {old_place + s + "maps" + s + "x.dll"};
+  test::WriteBytes(moved + s + "x.dll", "x");
+  test::WriteBytes(moved + s + "maps" + s + "x.dll", "x");
+  test::WriteBytes(moved + s + "dorvane.dat", Manifest(recorded));
+  const Outcome ambiguous = Run({"relocate", moved});
+  EXPECT_EQ(ambiguous.exit_code, 1);
+  EXPECT_NE(ambiguous.err.find("als bisherigem FA-Verzeichnis; nichts wurde umgeschrieben"), std::string::npos)
+      << ambiguous.err;
+  EXPECT_EQ(test::ReadBytes(moved + s + "dorvane.dat"), Manifest(recorded));
+  // With a folder record beside it and nothing of it in the FA directory, no place fits.
+  fs::remove(moved + s + "x.dll");
+  fs::remove(moved + s + "maps" + s + "x.dll");
+  const Paths with_folder = {old_place + s + "levels" + s + "x.dll", old_place + s + "levels" + s};
+  test::WriteBytes(moved + s + "dorvane.dat", Manifest(with_folder));
+  const Outcome unknown = Run({"relocate", moved});
+  EXPECT_EQ(unknown.exit_code, 1);
+  EXPECT_NE(unknown.err.find("das bisherige FA-Verzeichnis ist nicht zu erkennen"), std::string::npos) << unknown.err;
+  EXPECT_EQ(test::ReadBytes(moved + s + "dorvane.dat"), Manifest(with_folder));
 }
 
 }  // namespace

@@ -17,6 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A path as a field of the plan: its backslashes doubled (a Windows path's too).
+std::string Field(const std::string& path) {
+  std::string field;
+  for (const char c : path) field += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return field;
+}
+
 class DryRunTest : public test::TempDirTest {
  protected:
   void SetUp() override {
@@ -54,8 +61,8 @@ class DryRunTest : public test::TempDirTest {
   std::string InstallLines(const std::string& copy_bytes) const {
     std::string lines;
     for (const auto& name : Names()) {
-      lines += std::string(name == "a.dll" ? "keep-original" : "copy") + "\t" + Fa(name) + "\t" + Lib(name) +
-               "\t\n";
+      lines += std::string(name == "a.dll" ? "keep-original" : "copy") + "\t" + Field(Fa(name)) + "\t" +
+               Field(Lib(name)) + "\t\n";
     }
     return lines + "files\t2\nbytes-to-copy\t" + copy_bytes + "\noriginals-to-keep\t1\n";
   }
@@ -83,8 +90,8 @@ TEST_F(DryRunTest, UninstallAndChangePrintTheirPlansAndChangeNothing) {
   const std::string backup = Fa("dorvane.bak") + test::Sep() + "a.dll";
 
   std::string uninstall;
-  for (const auto& name : Names()) uninstall += "delete\t" + Fa(name) + "\t\t\n";
-  uninstall += "restore\t" + Fa("a.dll") + "\t" + backup + "\t\n";
+  for (const auto& name : Names()) uninstall += "delete\t" + Field(Fa(name)) + "\t\t\n";
+  uninstall += "restore\t" + Field(Fa("a.dll")) + "\t" + Field(backup) + "\t\n";
   const test::Outcome planned = Run({"uninstall", "--dry-run", fa_});
   EXPECT_EQ(planned.exit_code, 0) << planned.err;
   EXPECT_EQ(WithoutFreeSpace(planned.out), uninstall + "files\t3\nbytes-to-copy\t0\noriginals-to-keep\t0\n");
@@ -106,7 +113,8 @@ TEST_F(DryRunTest, AStepKnownToFailEndsWithOne) {
   const test::Tree before = test::Snapshot(fa_);
   const test::Outcome outcome = Run({"add", "--dry-run", fa_, lib_});
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_NE(outcome.out.find("refuse\t" + Fa("b.txt") + "\t" + Lib("b.txt") + "\t"), std::string::npos)
+  EXPECT_NE(outcome.out.find("refuse\t" + Field(Fa("b.txt")) + "\t" + Field(Lib("b.txt")) + "\t"),
+            std::string::npos)
       << outcome.out;
   EXPECT_EQ(test::Differences(before, test::Snapshot(fa_)), "");
 }

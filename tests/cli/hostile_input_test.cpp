@@ -95,7 +95,8 @@ const std::vector<Row> kRows = {
 
     {"ALibFileNamedLikeTheManifestIsNeitherCopiedNorRecorded",
      [](const Places& at) { test::WriteBytes(at.Lib("dorvane.dat"), at.Fa("game.exe") + "\r\n"); },
-     {{{"add", "{fa}", "{lib}"}, 1, "E/A-Fehler 32"}, {{"uninstall", "{fa}"}, 0}},
+     {{{"add", "{fa}", "{lib}"}, 1, "der Name gehört der Liste der installierten Dateien dorvane.dat"},
+      {{"uninstall", "{fa}"}, 0}},
      [](const Places& at) {
        return Expect(test::ReadBytes(at.Fa("game.exe")) == "the game",
                      "the lib's manifest deleted game.exe") +

@@ -125,6 +125,43 @@ TEST_F(ManualPageTest, DocumentsExactlyTheCommandsAndOptionsThatTheHelpShows) {
   EXPECT_TRUE(differences.empty()) << differences;
 }
 
+// The lines of one section of the page, its heading left out.
+std::vector<std::string> SectionLines(const std::string& page, const std::string& title) {
+  std::vector<std::string> lines;
+  bool inside = false;
+  std::istringstream in(page);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(".SH", 0) == 0) {
+      inside = RoffText(line).find(title) != std::string::npos;
+      continue;
+    }
+    if (inside) lines.push_back(RoffText(line));
+  }
+  return lines;
+}
+
+// A reader of the page finds each command in its synopsis, the program's version in the footer,
+// and no file name split at a hyphen across two lines.
+TEST_F(ManualPageTest, NamesEveryCommandInTheSynopsisAndTheVersionInTheFooter) {
+  const std::string page = test::ReadBytes(DORVANE_MANUAL_PAGE);
+  std::string synopsis;
+  for (const auto& line : SectionLines(page, "SYNOPSIS")) synopsis += " " + line + " ";
+  synopsis = std::regex_replace(synopsis, std::regex(R"([{}|\[\]])"), " ");
+  const Entries commands = HelpEntries(test::RunCli({"--help"}, PathOf("stderr.txt")).out);
+  for (const auto& [name, words] : commands) {
+    if (name.rfind("--", 0) == 0) continue;
+    EXPECT_NE(synopsis.find(" " + name + " "), std::string::npos) << name << " is missing from the SYNOPSIS";
+  }
+
+  const std::string version = test::RunCli({"--version"}, PathOf("stderr.txt")).out;
+  const std::string number = version.substr(version.find(' ') + 1, version.size() - version.find(' ') - 2);
+  std::smatch header;
+  ASSERT_TRUE(std::regex_search(page, header, std::regex(R"(\n\.TH [^\n]*)")));
+  EXPECT_NE(header.str().find("\"dorvane " + number + "\""), std::string::npos)
+      << "the footer does not name version " << number << ": " << header.str();
+  EXPECT_TRUE(std::regex_search(page, std::regex(R"(\n\.nh\n)"))) << "the page lets groff hyphenate names";
+}
+
 // The readers themselves, on small texts that show what each must see.
 TEST(ManualPageReaderTest, ReadsTheUsageRowsAndTheManualTagsAlike) {
   const std::string help =

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,20 +37,47 @@ TEST(NameQuotingTest, QuotesExactlyTheNamesThatHoldControlCharacters) {
   for (const auto& c : cases) EXPECT_EQ(QuotedName(c.name), c.shown) << c.name;
 }
 
-// The dry run's fields: a byte that would split the line or drive the terminal is written as \xHH,
-// and nothing else changes, a Windows path's backslashes included.
-TEST(NameQuotingTest, FieldsEscapeTheirControlBytesOnly) {
+// The dry runs' fields: a character that would split the line or drive the terminal is written
+// as \xHH, and a backslash is doubled, so that no two names give one field.
+TEST(NameQuotingTest, FieldsEscapeControlsAndBackslashes) {
   struct Case {
     std::string text;
     std::string field;
   };
   const Case cases[] = {
-      {"C:\\FA\\a \"b\".dll", "C:\\FA\\a \"b\".dll"},
+      {"C:\\FA\\a \"b\".dll", "C:\\\\FA\\\\a \"b\".dll"},
       {"/fa/a\tb\nc\r", "/fa/a\\x09b\\x0Ac\\x0D"},
       {"/fa/\x1B[31m\x7F", "/fa/\\x1B[31m\\x7F"},
-      {"/fa/gr\xC3\xBC\xC2\x9B", "/fa/gr\xC3\xBC\xC2\x9B"},
+      // U+009B in UTF-8, a control too; a letter's bytes stay.
+      {"/fa/gr\xC3\xBC\xC2\x9B", "/fa/gr\xC3\xBC\\xC2\\x9B"},
+      // Once apart, now apart: the escape's own text and the byte it stands for.
+      {"/fa/\\x1B", "/fa/\\\\x1B"},
+      {"/fa/\x1B", "/fa/\\x1B"},
   };
-  for (const auto& c : cases) EXPECT_EQ(EscapedControlBytes(c.text), c.field) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(EscapedField(c.text), c.field) << c.text;
+}
+
+// A message shows the names it holds as the listings show them on a terminal, and whatever
+// control character is left is escaped, the line feeds between its lines excepted.
+TEST(NameQuotingTest, MessagesQuoteTheirNamesAndLeaveNoControlRaw) {
+  const std::string red = "/fa/\x1B[31mred.dll";
+  const std::string lines = "/fa/a\nb";
+  struct Case {
+    std::string message;
+    std::vector<std::string> names;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"1 Datei: " + red + ": Dateizugriff verweigert.", {red},
+       "1 Datei: \"/fa/\\x1B[31mred.dll\": Dateizugriff verweigert."},
+      {"first\n" + lines + "\nlast", {lines}, "first\n\"/fa/a\\nb\"\nlast"},
+      // A name cut short in the message, or one no one named: escaped where it stands.
+      {"cut " + red.substr(0, 7) + "\t…", {red}, "cut /fa/\\x1B[3\\t…"},
+      {"plain /fa/a.dll", {"/fa/a.dll"}, "plain /fa/a.dll"},
+      // The longer of two names that hold one another is quoted whole.
+      {"x " + red + "2 y", {red, red + "2"}, "x \"/fa/\\x1B[31mred.dll2\" y"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MessageText(c.message, c.names), c.shown) << c.message;
 }
 
 }  // namespace

@@ -255,9 +255,14 @@ run_one() {  # kind operation moment(syscall:nth or done) slot
       fail "$run" "dorvane.sum still names old paths after relocate ran again"
     fi
   fi
-  local undone=0
+  local undone=0 nothing_recorded=false
+  # Cut off before its record existed, an add leaves nothing installed, and the uninstall says so
+  # with exit code 1, changing nothing.
+  [ ! -e "$fa/dorvane.dat" ] && [ ! -e "$fa/dorvane.bak" ] && nothing_recorded=true
   "$cli" uninstall "$fa" >"$work/out.$slot" 2>&1 || undone=$?
-  if [ $undone -ne 0 ]; then
+  if [ $undone -eq 1 ] && $nothing_recorded && grep -q "nichts installiert" "$work/out.$slot"; then
+    check_restored "$run" "$kind" "$fa"
+  elif [ $undone -ne 0 ]; then
     fail "$run" "the uninstall after the power cut failed: $(head -3 "$work/out.$slot" | tr '\n' '|')"
   else
     check_restored "$run" "$kind" "$fa"

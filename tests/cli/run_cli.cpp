@@ -15,12 +15,11 @@ namespace test {
 namespace {
 
 #ifdef _WIN32
-// What the program wrote, read as cmd.exe reads it: in the console's code page (the OEM one for a
-// program without a console, as here), lines ending in CR LF. Given back in UTF-8 with LF alone,
-// so that the expected texts are the same on every system; the paths of the tests are ASCII.
-std::string AsTheConsoleReadsIt(const std::string& bytes) {
-  UINT code_page = ::GetConsoleOutputCP();
-  if (code_page == 0) code_page = ::GetOEMCP();
+// What the program wrote into the pipe or the file, read as the system names its files: in the
+// ANSI code page, lines ending in CR LF. Given back in UTF-8 with LF alone, so that the expected
+// texts are the same on every system.
+std::string AsTheSystemReadsIt(const std::string& bytes) {
+  const UINT code_page = ::GetACP();
   std::string lines;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) lines += bytes[i];
@@ -53,9 +52,10 @@ Outcome RunCli(const Arguments& arguments, const std::string& err_file) {
   outcome.exit_code = ran.status.code;
   outcome.out = ran.out;
   outcome.err = ReadBytes(err_file);
+  outcome.out_bytes = outcome.out;
 #ifdef _WIN32
-  outcome.out = AsTheConsoleReadsIt(outcome.out);
-  outcome.err = AsTheConsoleReadsIt(outcome.err);
+  outcome.out = AsTheSystemReadsIt(outcome.out);
+  outcome.err = AsTheSystemReadsIt(outcome.err);
 #endif
   return outcome;
 }

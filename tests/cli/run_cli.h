@@ -12,6 +12,7 @@ struct Outcome {
   int exit_code = -1;
   std::string out;
   std::string err;
+  std::string out_bytes;  // standard output exactly as written, before any reading of it
 };
 
 // Runs the program built beside the test with the arguments, its standard error going to

@@ -219,7 +219,8 @@ TEST_P(TerminalTest, AddDrawsItsLineAndStopsSafely) {
   }
   if (c.stop == Stop::kNone || c.exit_code >= 0) {
     // Cleared before the program ends: the last line drawn is overwritten by spaces. Once the
-    // copies are made, the line says that the program waits for the disk.
+    // copies are made, the line says that the program waits for the disk; after a stop, it counts
+    // the originals going back.
     const std::size_t last_copy_draw = ended.terminal.rfind("\rInstalling");
     ASSERT_NE(last_copy_draw, std::string::npos);
     const std::size_t flush_draw = ended.terminal.rfind("\rWriting to disk\u2026");
@@ -227,8 +228,12 @@ TEST_P(TerminalTest, AddDrawsItsLineAndStopsSafely) {
       ASSERT_NE(flush_draw, std::string::npos) << ended.terminal;
       EXPECT_GT(flush_draw, last_copy_draw);
     }
-    const std::size_t last_draw =
+    std::size_t last_draw =
         flush_draw != std::string::npos ? std::max(flush_draw, last_copy_draw) : last_copy_draw;
+    // After a stop, the last drawing is the count of the originals going back.
+    if (const std::size_t stopping = ended.terminal.rfind("\rStopping");
+        stopping != std::string::npos && stopping > last_draw)
+      last_draw = stopping;
     const std::size_t clear = ended.terminal.find('\r', last_draw + 1);
     ASSERT_NE(clear, std::string::npos) << "the line was not cleared";
     const std::size_t back = ended.terminal.find('\r', clear + 1);

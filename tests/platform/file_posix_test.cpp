@@ -12,6 +12,7 @@
 #include "platform/path.h"
 #include "platform/posix/errno_map.h"
 #include "platform/result.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -117,6 +118,58 @@ TEST_F(FilePosixTest, SetReadOnlyChangesOnlyTheOwnersWriteBitAndNeverFollowsALin
   ASSERT_TRUE(platform::SetReadOnly(file, false).ok());
   EXPECT_EQ(fs::status(file).permissions(), fs::perms(0200));
   EXPECT_EQ(platform::SetReadOnly(PathOf("file") + "/below", false).code(), platform::kPathNotFound);
+}
+
+// A deletion that takes the caller's look at a file instead of its own meets whatever stands at
+// the place by the time it deletes: a link put there since is not followed and the file it leads
+// to stays, a folder stays, and a file gone is missing, as without the look.
+TEST_F(FilePosixTest, ADeletionAfterTheCallersLookMeetsWhatStandsThereNow) {
+  struct Case {
+    const char* name;
+    void (*replace)(const std::string& place, const std::string& elsewhere);
+    int code;
+  };
+  const Case cases[] = {
+      {"still the file", [](const std::string&, const std::string&) {}, platform::kOk},
+      {"gone", [](const std::string& place, const std::string&) { fs::remove(place); }, platform::kFileNotFound},
+      {"now a link",
+       [](const std::string& place, const std::string& elsewhere) {
+         fs::remove(place);
+         fs::create_symlink(elsewhere, place);
+       },
+       -1},
+      {"now a folder",
+       [](const std::string& place, const std::string&) {
+         fs::remove(place);
+         fs::create_directory(place);
+       },
+       -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string place = Write("place.bin", "the lib's copy");
+    const std::string elsewhere = Write("game.cfg", "the game's file");
+    const auto looked = platform::StatusOf(place);
+    ASSERT_TRUE(looked.ok());
+    c.replace(place, elsewhere);
+    const auto removed = platform::RemoveFile(place, &*looked);
+    if (c.code == -1) {
+      EXPECT_FALSE(removed.ok());
+      EXPECT_TRUE(fs::exists(fs::symlink_status(place)));
+    } else {
+      EXPECT_EQ(removed.code(), c.code);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(place)));
+    }
+    EXPECT_EQ(test::ReadBytes(elsewhere), "the game's file");
+    fs::remove_all(place);
+  }
+  // A read-only file found by the look is refused as without it.
+  const std::string read_only = Write("read-only.bin", "x");
+  ASSERT_EQ(::chmod(read_only.c_str(), 0444), 0);
+  const auto looked = platform::StatusOf(read_only);
+  ASSERT_TRUE(looked.ok());
+  EXPECT_EQ(platform::RemoveFile(read_only, &*looked).code(), platform::kAccessDenied);
+  EXPECT_TRUE(fs::exists(read_only));
 }
 
 TEST(ErrnoMapTest, EachErrorHasItsWindowsCodeOrKeepsItsOwn) {

@@ -31,21 +31,40 @@ TEST_F(FreeSpaceContractTest, AnExistingDirectoryHasRoomAndAMissingOneFails) {
       << missing.code();
 }
 
+// What the probe tells: "held", "free", or the code of its own failure.
+namespace {
+std::string Held(const std::string& path) {
+  const auto held = platform::HeldOpen(path);
+  if (!held) return "failed with " + std::to_string(held.code());
+  return *held ? "held" : "free";
+}
+}  // namespace
+
 TEST_F(FreeSpaceContractTest, AFileHeldByAnotherProgramIsHeldOpenOnlyWhileItIsHeld) {
   const std::string path = Write("game.dll", "the game's");
-  EXPECT_FALSE(platform::HeldOpen(path));
-  EXPECT_FALSE(platform::HeldOpen(PathOf("missing.dll")));
+  EXPECT_EQ(Held(path), "free");
+  EXPECT_EQ(Held(PathOf("missing.dll")), "free");
   for (const auto mode : {HeldFile::Mode::kRead, HeldFile::Mode::kWrite}) {
     {
       HeldFile held(mode, path);
       ASSERT_TRUE(held.Holding());
-      EXPECT_TRUE(platform::HeldOpen(path));
+      EXPECT_EQ(Held(path), "held");
       // Looking changed nothing: the holder keeps it, and it is still there as it was.
-      EXPECT_TRUE(platform::HeldOpen(path));
+      EXPECT_EQ(Held(path), "held");
     }
-    EXPECT_FALSE(platform::HeldOpen(path));
+    EXPECT_EQ(Held(path), "free");
     EXPECT_EQ(Read("game.dll"), "the game's");
   }
+}
+
+// A file the probe may not open, a read-only one or a directory, is no file another program holds:
+// the step that would replace it meets its refusal itself.
+TEST_F(FreeSpaceContractTest, AFileThatCannotBeOpenedForTheProbeCountsAsFree) {
+  const std::string read_only = Write("locked.cfg", "protected");
+  ASSERT_TRUE(platform::SetReadOnly(read_only, true).ok());
+  EXPECT_EQ(Held(read_only), "free");
+  EXPECT_EQ(Held(MakeDir("folder")), "free");
+  ASSERT_TRUE(platform::SetReadOnly(read_only, false).ok());
 }
 
 TEST_F(FreeSpaceContractTest, ACopyTakesTheSourcesSizeUnlessItIsCloned) {

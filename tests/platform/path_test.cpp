@@ -49,6 +49,46 @@ TEST(PathTest, TheNameIsBehindTheLastSeparatorOfTheStyleAndTheDirectoryBeforeIt)
   }
 }
 
+// Under a code page of double-byte characters a second byte may be 0x5C, a backslash's code: in
+// code page 932 "\x95\x5C" is one character (U+8868), in 936 "\xD5\x5C" (U+8AA0). Such a byte
+// never separates, in either style, while a real separator right behind the character still does,
+// and an odd run of lead bytes before a 0x5C makes the last of them its character's first byte.
+TEST(PathTest, TheSecondByteOfADoubleByteCharacterNeverSeparates) {
+  const auto cp932 = platform::LeadByteTable::FromRanges({{0x81, 0x9F}, {0xE0, 0xFC}});
+  const auto cp936 = platform::LeadByteTable::FromRanges({{0x81, 0xFE}});
+  const platform::LeadByteTable single_bytes;
+  const struct {
+    const char* code_page;
+    const platform::LeadByteTable* lead_bytes;
+    PathStyle style;
+    std::string path;
+    std::string name;
+    std::string parent;
+  } cases[] = {
+      {"932", &cp932, kWindows, "C:\\fa\\\x95\x5C.txt", "\x95\x5C.txt", "C:\\fa"},
+      {"932", &cp932, kWindows, "C:\\fa\\\x83\x5C\x83\x74\x83\x67.dat", "\x83\x5C\x83\x74\x83\x67.dat", "C:\\fa"},
+      {"932", &cp932, kWindows, "C:\\fa\\\x95\x5C" "FA.exe", "\x95\x5C" "FA.exe", "C:\\fa"},
+      {"932", &cp932, kWindows, "\x95\x5C", "\x95\x5C", "."},
+      {"932", &cp932, kWindows, "C:\\\x83\x5C\\a.dll", "a.dll", "C:\\\x83\x5C"},
+      {"932", &cp932, kWindows, "C:\\\x83\x5C\\", "", "C:\\\x83\x5C"},
+      {"932", &cp932, kWindows, "\x83\x83\x5C" "a", "a", "\x83\x83"},
+      {"932", &cp932, kWindows, "\x83\x83\x83\x5C" "a", "\x83\x83\x83\x5C" "a", "."},
+      {"932", &cp932, kPosix, "/fa/\x95\x5C.txt", "\x95\x5C.txt", "/fa"},
+      {"936", &cp936, kWindows, "C:\\fa\\\xD5\x5C.txt", "\xD5\x5C.txt", "C:\\fa"},
+      {"936", &cp936, kWindows, "C:\\\xB1\x5C\\\xB1\x5C", "\xB1\x5C", "C:\\\xB1\x5C"},
+      {"936", &cp936, kPosix, "/\xD5\x5C/\xD5\x5C", "\xD5\x5C", "/\xD5\x5C"},
+      // Without double-byte characters the same bytes are a character and a backslash.
+      {"1252", &single_bytes, kWindows, "C:\\fa\\\x95\x5C.txt", ".txt", "C:\\fa\\\x95"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::FileNameOf(c.path, c.style, *c.lead_bytes), c.name) << c.code_page << " " << c.path;
+    EXPECT_EQ(platform::ParentDirectoryOf(c.path, c.style, *c.lead_bytes), c.parent) << c.code_page << " " << c.path;
+  }
+  // The temporary file of a target so named lies beside it, never in a folder of half its name.
+  EXPECT_EQ(platform::TemporaryPathBeside("C:\\fa\\\x95\x5C.dat", kWindows, cp932),
+            "C:\\fa\\.\x95\x5C.dat.dorvane-tmp");
+}
+
 // A target of 259 characters in a directory whose path has `directory` characters, on Windows.
 std::string WindowsTarget(std::size_t length, std::size_t directory) {
   const std::string folder = "C:\\" + std::string(directory - 3, 'd');

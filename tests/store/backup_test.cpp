@@ -11,6 +11,9 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/attributes.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/system_text.h"
 #include "store/io_error.h"
 #include "store/lib_store.h"
@@ -480,6 +483,44 @@ TEST_F(BackupTest, WaitingOriginalsNamesThePlaceOfEachOriginal) {
   EXPECT_EQ(WaitingOriginals(fa_), Names{});
 }
 
+// A lib's "A.txt" takes the place of FA's "a.txt" (where letter case does not count it is the same
+// file; where it counts, FA under Wine opens it as that file). The original waits and comes back
+// as "a.txt", never in the lib's spelling, and the backup names its place so.
+TEST_F(BackupTest, AnOriginalWaitsAndComesBackUnderItsOwnSpelling) {
+  PutAll(fa_, {{"a.txt", "orig a"}, {"data.txt", "orig data"}});
+  store_.AddLib(fa_, MakeLib("A", {{"A.txt", "A a"}, {"Data.TXT", "A data"}}));
+  EXPECT_EQ(BackupFiles(), (Files{{"a.txt", "orig a"}, {"data.txt", "orig data"}}));
+  EXPECT_EQ(WaitingOriginals(fa_), (Names{Fa("a.txt"), Fa("data.txt")}));
+  store_.UninstallLibs(fa_);
+  EXPECT_EQ(FaFiles(), (Files{{"a.txt", "orig a"}, {"data.txt", "orig data"}}));
+  EXPECT_EQ(BackupFiles(), std::nullopt);
+  ExpectOriginalTimeStamps();
+}
+
+#ifdef _WIN32
+// The backup folder is the tool's own: the directory trees, which leave out hidden folders, never
+// offer it as a lib folder or an FA directory. A folder shown (made by an earlier version) is
+// hidden when it next takes an original.
+TEST_F(BackupTest, TheBackupFolderIsHidden) {
+  const auto hidden = [&] {
+    const auto found = platform::AttributesOf(Fa(kBackupFolderName));
+    return found && (*found & platform::attributes::kHidden) != 0;
+  };
+  Put(Fa("x.dll"), "orig x");
+  store_.AddLib(fa_, MakeLib("A", {{"x.dll", "A x"}}));
+  EXPECT_TRUE(hidden());
+  store_.UninstallLibs(fa_);
+  ASSERT_EQ(BackupFiles(), std::nullopt);
+
+  test::MakeDirectory(Fa(kBackupFolderName));
+  ASSERT_FALSE(hidden());
+  Put(Fa("y.dll"), "orig y");
+  store_.AddLib(fa_, MakeLib("B", {{"y.dll", "B y"}}));
+  EXPECT_TRUE(hidden());
+  EXPECT_EQ(BackupFiles(), (Files{{"y.dll", "orig y"}}));
+}
+#endif
+
 TEST_F(BackupTest, WaitingOriginalsOfAMissingFaDirectoryFailsLikeEveryOperation) {
   try {
     WaitingOriginals(Fa("gone"));
@@ -514,20 +555,24 @@ TEST_F(BackupTest, APathRecordedTwiceNeverDeletesItsOriginalPutBack) {
 
 // An uninstall whose manifest cannot be written stops before any original goes back, with the
 // manifest still naming the lib's files: the next uninstall finds them gone and puts them back.
+// (A folder stands where the new manifest is written before it replaces the old one; a read-only
+// manifest is refused before anything is deleted.)
 TEST_F(BackupTest, AnOriginalGoesBackOnlyOnceItIsNoLongerRecorded) {
   Put(Fa("x.dll"), "orig x");
   store_.AddLib(fa_, MakeLib("A", {{"x.dll", "A x"}}));
-  test::SetReadOnly(Fa("dorvane.dat"), true);
+  const std::string in_the_way = platform::TemporaryPathBeside(Fa("dorvane.dat"));
+  test::MakeDirectory(in_the_way);
+  test::WriteBytes(in_the_way + test::Sep() + "something", "");
   try {
     store_.UninstallLibs(fa_);
     FAIL() << "no failure";
   } catch (const EInOutError& error) {
     EXPECT_EQ(error.IoCode, 5);
   }
+  std::filesystem::remove_all(in_the_way);
   EXPECT_EQ(FaFiles(), Files{});
   EXPECT_EQ(BackupFiles(), (Files{{"x.dll", "orig x"}}));
   EXPECT_EQ(test::ReadBytes(Fa("dorvane.dat")), Lines({"x.dll"}));
-  test::SetReadOnly(Fa("dorvane.dat"), false);
   store_.UninstallLibs(fa_);
   EXPECT_EQ(FaFiles(), (Files{{"x.dll", "orig x"}}));
   ExpectOriginalTimeStamps();

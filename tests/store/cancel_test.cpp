@@ -171,6 +171,15 @@ TEST_P(CancelTest, AStopAtEveryQuestionKeepsThePromise) {
 
     const std::set<std::string> recorded = RecordedNames();
     const Phase last = observer.phases.empty() ? Phase::kInstall : observer.phases.back();
+    // The originals that go back after the stop are told, each of them, in a phase of their own
+    // that comes last and runs to its end: each is one of FA's files from before.
+    if (last == Phase::kStopping) {
+      EXPECT_NE(GetParam().operation, Operation::kUninstall);
+      EXPECT_GT(observer.planned_files, 0u);
+      EXPECT_EQ(observer.done, observer.planned_files);
+      for (std::size_t i = observer.names.size() - observer.done; i < observer.names.size(); ++i)
+        EXPECT_EQ(f.Before().count(observer.names[i]), 1u) << observer.names[i];
+    }
     const bool stopped_uninstalling = GetParam().operation != Operation::kInstall &&
                                       (observer.phases.size() < 2 || last == Phase::kUninstall);
     if (stopped_uninstalling) {

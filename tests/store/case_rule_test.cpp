@@ -256,4 +256,27 @@ TEST_F(CaseRuleTest, OriginalsOfBothSpellingsLeftInTheBackupByACrashGoBack) {
   EXPECT_FALSE(test::Exists(Fa("dorvane.bak")));
 }
 
+// Where case does not count, the rule itself does not apply, but the names read once still tell
+// which places nothing stood at, in any spelling: those are not looked at again. The tool's own
+// entries and a writer's temporary file stand at their places like any other entry.
+class CaseRuleNamesTest : public test::TempDirTest {};
+
+TEST_F(CaseRuleNamesTest, WhereCaseDoesNotCountOnlyAPlaceOfNoSpellingIsUnlisted) {
+  const std::string fa = MakeDir("fa");
+  for (const char* name : {"Data.pak", "dorvane.dat", "dorvane.bak"}) test::WriteBytes(fa + test::Sep() + name, "x");
+  const TWindowsCaseRule rule(fa, /*case_counts=*/false);
+  EXPECT_FALSE(rule.Applies());
+  const struct {
+    const char* name;
+    bool unlisted;
+  } cases[] = {
+      {"new.pak", true},     {"Data.pak", false},    {"DATA.PAK", false},
+      {"data.pak", false},   {"DORVANE.DAT", false}, {"dorvane.bak", false},
+      {".x.dorvane-tmp", false},  // never taken as free, as where the rule applies
+  };
+  for (const auto& c : cases) EXPECT_EQ(rule.Unlisted(c.name), c.unlisted) << c.name;
+  // A directory that cannot be read leaves every place to be looked at.
+  EXPECT_FALSE(TWindowsCaseRule(fa + test::Sep() + "missing", false).Unlisted("new.pak"));
+}
+
 }  // namespace

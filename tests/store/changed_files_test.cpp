@@ -585,4 +585,77 @@ TEST_F(ChangedFilesCasesTest, FingerprintsKeepTheReadOnlyMarkOfTheirFilesOnly) {
             "1 2 " + Fa("a") + "\r\n3 4 " + Fa("b") + "\r\nreadonly " + Fa("b") + "\r\n");
 }
 
+// The fingerprints file's lines, in any order.
+std::vector<std::string> SortedLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::string text = test::ReadBytes(path);
+  for (std::size_t end; (end = text.find('\n')) != std::string::npos; text.erase(0, end + 1))
+    lines.push_back(text.substr(0, end));
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// A changed file that cannot be kept aside stays where it is, recorded with the fingerprint it
+// had, so that no later operation takes it for the lib's own and deletes or replaces it.
+TEST_F(ChangedFilesCasesTest, AChangedFileThatCannotBeKeptAsideKeepsItsOldFingerprint) {
+  store_.AddLib(fa_, lib_a_);
+  test::WriteBytes(Fa("mod.dll"), "edited");
+  const auto noted = SortedLines(Fa(kFingerprintFileName));
+  // A file stands where the changed versions go (game.cfg's original waits beside it).
+  test::WriteBytes(Fa(kBackupFolderName) + test::Sep() + "changed", "an original named changed");
+  try {
+    store_.AddLib(fa_, lib_a_);
+    ADD_FAILURE() << "the changed file was passed over without a word";
+  } catch (const ELibOperationError& failure) {
+    ASSERT_EQ(failure.Failures().size(), 1u) << failure.Message();
+    EXPECT_EQ(failure.Failures()[0].path, Fa("mod.dll"));
+  }
+  EXPECT_EQ(test::ReadBytes(Fa("mod.dll")), "edited");
+  EXPECT_EQ(SortedLines(Fa(kFingerprintFileName)), noted);
+  fs::remove(Fa(kBackupFolderName) + test::Sep() + "changed");
+  EXPECT_NE(Run(Operation::kUninstall), "");
+  EXPECT_EQ(test::ReadBytes(Kept("mod.dll")), "edited");
+  EXPECT_EQ(FaEntries(fa_), before_);
+}
+
+// An install cut off after it marked a read-only copy, before it wrote the copy's fingerprint:
+// the mark alone lets the uninstall lift the protection the install gave. A recorded read-only
+// file without a mark is the user's protection and stays.
+TEST_F(ChangedFilesCasesTest, AReadOnlyCopyWithoutAFingerprintGoesOnlyWithItsMark) {
+  struct Case {
+    const char* name;
+    bool marked;
+  };
+  for (const Case c : {Case{"Marked", true}, Case{"Unmarked", false}}) {
+    test::WriteBytes(Fa("locked.cfg"), "a read-only copy");
+    test::SetReadOnly(Fa("locked.cfg"), true);
+    test::WriteBytes(Fa("dorvane.dat"), Fa("locked.cfg") + "\r\n");
+    test::WriteBytes(Fa(kFingerprintFileName), c.marked ? ReadOnlyCopyLine(Fa("locked.cfg")) + "\r\n" : "");
+    if (c.marked) {
+      store_.UninstallLibs(fa_);
+      EXPECT_FALSE(test::Exists(Fa("locked.cfg"))) << c.name;
+      EXPECT_EQ(test::ReadBytes(Fa(kFingerprintFileName)), "") << c.name;
+      continue;
+    }
+    EXPECT_THROW(store_.UninstallLibs(fa_), ELibOperationError) << c.name;
+    EXPECT_EQ(test::ReadBytes(Fa("locked.cfg")), "a read-only copy") << c.name;
+    test::SetReadOnly(Fa("locked.cfg"), false);
+    fs::remove(Fa("locked.cfg"));
+  }
+}
+
+// The mark written before a read-only copy is gone once the copy's own fingerprint carries it, and
+// never read as a fingerprint or as the mark behind one.
+TEST_F(ChangedFilesCasesTest, TheMarkBeforeAReadOnlyCopyGivesWayToItsFingerprint) {
+  EXPECT_EQ(ParseReadOnlyCopyLine(ReadOnlyCopyLine("/fa/x y")), "/fa/x y");
+  EXPECT_FALSE(ParseReadOnlyLine(ReadOnlyCopyLine("/fa/x")));
+  EXPECT_FALSE(ParseFingerprintLine(ReadOnlyCopyLine("/fa/x")));
+  test::SetReadOnly(lib_a_[1], true);  // mod.dll
+  store_.AddLib(fa_, lib_a_);
+  const std::string noted = test::ReadBytes(Fa(kFingerprintFileName));
+  EXPECT_EQ(noted.find("readonly-copy"), std::string::npos) << noted;
+  EXPECT_NE(noted.find("readonly " + Fa("mod.dll")), std::string::npos) << noted;
+  ExpectCleanUninstallRestoresTheFaDirectory();
+}
+
 }  // namespace

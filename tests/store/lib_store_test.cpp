@@ -162,8 +162,7 @@ TEST_F(LibStoreTest, AFileNamedLikeTheManifestIsReportedAndNeverRecorded) {
   const auto error = Reported([&] { store_.AddLib(fa_, {Lib("dorvane.dat", "evil\r\n"), Lib("b", "b")}); });
   ASSERT_EQ(error.Failures().size(), 1u);
   EXPECT_EQ(error.Failures()[0].path, Fa("dorvane.dat"));
-  EXPECT_EQ(error.Failures()[0].reason.Text(),
-            platform::SystemTextOf("von einem anderen Programm geöffnet (E/A-Fehler 32)"));
+  EXPECT_EQ(error.Failures()[0].reason, TReason::Store(TStoreReason::kManifestFileNameReserved));
   EXPECT_EQ(ManifestBytes(), Lines({Fa("old.dll"), Fa("b")}));
 }
 
@@ -288,14 +287,31 @@ TEST_F(LibStoreTest, ReadOnlyManifestFailsBeforeAnyCopyAndLeavesTheOriginalsInPl
   EXPECT_EQ(test::ReadBytes(Fa("game.dll")), "original");
   EXPECT_FALSE(test::Exists(Fa("dorvane.bak")));
   EXPECT_EQ(ManifestBytes(), Lines({Fa("old")}));
+}
+
+// An uninstall that could not rewrite its record would delete every file it names and go on
+// naming them, their originals left in the backup and the game without them: it refuses before
+// its first deletion, as the add does, naming the record.
+TEST_F(LibStoreTest, ReadOnlyManifestFailsTheUninstallBeforeItDeletesAnything) {
+  test::WriteBytes(Fa("game.dll"), "original");
+  store_.AddLib(fa_, {Lib("a.dll", "a"), Lib("game.dll", "replacement")});
+  const std::string recorded = ManifestBytes();
+  test::SetReadOnly(Fa("dorvane.dat"), true);
   try {
     store_.UninstallLibs(fa_);
     FAIL() << "no failure";
   } catch (const EInOutError& error) {
     EXPECT_EQ(error.IoCode, 5);
+    EXPECT_EQ(error.Message(), "Dateizugriff verweigert");
+    EXPECT_EQ(error.Path, Fa("dorvane.dat"));
   }
-  EXPECT_FALSE(test::Exists(Fa("old")));
-  EXPECT_EQ(ManifestBytes(), Lines({Fa("old")}));
+  EXPECT_EQ(test::ReadBytes(Fa("a.dll")), "a");
+  EXPECT_EQ(test::ReadBytes(Fa("game.dll")), "replacement");
+  EXPECT_EQ(ManifestBytes(), recorded);
+  test::SetReadOnly(Fa("dorvane.dat"), false);
+  store_.UninstallLibs(fa_);
+  EXPECT_FALSE(test::Exists(Fa("a.dll")));
+  EXPECT_EQ(test::ReadBytes(Fa("game.dll")), "original");
 }
 
 TEST_F(LibStoreTest, UninstallDeletesEveryRecordedFileAndEmptiesTheManifest) {

@@ -121,6 +121,18 @@ const WriteCase kWriteCases[] = {
        for (int i = 0; i < 100; ++i) bytes += "0123456789\r\n";
        return bytes;
      }()},
+    // The output goes out in blocks of the buffer's size: lines across several blocks, a line
+    // longer than a block between short ones, and a line end that fills a block exactly.
+    {"LinesAcrossSeveralBlocks", Lines(20000, "path\\of\\a\\file.dds"),
+     [] {
+       std::string bytes;
+       for (int i = 0; i < 20000; ++i) bytes += "path\\of\\a\\file.dds\r\n";
+       return bytes;
+     }()},
+    {"LineLongerThanABlock", {"a", std::string(TLineFile::kOutputBufferSize * 2 + 7, 'l'), "b"},
+     "a\r\n" + std::string(TLineFile::kOutputBufferSize * 2 + 7, 'l') + "\r\nb\r\n"},
+    {"LineEndFillsTheBlock", {std::string(TLineFile::kOutputBufferSize - 2, 'f'), "next"},
+     std::string(TLineFile::kOutputBufferSize - 2, 'f') + "\r\nnext\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineFileWriteTest, ::testing::ValuesIn(kWriteCases),
@@ -238,6 +250,36 @@ TEST_F(LineFileTest, OpenReadOrCreateFailures) {
     EXPECT_EQ(file.GetState(), TLineFile::State::kClosed) << c.name;
   }
 }
+
+// A failure names the file it is about, so that a report can say which one.
+TEST_F(LineFileTest, AFailureNamesItsFile) {
+  const std::string path = PathOf("gone") + test::Sep() + "dorvane.dat";
+  TLineFile file;
+  file.Bind(path);
+  EXPECT_EQ(Raised([&] { OpenReadOrCreate(file); }).Path, path);
+  EXPECT_EQ(Raised([&] { file.OpenRead(); }).Path, path);
+  EXPECT_EQ(Raised([&] { file.OpenWrite(); }).Path, path);
+}
+
+#ifndef _WIN32
+// Data that ends before the size the file had when it was opened is not the whole file: a reader
+// that took it for that would have the record rewritten without its missing lines.
+TEST_F(LineFileTest, DataCutShortAfterTheOpenFailsTheRead) {
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += "C:\\FA\\file" + std::to_string(i) + ".dll\r\n";
+  const std::string path = Write("dorvane.dat", lines);
+  TLineFile file;
+  file.Bind(path);
+  file.OpenRead();
+  std::filesystem::resize_file(path, 100);
+  const auto error = Raised([&] {
+    while (!file.AtEnd()) file.ReadLine();
+  });
+  EXPECT_EQ(error.IoCode, 100);
+  EXPECT_EQ(error.Message(), platform::SystemTextOf("Versuch hinter dem Dateiende zu lesen"));
+  EXPECT_EQ(error.Path, path);
+}
+#endif
 
 // The longest path a line file takes is written and read back like any other, also on Windows,
 // whose ANSI calls take no longer path: the temporary file beside it must fit as well.

@@ -218,7 +218,8 @@ TEST_F(OneOperationTest, APlaceOfTheLongestPathInstallsChangesAndUninstalls) {
   EXPECT_EQ(Tree(), (std::map<std::string, std::string>{{"dorvane.dat", ""}}));
 
   // Where the system cannot reach the original's place in the backup, the copy is refused and the
-  // original stays; where it can, the original waits there. Either way the uninstall leaves it.
+  // original stays, the report naming the place that was too long (the target the system took);
+  // where it can, the original waits there. Either way the uninstall leaves it.
   test::WriteBytes(target, "orig");
   const auto failures = Failures([&] { store_.AddLib(fa_, {lib_a + "\\" + name}); });
   if (failures.empty()) {
@@ -226,7 +227,8 @@ TEST_F(OneOperationTest, APlaceOfTheLongestPathInstallsChangesAndUninstalls) {
   } else {
     ASSERT_EQ(failures.size(), 1u) << message_;
     EXPECT_EQ(failures[0].kind, Kind::kCopy);
-    EXPECT_EQ(failures[0].path, target);
+    EXPECT_EQ(failures[0].path, Fa("dorvane.bak") + "\\" + name);
+    EXPECT_TRUE(failures[0].reason.IsSystem() && IsNameTooLong(failures[0].reason.SystemCode())) << message_;
     EXPECT_EQ(Tree(), (std::map<std::string, std::string>{{name, "orig"}, {"dorvane.dat", ""}}));
   }
   store_.UninstallLibs(fa_);

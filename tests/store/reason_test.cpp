@@ -17,7 +17,7 @@ TEST(ReasonTest, EveryReasonHasItsText) {
   };
   const Case cases[] = {
       {"a code of the message table", TReason::System(5), "Dateizugriff verweigert"},
-      {"a code without words", TReason::System(1117), "E/A-Fehler 1117"},
+      {"a code without words", TReason::System(1118), "E/A-Fehler 1118"},
       {"a code with words", TReason::System(32), "von einem anderen Programm geöffnet (E/A-Fehler 32)"},
       {"outside", TReason::Store(R::kOutsideFaDirectory),
        "liegt nicht direkt im FA-Verzeichnis (wurde es verschoben: dorvane-cli relocate)"},
@@ -67,11 +67,20 @@ TEST(ReasonTest, SystemCodesNameTheirCommonCauseOnBothSystems) {
       {39, kWindows, "Datenträger voll (E/A-Fehler 39)"},
       {122, kPosix, "Speicherkontingent erschöpft (E/A-Fehler 122)"},
       {1295, kWindows, "Speicherkontingent erschöpft (E/A-Fehler 1295)"},
+      // A code numbered as Windows numbers it shows Linux's own number there: an existing entry
+      // is EEXIST, a failing device EIO, another volume EXDEV.
       {32, kPosix, "von einem anderen Programm geöffnet (E/A-Fehler 32)"},
       {32, kWindows, "von einem anderen Programm geöffnet (E/A-Fehler 32)"},
       {33, kWindows, "von einem anderen Programm gesperrt (E/A-Fehler 33)"},
       {26, kPosix, "wird von einem anderen Programm benutzt (E/A-Fehler 26)"},
-      {183, kPosix, "Datei existiert bereits (E/A-Fehler 183)"},
+      {183, kPosix, "Datei existiert bereits (E/A-Fehler 17)"},
+      {1117, kPosix, "Lese- oder Schreibfehler des Datenträgers (E/A-Fehler 5)"},
+      {1117, kWindows, "Lese- oder Schreibfehler des Datenträgers (E/A-Fehler 1117)"},
+      {17, kPosix, "liegt auf einem anderen Laufwerk (E/A-Fehler 18)"},
+      {95, kPosix, "Systemaufruf unterbrochen (E/A-Fehler 4)"},
+      {12, kPosix, "Zu wenig Arbeitsspeicher (E/A-Fehler 12)"},
+      {8, kWindows, "Zu wenig Arbeitsspeicher (E/A-Fehler 8)"},
+      {12, kWindows, "E/A-Fehler 12"},
       {183, kWindows, "Datei existiert bereits (E/A-Fehler 183)"},
       {80, kWindows, "Datei existiert bereits (E/A-Fehler 80)"},
       {36, kPosix, "Name oder Pfad zu lang (E/A-Fehler 36)"},
@@ -88,7 +97,6 @@ TEST(ReasonTest, SystemCodesNameTheirCommonCauseOnBothSystems) {
       {2, kPosix, "Datei nicht gefunden"},
       {5, kWindows, "Dateizugriff verweigert"},
       {101, kWindows, "Zu wenig Speicherplatz"},
-      {1117, kPosix, "E/A-Fehler 1117"},
       {-7, kWindows, "E/A-Fehler -7"},
   };
   for (const auto& c : cases) {

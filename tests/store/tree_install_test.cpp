@@ -223,9 +223,30 @@ TEST_F(TreeInstallTest, TheLetterCaseRuleHoldsForEveryFolder) {
   }
   EXPECT_EQ(test::ReadBytes(Fa("maps/X.dds")), "lib X");
   EXPECT_FALSE(fs::exists(Fa("Maps")));
+  EXPECT_EQ(test::ReadBytes(Fa("dorvane.dat")).find(Fa("maps") + "/\r\n"), std::string::npos)
+      << "FA's own folder recorded as made by the install";
   store_.UninstallLibs(fa_);
   EXPECT_EQ(test::ReadBytes(Fa("maps/old.dds")), "FA");
   EXPECT_FALSE(fs::exists(Fa("maps/Inner")));
+}
+
+// The same rule for the files in a folder: an original whose name differs from the lib file's only
+// in case, at any depth, stands at the lib file's place to FA. It waits in the backup's folder
+// under its own spelling and comes back under it; a file of another name beside it stays.
+TEST_F(TreeInstallTest, AnOriginalInAnotherSpellingAtDepthWaitsAndComesBackUnderItsOwn) {
+  Put(Fa("maps/deep/M1.map"), "FA's M1");
+  Put(Fa("maps/deep/m2.map"), "FA's m2");
+  Put(Lib("Maps/deep/m1.map"), "lib m1");
+  const test::Tree before = test::Snapshot(fa_);
+  store_.AddLib(fa_, Items());
+  EXPECT_EQ(test::ReadBytes(Fa("maps/deep/m1.map")), "lib m1");
+  EXPECT_FALSE(fs::exists(Fa("maps/deep/M1.map"))) << "FA would take either spelling";
+  EXPECT_EQ(test::ReadBytes(Fa("dorvane.bak/maps/deep/M1.map")), "FA's M1");
+  EXPECT_EQ(test::ReadBytes(Fa("maps/deep/m2.map")), "FA's m2");
+  store_.UninstallLibs(fa_);
+  test::Tree after = test::Snapshot(fa_);
+  for (const char* own : {"dorvane.dat", "dorvane.sum"}) after.erase(own);
+  EXPECT_EQ(after, before);
 }
 #endif
 

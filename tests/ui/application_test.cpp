@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/path_style.h"
 #include "platform/system_text.h"
 #include "store/io_error.h"
 #include "store/lib_store.h"
@@ -142,6 +143,10 @@ TEST(GuardTest, ACancelledOperationIsShownAsANoticeAndEveryFailureAsAnError) {
          throw ELibOperationError({{TFileFailure::Kind::kDelete, "C:\\FA\\a.dll", TReason::System(5)}});
        },
        false},
+      {"changed files kept",
+       [] { throw EChangedFilesKept({TKeptChange{"fa/a.dll", "fa/dorvane.bak/changed/a.dll"}}); }, true},
+      {"names differing only in case", [] { TellNamesDifferingOnlyInCase({"Data.txt", "b.txt", "data.TXT"}); },
+       true},
       {"file failure", [] { throw EInOutError(5); }, false},
       {"other", [] { throw std::runtime_error("kaputt"); }, false},
   };
@@ -153,6 +158,21 @@ TEST(GuardTest, ACancelledOperationIsShownAsANoticeAndEveryFailureAsAnError) {
     ASSERT_EQ(host.error_boxes.size(), 1u);
     EXPECT_EQ(host.error_boxes[0].notice, c.notice);
     EXPECT_EQ(host.error_boxes[0].caption, "Dorvane");
+  }
+}
+
+// Each later file of a pair a line, with the earlier file it met; a list without pairs says nothing.
+TEST(GuardTest, NamesDifferingOnlyInCaseAreToldFileByFile) {
+  const auto in_lib = [](const char* name) { return "lib" + std::string(1, platform::NativeSeparator()) + name; };
+  EXPECT_NO_THROW(TellNamesDifferingOnlyInCase({in_lib("a.txt"), in_lib("b.txt")}));
+  try {
+    TellNamesDifferingOnlyInCase({in_lib("Data.txt"), in_lib("A.dll"), in_lib("data.TXT"), in_lib("a.DLL")});
+    FAIL() << "nothing told";
+  } catch (const ENamesDifferOnlyInCase& told) {
+    const std::string same = platform::SystemTextOf(" derselben Lib nur in Groß- und Kleinschreibung");
+    EXPECT_EQ(told.Message(), in_lib("data.TXT") + platform::SystemTextOf(": unterscheidet sich von Data.txt") +
+                                  same + "\n" + in_lib("a.DLL") +
+                                  platform::SystemTextOf(": unterscheidet sich von A.dll") + same);
   }
 }
 

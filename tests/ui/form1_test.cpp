@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/system_text.h"
+#include "platform/volume.h"
+#include "store/fa_paths.h"
 #include "store/messages.h"
 #include "tests/support/held_file.h"
 #include "tests/support/lib_folders.h"
@@ -153,6 +155,32 @@ TEST_F(Form1Test, ChangeToNewLibUninstallsThenInstallsWhatTheControlsShow) {
   EXPECT_FALSE(test::Exists(Fa("b.txt")));
   EXPECT_EQ(test::ReadBytes(Fa("c.dll")), "c");
   EXPECT_EQ(test::ReadBytes(Fa("dorvane.dat")), Fa("c.dll") + "\r\n");
+}
+
+// Two files of a lib whose names differ only in letter case are one file where case does not count:
+// the install runs through and the window then tells which file met which, with the information
+// icon. Where case counts, the install refuses the later file for that reason, a failure.
+TEST_F(Form1Test, ALibWithNamesDifferingOnlyInCaseIsTold) {
+  test::MakeDirectory(Lib("twins"));
+  test::WriteBytes(Lib("twins", "Data.txt"), "upper");
+  test::WriteBytes(Lib("twins", "data.TXT"), "lower");
+  Form().DirectoryListBox2.SetDirectory(fa_);
+  OpenSourceFolder("twins");
+  // A lib folder on a volume where case counts (a Linux share) holds both; Windows' own makes one.
+  if (Form().ListBox1.Count() == 1) GTEST_SKIP() << "the lib folder holds one of the two names only";
+  ASSERT_EQ(Form().ListBox1.Count(), 2u);
+  // The notice names the lib's file, the failure its place in FA: both end in its name.
+  const std::string later = BareName(Form().ListBox1.Line(1));
+  const std::string earlier = BareName(Form().ListBox1.Line(0));
+  Press(Form().Button5);
+  ASSERT_EQ(host_.error_boxes.size(), 1u);
+  EXPECT_NE(host_.error_boxes[0].text.find(later + platform::SystemTextOf(": unterscheidet sich von ") + earlier +
+                                           platform::SystemTextOf(" derselben Lib nur in Groß- und Kleinschreibung")),
+            std::string::npos)
+      << host_.error_boxes[0].text;
+  const auto volume = platform::VolumeCaseOf(fa_);
+  ASSERT_TRUE(volume);
+  EXPECT_EQ(host_.error_boxes[0].notice, !volume->case_sensitive);
 }
 
 TEST_F(Form1Test, UninstallLibsTakesTheFaDirectoryTheTreeShowsNow) {

@@ -152,6 +152,7 @@ TEST(ProgressTextTest, TheStatusCountsTheFileAtHandAndTheBarGoesByBytesOrFiles) 
     std::uint64_t bytes, bytes_done;
     const char* status;
     int permille;
+    bool cancelled = false;
   };
   const Case cases[] = {
       {Phase::kInstall, 1000, 411, 2000, 500, "Installing 412 of 1000 files", 250},
@@ -161,6 +162,13 @@ TEST(ProgressTextTest, TheStatusCountsTheFileAtHandAndTheBarGoesByBytesOrFiles) 
       // No bytes to copy (empty files, an uninstall): the bar goes by files.
       {Phase::kUninstall, 8, 2, 0, 0, "Uninstalling 3 of 8 files", 250},
       {Phase::kUninstall, 0, 0, 0, 0, "Uninstalling 0 of 0 files", 0},
+      // Cancel pressed: the window says so at once, while the step at hand ends, and then counts
+      // the originals that go back (the files done, not the one at hand).
+      {Phase::kInstall, 1000, 411, 2000, 500, "Stopping...", 250, true},
+      {Phase::kUninstall, 8, 2, 0, 0, "Stopping...", 250, true},
+      {Phase::kStopping, 4855, 12, 0, 0, "Stopping: 12 of 4,855 originals back", 2, true},
+      {Phase::kStopping, 1234567, 1000, 0, 0, "Stopping: 1,000 of 1,234,567 originals back", 0, true},
+      {Phase::kStopping, 999, 999, 0, 0, "Stopping: 999 of 999 originals back", 1000, true},
       // Every file handled, the disk waited for.
       {Phase::kFlush, 0, 0, 0, 0, "Writing to disk\u2026", 1000},
   };
@@ -172,7 +180,7 @@ TEST(ProgressTextTest, TheStatusCountsTheFileAtHandAndTheBarGoesByBytesOrFiles) 
     snapshot.files_done = c.done;
     snapshot.bytes = c.bytes;
     snapshot.bytes_done = c.bytes_done;
-    EXPECT_EQ(ProgressStatusText(snapshot), c.status);
+    EXPECT_EQ(ProgressStatusText(snapshot, c.cancelled), c.status);
     EXPECT_EQ(ProgressPermille(snapshot), c.permille) << c.status;
   }
 }

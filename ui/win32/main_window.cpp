@@ -75,6 +75,22 @@ class TScreenDc {
   HDC dc_;
 };
 
+}  // namespace
+
+int WindowTextHeight(HFONT window_font) {
+  const TScreenDc screen;
+  if (::GetDeviceCaps(screen.Get(), LOGPIXELSY) == kMainWindow.design_pixels_per_inch)
+    return kMainWindow.design_text_height;
+  int text_height = kMainWindow.design_text_height;
+  const HGDIOBJ before = ::SelectObject(screen.Get(), window_font);
+  TEXTMETRICA metrics{};
+  if (::GetTextMetricsA(screen.Get(), &metrics)) text_height = metrics.tmHeight;
+  ::SelectObject(screen.Get(), before);
+  return text_height;
+}
+
+namespace {
+
 void RegisterMainWindowClass(HINSTANCE instance, WNDPROC procedure) {
   WNDCLASSEXA window_class{};
   window_class.cbSize = sizeof window_class;
@@ -182,16 +198,7 @@ void TWin32MainWindow::CreateFonts() {
   const int pixels_per_inch = ::GetDeviceCaps(screen.Get(), LOGPIXELSY);
   window_font_ = CreateFontOf(kWindowFont, pixels_per_inch);
   label_font_ = CreateFontOf(kLabelFont, pixels_per_inch);
-  // The table holds for the design resolution. Elsewhere the window grows or shrinks with the text
-  // height that the window font really has there.
-  int text_height = kMainWindow.design_text_height;
-  if (pixels_per_inch != kMainWindow.design_pixels_per_inch) {
-    const HGDIOBJ before = ::SelectObject(screen.Get(), window_font_);
-    TEXTMETRICA metrics{};
-    if (::GetTextMetricsA(screen.Get(), &metrics)) text_height = metrics.tmHeight;
-    ::SelectObject(screen.Get(), before);
-  }
-  layout_ = ScaledLayout(text_height);
+  layout_ = ScaledLayout(WindowTextHeight(window_font_));
 }
 
 HWND TWin32MainWindow::CreateControl(std::size_t index, HINSTANCE instance) {

@@ -23,6 +23,11 @@ void KeepOnlyInSystemMenu(HWND window, std::initializer_list<UINT> commands);
 // table as BUTTON, STATIC and LISTBOX windows, the directory trees as owner-drawn list boxes. It
 // keeps its state on the window (GWLP_USERDATA), draws what the models say and forwards every
 // user action to them through the program's guard.
+// The text height of the window font on this screen, by which the program's windows scale: the
+// table's own at the design resolution, whatever the font measures (a substitute for a missing
+// design font keeps the windows at their size), and what the font measures elsewhere.
+int WindowTextHeight(HFONT window_font);
+
 class TWin32MainWindow {
  public:
   static constexpr const char* kClassName = "TForm1";

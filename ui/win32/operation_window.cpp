@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "platform/win32/program_text.h"
+#include "ui/control_table.h"
+#include "ui/win32/main_window.h"
 #include "ui/win32/win32_error.h"
 #include "ui/win32/window_object.h"
 
@@ -42,7 +44,12 @@ TProgressWindow::TProgressWindow(HINSTANCE instance, HWND owner, HFONT font, con
     : owner_(owner) {
   RegisterProgressWindowClass(
       instance, ObjectWindowProcedure<TProgressWindow, &TProgressWindow::window_, &TProgressWindow::Message>);
-  RECT frame{0, 0, kClientWidth, kClientHeight};
+  // Every place and size grows with the text height, as the main window's do.
+  const int text_height = WindowTextHeight(font);
+  const auto scaled = [&](int design) {
+    return MulDivRounded(design, text_height, kMainWindow.design_text_height);
+  };
+  RECT frame{0, 0, scaled(kClientWidth), scaled(kClientHeight)};
   ::AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
   if (::CreateWindowExA(kWindowExStyle, kClassName, caption.c_str(), kWindowStyle, 0, 0,
                         frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, instance,
@@ -74,8 +81,8 @@ TProgressWindow::TProgressWindow(HINSTANCE instance, HWND owner, HFONT font, con
   };
   for (const auto& child : children) {
     const HWND control =
-        ::CreateWindowExA(0, child.class_name, child.text, child.style, child.place.left, child.place.top,
-                          child.place.right, child.place.bottom, window_,
+        ::CreateWindowExA(0, child.class_name, child.text, child.style, scaled(child.place.left),
+                          scaled(child.place.top), scaled(child.place.right), scaled(child.place.bottom), window_,
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(child.id)), instance, nullptr);
     if (control == nullptr) {
       ::DestroyWindow(window_);

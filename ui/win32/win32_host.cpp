@@ -78,6 +78,14 @@ void TWin32Host::ShowFailure(const std::exception& failure) noexcept {
 }
 
 void TWin32Host::ShowErrorBox(const std::string& caption, const std::string& text) {
+  ShowBox(caption, text, MB_ICONSTOP);
+}
+
+void TWin32Host::ShowNoticeBox(const std::string& caption, const std::string& text) {
+  ShowBox(caption, text, MB_ICONINFORMATION);
+}
+
+void TWin32Host::ShowBox(const std::string& caption, const std::string& text, unsigned icon) {
   // A pressed button springs back.
   if (::GetCapture() != nullptr) ::ReleaseCapture();
   const HWND active = ::GetActiveWindow();
@@ -85,7 +93,7 @@ void TWin32Host::ShowErrorBox(const std::string& caption, const std::string& tex
   PlaceOnMonitorOf(application_window_, active);
   const std::vector<HWND> shut_off = EnabledTopLevelWindows();
   for (HWND window : shut_off) ::EnableWindow(window, FALSE);
-  ::MessageBoxW(application_window_, WideOf(text).c_str(), WideOf(caption).c_str(), MB_OK | MB_ICONSTOP);
+  ::MessageBoxW(application_window_, WideOf(text).c_str(), WideOf(caption).c_str(), MB_OK | icon);
   for (HWND window : shut_off) {
     if (::IsWindow(window)) ::EnableWindow(window, TRUE);
   }

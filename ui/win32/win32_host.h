@@ -24,6 +24,7 @@ class TWin32Host : public TProgramHost {
 
   // TProgramHost: the application's services
   void ShowErrorBox(const std::string& caption, const std::string& text) override;
+  void ShowNoticeBox(const std::string& caption, const std::string& text) override;
   void ProcessPendingMessages() override;
   void RequestQuit() override;
   void RunOperation(const std::function<void(TProgressObserver*)>& work) override;
@@ -53,6 +54,8 @@ class TWin32Host : public TProgramHost {
   LRESULT Guarded(Body&& body) noexcept;
 
  private:
+  // The box of ShowErrorBox and ShowNoticeBox, with its icon (MB_ICONSTOP, MB_ICONINFORMATION).
+  void ShowBox(const std::string& caption, const std::string& text, unsigned icon);
   void CreateApplicationWindow(const std::string& title);
   void ShowApplicationWindow(bool minimized);
   // One message as the loop dispatches it: the dialog manager first takes what is keyboard

@@ -16,6 +16,7 @@
 #include "store/io_error.h"
 #include "tests/cli/run_cli.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/win32/ansi_text.h"
 #include "tests/ui/win32/win32_test_support.h"
 #include "ui/application.h"
 #include "ui/out_of_resources.h"
@@ -25,15 +26,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test::AnsiWide;
+using test::MakeAnsiDirectory;
 using test::TSeenBox;
-
-// A text of the ANSI code page, as the system reads it.
-std::wstring AnsiWide(const std::string& ansi) {
-  std::wstring wide(ansi.size(), L'\0');
-  wide.resize(::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(),
-                                    static_cast<int>(wide.size())));
-  return wide;
-}
+using test::Utf8;
+using test::WriteAnsiFile;
 
 // The controls that take the focus, in their tab order.
 std::vector<TControlId> TabOrder() {
@@ -688,6 +685,22 @@ TEST_F(MainWindowTest, AddLibCopiesTheListedFilesAndWritesTheManifest) {
   EXPECT_EQ(::GetFocus(), Control(TControlId::kButton5));
 }
 
+// A file changed after its install is kept aside by the uninstall, which did all it was asked: the
+// box tells of it with the information icon, not the stop sign of a failure.
+TEST_F(MainWindowTest, AChangedFileKeptAsideIsToldWithTheInformationIcon) {
+  RememberFaDirectory(fa_);
+  Start();
+  DoubleClick(TControlId::kDirectoryListBox1, "lib");
+  Click(TControlId::kButton5);
+  test::WriteBytes(Fa("a.dll"), "edited since");
+  host_->FocusControl(TControlId::kButton4);
+  const TSeenBox box = test::WhileBoxIsOpen(Main(), [&] { Click(TControlId::kButton4); });
+  ASSERT_TRUE(box.shown);
+  EXPECT_EQ(box.text.rfind(test::Wide(Fa("a.dll") + " wurde nach der Installation verändert"), 0), 0u);
+  EXPECT_TRUE(box.information_icon);
+  EXPECT_FALSE(box.stop_icon);
+}
+
 struct FailureCase {
   const char* name;
   void (*prepare)(const std::string& fa);
@@ -942,28 +955,6 @@ const TCodePageCase kCodePageCases[] = {
     {936, "\xd3\xce\xcf\xb7", L"\u6e38\u620f", "\xd3\xce\xcf\xb7", L"\u6e38\u620f", L"gel?scht"},
 };
 
-std::string Utf8(const std::wstring& wide) {
-  std::string utf8(4 * wide.size(), '\0');
-  utf8.resize(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
-                                    static_cast<int>(utf8.size()), nullptr, nullptr));
-  return utf8;
-}
-
-// The fixtures' names are bytes of the ANSI code page, which only the system's own "A" calls read
-// as such (the C++ library takes each byte for a character, a second byte 0x5C for a separator).
-void MakeAnsiDirectory(const std::string& path) {
-  ASSERT_TRUE(::CreateDirectoryA(path.c_str(), nullptr)) << path << ": " << ::GetLastError();
-}
-
-void WriteAnsiFile(const std::string& path, const std::string& bytes) {
-  const HANDLE file =
-      ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path << ": " << ::GetLastError();
-  DWORD written = 0;
-  EXPECT_TRUE(::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-  ::CloseHandle(file);
-}
-
 std::string ReadAnsiFile(const std::string& path) {
   const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -1065,6 +1056,77 @@ TEST_F(CodePageTest, AMessageEndingInThePathGetsItsFullStopInTheBoxAndOnStandard
   const test::Outcome outcome = test::RunCli({"uninstall", cli_fa}, PathOf("err.txt"));
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(outcome.err, "dorvane-cli: " + Utf8(WaitingText(cli_fa)) + "\n");
+}
+
+// Lib files whose first character ends in the byte 0x5C, a backslash's code: each is installed
+// under its whole name, none under the part behind that byte (which would replace FA's own
+// "\x83\x74\x83\x67.dat" and "FA.exe"), in the window and on the command line alike.
+struct TDoubleByteNames {
+  unsigned code_page;
+  std::vector<std::string> names;
+  std::string tail;  // the part behind the 0x5C of one of them, a file of FA's own
+};
+
+const TDoubleByteNames kDoubleByteNames[] = {
+    {932, {"\x95\x5c.txt", "\x83\x5c\x83\x74\x83\x67.dat", "\x94\x5c\x97\xcd.bin", "\x95\x5c" "FA.exe"},
+     "\x83\x74\x83\x67.dat"},
+    {936, {"\xd5\x5c.txt", "\xb1\x5c.dat", "\xd5\x5c" "FA.exe"}, ".dat"},
+};
+
+std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t end = text.find("\r\n", begin);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(begin, end - begin));
+    begin = end + 2;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST_F(CodePageTest, EachLibFileIsInstalledUnderItsWholeNameInTheWindowAndOnTheCommandLine) {
+  const TDoubleByteNames* names = nullptr;
+  for (const auto& c : kDoubleByteNames) {
+    if (c.code_page == ::GetACP()) names = &c;
+  }
+  if (names == nullptr) GTEST_SKIP() << "code page " << ::GetACP() << " has no double-byte characters";
+  const std::string lib = MakeDir("split");
+  for (const auto& name : names->names) WriteAnsiFile(lib + "\\" + name, name);
+  const auto fa_with_its_own_files = [&](const std::string& folder) {
+    const std::string fa = MakeDir(folder);
+    WriteAnsiFile(fa + "\\FA.exe", "game");
+    WriteAnsiFile(fa + "\\" + names->tail, "original");
+    return fa;
+  };
+  const auto expect_installed = [&](const std::string& fa) {
+    std::vector<std::string> recorded;
+    for (const auto& name : names->names) {
+      EXPECT_EQ(ReadAnsiFile(fa + "\\" + name), name);
+      recorded.push_back(fa + "\\" + name);
+    }
+    std::sort(recorded.begin(), recorded.end());
+    EXPECT_EQ(ReadAnsiFile(fa + "\\FA.exe"), "game");
+    EXPECT_EQ(ReadAnsiFile(fa + "\\" + names->tail), "original");
+    EXPECT_EQ(ReadAnsiFile(fa + "\\.txt"), "(missing)");
+    EXPECT_EQ(SortedLines(test::ReadBytes(fa + "\\dorvane.dat")), recorded);
+    return recorded;
+  };
+
+  const std::string fa = fa_with_its_own_files("window");
+  RememberFaDirectory(fa);
+  Start();
+  DoubleClick(TControlId::kDirectoryListBox1, "split");
+  ASSERT_EQ(Form().DirectoryListBox1.Directory(), lib);
+  Click(TControlId::kButton5);
+  expect_installed(fa);
+
+  const std::string cli_fa = fa_with_its_own_files("cli");
+  EXPECT_EQ(test::RunCli({"add", cli_fa, lib}, PathOf("err.txt")).exit_code, 0) << test::ReadBytes(PathOf("err.txt"));
+  const std::vector<std::string> recorded = expect_installed(cli_fa);
+  // The listing names the files byte for byte as the manifest records them.
+  EXPECT_EQ(SortedLines(test::RunCli({"installed", cli_fa}, PathOf("err.txt")).out_bytes), recorded);
 }
 
 }  // namespace

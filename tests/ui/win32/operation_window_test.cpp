@@ -133,6 +133,8 @@ TEST_P(ProgressWindowTest, OpensOnlyPastTheDelayAndStopsTheOperation) {
   bool opened = false;
   bool main_disabled = false;
   bool same_font = false;
+  RECT client{};
+  RECT cancel{};
   std::wstring caption;
   std::string status, name;
   int bar = -1;
@@ -163,6 +165,8 @@ TEST_P(ProgressWindowTest, OpensOnlyPastTheDelayAndStopsTheOperation) {
     main_disabled = !::IsWindowEnabled(Main());
     same_font = ::SendMessageA(progress->Control(TProgressWindow::kStatusId), WM_GETFONT, 0, 0) ==
                 ::SendMessageA(Control(TControlId::kButton2), WM_GETFONT, 0, 0);
+    ::GetClientRect(window, &client);
+    ::GetWindowRect(::GetDlgItem(window, IDCANCEL), &cancel);
     GetParam().press(window);
     return true;
   };
@@ -196,6 +200,15 @@ TEST_P(ProgressWindowTest, OpensOnlyPastTheDelayAndStopsTheOperation) {
   EXPECT_EQ(bar, 300);
   EXPECT_TRUE(main_disabled);
   EXPECT_TRUE(same_font);
+  // Scaled as the main window is: by its width over the table's (the tests run once more at 120
+  // pixels per inch).
+  const auto scaled = [&](int design) {
+    return MulDivRounded(design, host_->MainWindow()->Layout().client_width, kMainWindow.client_width);
+  };
+  EXPECT_NEAR(client.right, scaled(320), 1);
+  EXPECT_NEAR(client.bottom, scaled(112), 1);
+  EXPECT_NEAR(cancel.right - cancel.left, scaled(75), 1);
+  EXPECT_NEAR(cancel.bottom - cancel.top, scaled(25), 1);
   // Closed by itself at the end, the main window given back.
   EXPECT_EQ(host_->Operation(), nullptr);
   EXPECT_EQ(::FindWindowA(TProgressWindow::kClassName, nullptr), nullptr);

@@ -22,6 +22,8 @@ BOOL CALLBACK NoteChild(HWND child, LPARAM watch_pointer) {
   if ((style & SS_TYPEMASK) == SS_ICON) {
     const auto icon = reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
     seen.stop_icon = icon != nullptr && icon == ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_HAND));
+    seen.information_icon =
+        icon != nullptr && icon == ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_ASTERISK));
     return TRUE;
   }
   wchar_t text[1024] = {};

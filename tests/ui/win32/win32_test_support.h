@@ -15,6 +15,7 @@ struct TSeenBox {
   std::wstring text;
   HWND owner = nullptr;
   bool stop_icon = false;       // the system's stop sign, as MB_ICONSTOP shows it
+  bool information_icon = false;  // the system's "i", as MB_ICONINFORMATION shows it
   int buttons = 0;              // push buttons of the box
   bool watched_enabled = true;  // whether the watched window took input while the box was open
 };
