@@ -103,7 +103,9 @@ std::size_t CountSubfolders(const std::string& source_directory) {
 }
 
 std::size_t CountFoldersInside(const std::string& source_directory) {
-  return ReadFolder(source_directory).folders.size();
+  TFolderEntries read;
+  (void)ReadFolder(source_directory, read);
+  return read.folders.size();
 }
 
 std::string RelativeToSource(const std::string& source_directory, const std::string& path) {
