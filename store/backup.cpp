@@ -59,14 +59,25 @@ TStep MakeFoldersInBackup(const std::string& fa_directory, const std::string& re
   return TStep::Done();
 }
 
+// A removal that meets something inside, or no folder at the name (the original of a file named
+// "changed" stays, and so does the backup folder around it), leaves it as it is and is done.
+TStep RemoveIfEmpty(const std::string& folder) {
+  const auto removed = platform::RemoveEmptyDirectory(folder);
+  if (removed || IsMissing(removed.code())) return TStep::Done();
+  const int code = removed.code();
+  if (code == platform::kDirectoryNotEmpty || code == platform::kNotADirectory) return TStep::Done();
+  return TReason::System(code);
+}
+
 // Removes the empty folders below a folder of the backup that stand for folders of FA's (where
 // `in_fa` has a folder of the same name), the inner before the outer; any other folder, and a
-// link, which may be a kept original, is left alone.
-void RemoveEmptyFoldersBelow(const std::string& folder, const std::string& in_fa) {
+// link, which may be a kept original, is left alone. A removal that fails for another reason than
+// what is inside fails the step.
+TStep RemoveEmptyFoldersBelow(const std::string& folder, const std::string& in_fa) {
   std::vector<std::string> inner;
   {
     auto search = platform::DirectorySearch::Begin(folder + platform::NativeSeparator() + "*");
-    if (!search) return;
+    if (!search) return IsMissing(search.code()) ? TStep::Done() : TStep(TReason::System(search.code()));
     for (bool more = true; more; more = search->Next().ok()) {
       const auto& entry = search->Entry();
       if ((entry.attributes & kDirectory) == 0 || entry.name == "." || entry.name == "..") continue;
@@ -79,9 +90,10 @@ void RemoveEmptyFoldersBelow(const std::string& folder, const std::string& in_fa
     const std::string counterpart = in_fa + platform::NativeSeparator() + platform::FileNameOf(path);
     const auto in_fa_itself = platform::AttributesOf(counterpart);
     if (!in_fa_itself || !IsRealFolder(*in_fa_itself)) continue;
-    RemoveEmptyFoldersBelow(path, counterpart);
-    (void)platform::RemoveEmptyDirectory(path);
+    if (const TStep below = RemoveEmptyFoldersBelow(path, counterpart); !below) return below;
+    if (const TStep removed = RemoveIfEmpty(path); !removed) return removed;
   }
+  return TStep::Done();
 }
 
 // What stands at the backup folder's place, when it can be looked at. A folder that the system
@@ -374,20 +386,6 @@ std::vector<std::string> KeptChangedVersions(const std::string& fa_directory) {
   return kept;
 }
 
-namespace {
-
-// A removal that meets something inside, or no folder at the name (the original of a file named
-// "changed" stays, and so does the backup folder around it), leaves it as it is and is done.
-TStep RemoveIfEmpty(const std::string& folder) {
-  const auto removed = platform::RemoveEmptyDirectory(folder);
-  if (removed || IsMissing(removed.code())) return TStep::Done();
-  const int code = removed.code();
-  if (code == platform::kDirectoryNotEmpty || code == platform::kNotADirectory) return TStep::Done();
-  return TReason::System(code);
-}
-
-}  // namespace
-
 TStep RemoveBackupFolderIfEmpty(const std::string& fa_directory) {
   // Windows would remove a link to a folder too, which may be a kept original.
   const std::string backup = BackupFolderPath(fa_directory);
@@ -396,7 +394,7 @@ TStep RemoveBackupFolderIfEmpty(const std::string& fa_directory) {
   if (!standing || !IsRealFolder(*standing)) return TStep::Done();
   // The folders of the originals of FA's own folders go as they empty, and so does the changed
   // versions' folder.
-  RemoveEmptyFoldersBelow(backup, fa_directory);
+  if (const TStep below = RemoveEmptyFoldersBelow(backup, fa_directory); !below) return below;
   const std::string changed = ChangedFolderPath(fa_directory);
   const auto found = platform::AttributesOf(changed);
   if (!found && !IsMissing(found.code())) return TReason::System(found.code());

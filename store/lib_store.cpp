@@ -1413,6 +1413,11 @@ class TUninstall {
   TWay LookAtTheWay(int slot, const std::string& path);
   // The recorded folders, the inner before the outer.
   std::vector<int> FoldersInnerFirst() const;
+  // Calls `visit` for each recorded folder, the inner first, that could be looked at, with its
+  // record, its path and whether it stands; one that could not is a failure of the uninstall.
+  void ForEachMadeFolder(
+      const std::function<void(int slot, const std::string& record, const std::string& folder, bool standing)>&
+          visit);
   TReasonOr<bool> MadeFolderStands(const std::string& record) const;
   const TFingerprint* Noted(const std::string& path) const {
     if (!spelling_.IgnoresCase()) return fingerprints_.Find(path);
@@ -1574,8 +1579,9 @@ TReasonOr<bool> TUninstall::MadeFolderStands(const std::string& record) const {
 // A folder an install made goes once it is empty, the inner before the outer. One that holds
 // anything else (the user's file, the game's) stays, recorded, and verify names it; a folder the
 // install did not make is never removed, and nothing is removed through a link.
-void TUninstall::RemoveMadeFolders() {
-  if (progress_.Stopped()) return;
+void TUninstall::ForEachMadeFolder(
+    const std::function<void(int slot, const std::string& record, const std::string& folder, bool standing)>&
+        visit) {
   for (const int slot : FoldersInnerFirst()) {
     const std::string record(manifest_.Slot(slot));
     const auto standing = MadeFolderStands(record);
@@ -1583,17 +1589,23 @@ void TUninstall::RemoveMadeFolders() {
       Fail(TFileFailure::Kind::kDelete, record, standing.Failure());
       continue;
     }
-    const std::string folder = record.substr(0, record.size() - 1);
-    const auto removed = *standing ? platform::RemoveEmptyDirectory(folder) : platform::Status();
+    visit(slot, record, record.substr(0, record.size() - 1), *standing);
+  }
+}
+
+void TUninstall::RemoveMadeFolders() {
+  if (progress_.Stopped()) return;
+  ForEachMadeFolder([&](int slot, const std::string& record, const std::string& folder, bool standing) {
+    const auto removed = standing ? platform::RemoveEmptyDirectory(folder) : platform::Status();
     if (!removed && removed.code() != platform::kFileNotFound && removed.code() != platform::kPathNotFound) {
       if (removed.code() != platform::kDirectoryNotEmpty)
         Fail(TFileFailure::Kind::kDelete, record, TReason::System(removed.code()));
       folders_kept_ = true;
-      continue;
+      return;
     }
     manifest_.PutSlot(slot, {});
     folders_removed_ = true;
-  }
+  });
 }
 
 // Which recorded folders the uninstall would find empty: each entry in them a recorded file that
@@ -1605,14 +1617,7 @@ void TUninstall::PlanFolderRemovals() {
         (step.action == TPlanAction::kKeep && !step.fails))
       going.insert(step.path);
   }
-  for (const int slot : FoldersInnerFirst()) {
-    const std::string record(manifest_.Slot(slot));
-    const auto standing = MadeFolderStands(record);
-    if (!standing) {
-      Fail(TFileFailure::Kind::kDelete, record, standing.Failure());
-      continue;
-    }
-    const std::string folder = record.substr(0, record.size() - 1);
+  ForEachMadeFolder([&](int, const std::string& record, const std::string& folder, bool) {
     bool empties = true;
     auto search = platform::DirectorySearch::Begin(folder + platform::NativeSeparator() + "*");
     for (bool more = static_cast<bool>(search); more; more = search->Next().ok()) {
@@ -1622,11 +1627,11 @@ void TUninstall::PlanFolderRemovals() {
     }
     if (!empties) {
       plan_->steps.push_back({.action = TPlanAction::kKeep, .path = record});
-      continue;
+      return;
     }
     plan_->steps.push_back({.action = TPlanAction::kRemoveFolder, .path = record});
     going.insert(folder);
-  }
+  });
 }
 
 // What clearing a recorded place meets, looked at without clearing it: as the deletion would find

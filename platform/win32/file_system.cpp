@@ -241,6 +241,9 @@ Result<FolderChain> WalkFolders(const std::string& directory, const std::vector<
   for (const auto& name : names) {
     path += '\\';
     path += name;
+    // The ANSI calls take no longer path; one beyond it names nothing that could stand there, and
+    // is no folder found missing.
+    if (path.size() >= MAX_PATH) return Status::Failure(win32::MapError(ERROR_FILENAME_EXCED_RANGE));
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       const DWORD error = ::GetLastError();

@@ -822,7 +822,8 @@ TEST_F(CliTest, TreeInstallsTheSubfoldersAndWithoutItSaysWhatWasLeftOut) {
   EXPECT_EQ(listed.out.find(Lib("sub") + test::Sep() + "inner" + test::Sep() + "x.map") != std::string::npos, true);
 
   const Outcome planned = Run({"add", "--tree", "--dry-run", fa_, lib_});
-  EXPECT_NE(planned.out.find("make-folder\t" + Fa("sub") + test::Sep() + "\t"), std::string::npos) << planned.out;
+  EXPECT_NE(planned.out.find("make-folder\t" + Field(Fa("sub") + test::Sep()) + "\t"), std::string::npos)
+      << planned.out;
   EXPECT_FALSE(fs::exists(Fa("sub")));
 
   ExpectQuietSuccess(Run({"add", "--tree", fa_, lib_}));

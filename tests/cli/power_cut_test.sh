@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # dorvane-cli cut off by a power cut: the FA directory lies on a loop-mounted XFS image (with and
-# without reflink) or an ext4 image; add, add over an installed lib, uninstall, change and relocate
-# are each killed at an even sample of their system calls (strace's signal injection at the nth
+# without reflink) or an ext4 image; add, add over an installed lib, uninstall, change, relocate,
+# and the add and the uninstall of a lib in folders are each killed at an even sample of their
+# system calls (a quarter as many for the lib in folders; strace's signal injection at the nth
 # call of its kind), and the file system is shut down at once without flushing its log, which
 # loses what the page cache held as a power cut does. Each operation is also run to its end and the
 # file system shut down the moment it reported. After mounting the image again:
@@ -73,16 +74,18 @@ snapshot() {  # directory
   done)
 }
 
-# The fixture, on the image: originals in FA, lib A (some originals replaced, a read-only file, a
-# large file) and lib B (over some of lib A's files and other originals).
+# The fixture, on the image: originals in FA and in a folder of it, lib A (some originals replaced,
+# a read-only file, a large file), lib B (over some of lib A's files and other originals) and lib T
+# in folders (over an original in FA's folder, into new folders three deep).
 random_file() {  # path bytes
   head -c "$2" /dev/urandom >"$1"
   touch -d "@$((1500000000 + RANDOM))" "$1"
 }
 make_fixture() {  # mount point
   local m=$1 i
-  mkdir -p "$m/FA" "$m/libA" "$m/libB"
+  mkdir -p "$m/FA/maps" "$m/libA" "$m/libB" "$m/libT/maps/new/deep" "$m/libT/textures"
   for i in $(seq -w 1 12); do random_file "$m/FA/o$i.dat" $((1500 + 97 * 10#$i)); done
+  for i in 1 2 3; do random_file "$m/FA/maps/m$i.map" $((1200 + 31 * i)); done
   for i in $(seq -w 1 5); do random_file "$m/libA/o$i.dat" 3000; done
   for i in $(seq -w 1 25); do random_file "$m/libA/a$i.pak" $((2000 + 61 * 10#$i)); done
   random_file "$m/libA/big.pak" $((9 * 1024 * 1024))
@@ -91,14 +94,19 @@ make_fixture() {  # mount point
   for i in $(seq -w 4 8); do random_file "$m/libB/o$i.dat" 2500; done
   for i in $(seq -w 1 5); do random_file "$m/libB/a$i.pak" 1800; done
   for i in $(seq -w 1 20); do random_file "$m/libB/b$i.pak" $((1000 + 53 * 10#$i)); done
+  random_file "$m/libT/top.pak" 900
+  random_file "$m/libT/maps/m2.map" 1400
+  for i in 1 2 3; do random_file "$m/libT/maps/new/deep/n$i.map" $((800 + 17 * i)); done
+  random_file "$m/libT/textures/t.dds" 5000
 }
 
 # The operations: the state each starts from, and its arguments.
-operations=(add add-over uninstall change relocate)
+operations=(add add-over uninstall change relocate add-tree uninstall-tree)
 start_state() {
   case $1 in
-    add) echo fresh ;;
+    add | add-tree) echo fresh ;;
     relocate) echo moved ;;
+    uninstall-tree) echo tree-installed ;;
     *) echo installed ;;
   esac
 }
@@ -113,6 +121,8 @@ arguments() {  # operation mount point
     uninstall) echo uninstall "$m/FA" ;;
     change) echo change "$m/FA" "$m/libB" ;;
     relocate) echo relocate "$m/FAmoved" ;;
+    add-tree) echo add --tree "$m/FA" "$m/libT" ;;
+    uninstall-tree) echo uninstall "$m/FA" ;;
   esac
 }
 
@@ -127,6 +137,7 @@ prepare_kind() {  # kind
   snapshot "$m/FA" >"$work/$kind.before"
   snapshot "$m/libA" >"$work/$kind.libA"
   snapshot "$m/libB" >"$work/$kind.libB"
+  snapshot "$m/libT" >"$work/$kind.libT"
   umount "$m"
   rmdir "$m"
 }
@@ -141,6 +152,7 @@ fail() {  # run text
 expect_lib_whole() {  # run fa lib-snapshot
   local run=$1 fa=$2 path kind size mode time hash
   while read -r path kind size mode time hash; do
+    [ "$kind" = f ] || continue
     local now
     now=$(cd "$fa" && stat -c '%s' "$path" 2>/dev/null && sha256sum <"$path" | cut -c1-16) || now=missing
     [ "$now" = "$size"$'\n'"$hash" ] || fail "$run" "$path is not whole after the operation reported success (size, hash: $(echo $now))"
@@ -152,6 +164,7 @@ check_promise() {  # run kind fa
   local run=$1 kind=$2 fa=$3 path rest hash
   # Originals: in place or in the backup, byte for byte.
   while read -r path kind_ size mode time hash; do
+    [ "$kind_" = f ] || continue
     local here backup
     here=$( (cd "$fa" && sha256sum <"$path" 2>/dev/null | cut -c1-16) || true)
     backup=$( (cd "$fa/dorvane.bak" 2>/dev/null && sha256sum <"$path" 2>/dev/null | cut -c1-16) || true)
@@ -197,6 +210,7 @@ prepare_start() {  # kind state slot
   case $state in
     installed) "$cli" add "$mp/FA" "$mp/libA" >/dev/null ;;
     moved) "$cli" add "$mp/FA" "$mp/libA" >/dev/null && mv "$mp/FA" "$mp/FAmoved" ;;
+    tree-installed) "$cli" add --tree "$mp/FA" "$mp/libT" >/dev/null ;;
   esac
   umount "$mp"
 }
@@ -233,6 +247,8 @@ run_one() {  # kind operation moment(syscall:nth or done) slot
     else
       case $op in
         add) expect_lib_whole "$run" "$fa" "$work/$kind.libA" ;;
+        add-tree) expect_lib_whole "$run" "$fa" "$work/$kind.libT" ;;
+        uninstall-tree) check_restored "$run" "$kind" "$fa" ;;
         add-over | change) expect_lib_whole "$run" "$fa" "$work/$kind.libB" ;;
         uninstall) check_restored "$run" "$kind" "$fa" ;;
         relocate)
@@ -301,14 +317,17 @@ jobs_file=$work/jobs
 for kind in "${kinds[@]}"; do
   prepare_kind "$kind"
   for slot in $(seq 0 $((parallel - 1))); do
-    for state in fresh installed moved; do
+    for state in fresh installed moved tree-installed; do
       [ "$state" = fresh ] && { cp --sparse=always "$work/$kind.fresh.img" "$work/$kind.fresh.$slot.img"; continue; }
       prepare_start "$kind" "$state" "$slot"
     done
   done
   for op in "${operations[@]}"; do
     echo "$kind $op done" >>"$jobs_file"
-    calls_of "$kind" "$op" | sample "$moments" | sed "s/^/$kind $op /" >>"$jobs_file"
+    # The lib in folders repeats the flat runs at depth: a quarter of the moments show its folders.
+    count=$moments
+    case $op in *-tree) count=$(( (moments + 3) / 4 )) ;; esac
+    calls_of "$kind" "$op" | sample "$count" | sed "s/^/$kind $op /" >>"$jobs_file"
   done
 done
 

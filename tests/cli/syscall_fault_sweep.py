@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The shipped dorvane-cli under strace's fault injection, from outside the program.
 
-For each operation (add, add over an installed lib, uninstall, uninstall --delete-changed, change)
-on a small FA directory, every system call the operation makes is made to fail once, at its n-th
+For each operation (add, add over an installed lib, uninstall, uninstall --delete-changed, change,
+and the add and uninstall of a lib in folders) on a small FA directory, every system call the operation makes is made to fail once, at its n-th
 call, with an errno of several classes:
 
     strace -f -e trace=CALL -e inject=CALL:error=ERRNO:when=N dorvane-cli ...
@@ -19,7 +19,8 @@ Usage: syscall_fault_sweep.py PATH/TO/dorvane-cli
 DORVANE_FULL_SWEEP=1 tries every call and every errno; by default the calls are sampled evenly
 and each moment gets two of the errnos in turn. DORVANE_SWEEP_JOBS sets the parallel runs
 (default: half the cores, at most 4), DORVANE_SWEEP_SCENARIOS a comma-separated choice of the
-operations (add, add-over, uninstall, uninstall-delete-changed, change). Exits 77 (skipped) where strace cannot trace.
+operations (add, add-over, uninstall, uninstall-delete-changed, change, add-tree,
+uninstall-tree). Exits 77 (skipped) where strace cannot trace.
 """
 
 import errno
@@ -54,6 +55,7 @@ ORIGINALS = {  # the FA directory before the first install: name -> (content, re
     "readme.txt": (b"original readme\n", False),
     "settings.ini": (b"[video]\nwidth=640\n", False),
     "protected.dat": (b"a file the user protected\n", True),
+    os.path.join("maps", "m1.map"): (b"FA's own map\n" * 20, False),
 }
 LIB_A = {  # name -> (content, read-only)
     "data.pak": (b"lib A data\n" * 120, False),
@@ -67,11 +69,17 @@ LIB_B = {
     "new.dll": (b"lib B's version of new.dll\n" * 5, False),
     "settings.ini": (b"[video]\nwidth=1024\n", False),
 }
+LIB_T = {  # a lib in folders: over an original at depth, into FA's folder and new ones
+    "top.txt": (b"lib T top\n", False),
+    os.path.join("maps", "m1.map"): (b"lib T map\n" * 30, False),
+    os.path.join("maps", "new", "deep", "n.map"): (b"lib T deep map\n" * 9, False),
+    os.path.join("textures", "t.dds"): (b"lib T texture\n" * 50, False),
+}
 USER_CHANGE = ("new.dll", b"the user's own version\n" * 7)
 OWN_FILES = {"dorvane.dat", "dorvane.sum", "dorvane.bak"}
 
-# Each scenario: the runs before the one under attack, and the attacked command. "{fa}", "{a}" and
-# "{b}" stand for the fixture's directories.
+# Each scenario: the runs before the one under attack, and the attacked command. "{fa}", "{a}",
+# "{b}" and "{t}" stand for the fixture's directories.
 SCENARIOS = {
     "add": ([], ["add", "{fa}", "{a}"]),
     "add-over": ([["add", "{fa}", "{a}"], "change-user-file"], ["add", "{fa}", "{b}"]),
@@ -79,13 +87,19 @@ SCENARIOS = {
     "uninstall-delete-changed": ([["add", "{fa}", "{a}"], "change-user-file"],
                                  ["uninstall", "--delete-changed", "{fa}"]),
     "change": ([["add", "{fa}", "{a}"], "change-user-file"], ["change", "{fa}", "{b}"]),
+    "add-tree": ([], ["add", "--tree", "{fa}", "{t}"]),
+    "uninstall-tree": ([["add", "--tree", "{fa}", "{t}"]], ["uninstall", "{fa}"]),
 }
+# The lib in folders takes the paths of the flat ones at depth: a few moments of each call show
+# that the folders keep the promise, without doubling the sweep.
+SAMPLES_OF = {"add-tree": 4, "uninstall-tree": 4}
 
 
 def write_files(directory, files):
     os.makedirs(directory, exist_ok=True)
     for name, (content, read_only) in files.items():
         path = os.path.join(directory, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(content)
         if read_only:
@@ -154,14 +168,16 @@ class Fixture:
         self.fa = os.path.join(root, "FA")
         self.a = os.path.join(root, "libA")
         self.b = os.path.join(root, "libB")
+        self.t = os.path.join(root, "libT")
         self.user_change = None
         write_files(self.fa, ORIGINALS)
         write_files(self.a, LIB_A)
         write_files(self.b, LIB_B)
+        write_files(self.t, LIB_T)
         self.before = game_files(self.fa)
 
     def fill(self, arguments):
-        return [x.format(fa=self.fa, a=self.a, b=self.b) for x in arguments]
+        return [x.format(fa=self.fa, a=self.a, b=self.b, t=self.t) for x in arguments]
 
     def prepare(self, program, steps):
         for step in steps:
@@ -234,11 +250,11 @@ def count_calls(program, fixture, arguments):
     return counts
 
 
-def moments(first, last):
-    if FULL or last - first + 1 <= SAMPLES_PER_CALL:
+def moments(first, last, samples=SAMPLES_PER_CALL):
+    if FULL or last - first + 1 <= samples:
         return list(range(first, last + 1))
-    step = (last - first) / (SAMPLES_PER_CALL - 1)
-    return sorted({first + round(i * step) for i in range(SAMPLES_PER_CALL)})
+    step = (last - first) / (samples - 1)
+    return sorted({first + round(i * step) for i in range(samples)})
 
 
 def attack(program, scratch, scenario, call, when, error, expected):
@@ -352,7 +368,7 @@ def main():
                 if call in UNTOUCHED:
                     continue
                 first = max(1, start.get(call, 0))
-                for when in moments(first, total):
+                for when in moments(first, total, SAMPLES_OF.get(scenario, SAMPLES_PER_CALL)):
                     chosen = ERRNOS if FULL else [ERRNOS[(turn + i) % len(ERRNOS)] for i in range(ERRNOS_PER_MOMENT)]
                     turn += ERRNOS_PER_MOMENT
                     for error in chosen:

@@ -138,6 +138,13 @@ void ExpectStepWasDone(const TPlan& plan, std::size_t at, const Tree& before, co
         EXPECT_TRUE(now == after.end());
       }
       break;
+    case TPlanAction::kMakeFolder:
+    case TPlanAction::kRemoveFolder:
+      // The folder's path is the step's without its trailing separator.
+      if (!overtaken) {
+        EXPECT_EQ(test::Exists(step.path.substr(0, step.path.size() - 1)), step.action == TPlanAction::kMakeFolder);
+      }
+      break;
     case TPlanAction::kRestore:
       if (!overtaken) {
         ASSERT_NE(now, after.end());

@@ -108,7 +108,7 @@ TEST_F(TreeInstallTest, AFolderTheInstallMadeStaysWhileItHoldsAnotherFile) {
   std::vector<std::string> named;
   for (const auto& finding : VerifyFaDirectory(store_, fa_)) {
     EXPECT_EQ(finding.kind, TFinding::Kind::kFolderKept) << finding.text;
-    named.push_back(finding.text.substr(0, finding.text.find(':')));
+    named.push_back(finding.text.substr(0, finding.text.find(": ")));
   }
   EXPECT_EQ(named, (std::vector<std::string>{Fa("mods"), Fa("mods/a")}));
 
