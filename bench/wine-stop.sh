@@ -3,8 +3,9 @@
 # originals, a lib of N files of the same names (each copy replaces an original, which first goes
 # into the backup), the install stopped by Ctrl-C (SIGINT, which Wine hands to the program as a
 # console's Ctrl-C) once K copies stand in FA. The originals of the copies not made then go back.
-# Prints, for each run, the seconds from the stop to the program's end and the milliseconds per
-# original put back, and the median:
+# Prints, for each run, the time until every original was kept in the backup (from the start,
+# Wine's start and the plan included) and from the first original back to the program's end, the
+# milliseconds per original of each, and the medians:
 #   bench/wine-stop.sh [DIR] [--preset win32|win64] [--files N] [--stop-at K] [--repeat R]
 #                      [--strace FILE] [--program PATH]
 # --program PATH: another build of dorvane-cli.exe (an earlier one, to compare), run the same way.
@@ -71,6 +72,7 @@ descendants() {
 }
 
 per_file=()
+per_kept=()
 for run in $(seq "$repeat"); do
   fresh_fa
   out="$dir/run.out"
@@ -83,11 +85,13 @@ for run in $(seq "$repeat"); do
       >"$out" 2>&1 &
   fi
   runner=$!
+  launched=$(date +%s.%N)
   # Wait for the backup to be filled and K copies to stand.
   until [ "$(waiting)" -ge "$files" ]; do
     kill -0 "$runner" 2>/dev/null || break
-    sleep 0.05
+    sleep 0.02
   done
+  kept=$(echo "$(date +%s.%N) - $launched" | bc)
   until [ "$(copies_made)" -ge "$stop_at" ]; do
     kill -0 "$runner" 2>/dev/null || break
     sleep 0.05
@@ -109,12 +113,16 @@ for run in $(seq "$repeat"); do
   answer=$(echo "$first - $start" | bc)
   seconds=$(echo "$end - $first" | bc)
   ms=$(if [ "$back" -gt 0 ]; then echo "scale=2; 1000 * $seconds / $back" | bc; else echo -; fi)
-  echo "run $run: stopped at $made copies, first original back $answer s after the signal, $back back in" \
+  keep_ms=$(echo "scale=2; 1000 * $kept / $files" | bc)
+  echo "run $run: every original kept $kept s after the start ($keep_ms ms each, with Wine's start and" \
+    "the plan); stopped at $made copies, first original back $answer s after the signal, $back back in" \
     "$seconds s more ($ms ms each); $(tail -1 "$out" | cut -c1-80)"
   per_file+=("$ms")
+  per_kept+=("$keep_ms")
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-echo "$files originals, stop at $stop_at: $(median "${per_file[@]}") ms an original put back (median of $repeat)"
+echo "$files originals, stop at $stop_at: $(median "${per_kept[@]}") ms an original kept," \
+  "$(median "${per_file[@]}") ms an original put back (medians of $repeat)"
 
 if [ -n "$strace_file" ]; then
   # The calls of the stop: from the signal's arrival in the program on.
