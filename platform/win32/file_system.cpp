@@ -218,9 +218,16 @@ Status MoveFileTo(const std::string& source, const std::string& target) {
   // search of the name in any letter case, and the move itself reads it once more. There the move
   // refuses any other entry at the target itself, and only another link of the same file can
   // have kept the source in its place, which the look after the move finds.
+  // A path of MAX_PATH bytes or more is looked at all the same: the look refuses a target that the
+  // ANSI calls cannot reach (a name too long for them), where Wine's move would put the file out of
+  // reach of every later look.
   const bool apart = InDirectoriesApart(source, target);
-  if (!apart && ::GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES)
-    return Status::Failure(kAlreadyExists);
+  const bool long_path = target.size() >= MAX_PATH;
+  if (!apart || long_path) {
+    if (::GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) return Status::Failure(kAlreadyExists);
+    const int code = win32::LastErrorCode();
+    if (long_path && code != kFileNotFound && code != kPathNotFound) return Status::Failure(code);
+  }
   if (!::MoveFileExA(source.c_str(), target.c_str(), 0)) {
     const int code = win32::LastErrorCode();
     return Status::Failure(code == kFileExists ? kAlreadyExists : code);
