@@ -248,15 +248,17 @@ TStep KeepOriginal(const std::string& fa_directory, const std::string& target_pa
 
   // The original waits under its own name, whatever the spelling of the lib's file.
   const std::string backup = BackupPathOf(fa_directory, WithName(target_path, OwnNameAt(target_path)));
-  if (const auto existing = platform::AttributesOf(backup); existing) {
-    return TReason::Store(IsRealFolder(*existing) ? TStoreReason::kBackupIsAFolder
-                                                  : TStoreReason::kBackupAlreadyTaken);
-  } else if (existing.code() != platform::kFileNotFound) {
-    return ReasonAt(existing.code(), backup);
+  // The move never replaces an entry; what stands in its way is looked at only then (a look at
+  // the free name beforehand would read the whole backup folder under Wine, for every original).
+  const auto moved = platform::MoveFileTo(target_path, backup);
+  if (moved) return TStep::Done();
+  if (moved.code() == platform::kAlreadyExists) {
+    if (const auto existing = platform::AttributesOf(backup); existing) {
+      return TReason::Store(IsRealFolder(*existing) ? TStoreReason::kBackupIsAFolder
+                                                    : TStoreReason::kBackupAlreadyTaken);
+    }
   }
-  // The move never replaces an entry, so a backup that appeared meanwhile is kept as well.
-  if (const auto moved = platform::MoveFileTo(target_path, backup); !moved) return ReasonAt(moved.code(), backup);
-  return TStep::Done();
+  return ReasonAt(moved.code(), backup);
 }
 
 bool OriginalMayWait(const std::string& fa_directory, const std::string& target_path) {

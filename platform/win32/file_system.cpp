@@ -1,6 +1,9 @@
 #include "platform/file_system.h"
 
 #include <windows.h>
+#include <winternl.h>
+
+#include <optional>
 
 #include "platform/fault_injection.h"
 #include "platform/path.h"
@@ -163,16 +166,78 @@ Result<FileStatus> StatusOf(const std::string& path) {
 // Without MOVEFILE_REPLACE_EXISTING the move never takes the place of an existing entry, and
 // without MOVEFILE_COPY_ALLOWED it never falls back to a copy on another volume. MoveFileExA
 // would rename a directory too; only files are moved.
+namespace {
+
+// The number of the file or directory at a path within its volume, and its count of names (links).
+// Asked of the handle alone: Wine answers GetFileInformationByHandle, which carries the volume's
+// serial number, through its mount manager, which costs milliseconds a call.
+struct TEntryId {
+  LONGLONG number = 0;
+  DWORD links = 0;
+};
+
+std::optional<TEntryId> EntryIdOf(const std::string& path) {
+  using Query = LONG(WINAPI*)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, FILE_INFORMATION_CLASS);
+  static const auto query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "NtQueryInformationFile")));
+  if (query == nullptr) return std::nullopt;
+  const HANDLE entry =
+      ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (entry == INVALID_HANDLE_VALUE) return std::nullopt;
+  FILE_INTERNAL_INFORMATION number{};
+  FILE_STANDARD_INFO standard{};
+  IO_STATUS_BLOCK status{};
+  const bool read = query(entry, &status, &number, sizeof number, FileInternalInformation) >= 0 &&
+                    ::GetFileInformationByHandleEx(entry, FileStandardInfo, &standard, sizeof standard) != 0;
+  ::CloseHandle(entry);
+  if (!read) return std::nullopt;
+  return TEntryId{number.IndexNumber.QuadPart, standard.NumberOfLinks};
+}
+
+// Whether two paths name entries of two different directories, known for certain: then no
+// spelling of the one is the other.
+bool InDirectoriesApart(const std::string& source, const std::string& target) {
+  const auto source_folder = EntryIdOf(ParentDirectoryOf(source));
+  const auto target_folder = EntryIdOf(ParentDirectoryOf(target));
+  // Of two volumes the move refuses anyway; two entries of one number are taken for one.
+  return source_folder && target_folder && source_folder->number != target_folder->number;
+}
+
+}  // namespace
+
 Status MoveFileTo(const std::string& source, const std::string& target) {
   if (const int code = fault::Injected(fault::Call::kMove); code != kOk) return Status::Failure(code);
   const DWORD found = ::GetFileAttributesA(source.c_str());
   if (found == INVALID_FILE_ATTRIBUTES) return Status::Failure(win32::LastErrorCode());
   if ((found & FILE_ATTRIBUTE_DIRECTORY) != 0) return Status::Failure(kAccessDenied);
-  // Wine "moves" a file onto its own path and reports success; any entry at the target, the
-  // source itself included, refuses the move.
-  if (::GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) return Status::Failure(kAlreadyExists);
-  if (::MoveFileExA(source.c_str(), target.c_str(), 0)) return Status();
-  return Status::Failure(win32::LastErrorCode());
+  // Wine "moves" a file onto its own path, and onto another link of the same file, and reports
+  // success without a change. Within one directory (where another spelling of the name is the
+  // same entry) any entry at the target refuses the move beforehand. Between two directories that
+  // look is left out: under Wine a look at a free name reads the whole target directory, in
+  // search of the name in any letter case, and the move itself reads it once more. There the move
+  // refuses any other entry at the target itself, and only another link of the same file can
+  // have kept the source in its place, which the look after the move finds.
+  // A path of MAX_PATH bytes or more is looked at all the same: the look refuses a target that the
+  // ANSI calls cannot reach (a name too long for them), where Wine's move would put the file out of
+  // reach of every later look.
+  const bool apart = InDirectoriesApart(source, target);
+  const bool long_path = target.size() >= MAX_PATH;
+  if (!apart || long_path) {
+    if (::GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) return Status::Failure(kAlreadyExists);
+    const int code = win32::LastErrorCode();
+    if (long_path && code != kFileNotFound && code != kPathNotFound) return Status::Failure(code);
+  }
+  if (!::MoveFileExA(source.c_str(), target.c_str(), 0)) {
+    const int code = win32::LastErrorCode();
+    return Status::Failure(code == kFileExists ? kAlreadyExists : code);
+  }
+  if (!apart) return Status();
+  const auto moved = EntryIdOf(target);
+  if (!moved || moved->links <= 1) return Status();
+  const auto still = EntryIdOf(source);
+  if (still && still->number == moved->number) return Status::Failure(kAlreadyExists);
+  return Status();
 }
 
 Status MoveFolderOrLinkTo(const std::string& source, const std::string& target) {

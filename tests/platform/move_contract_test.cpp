@@ -52,6 +52,19 @@ TEST_F(MoveContractTest, MoveKeepsContentTimeStampAndReadOnlyAttribute) {
   EXPECT_TRUE(HasOldTime(source));
 }
 
+// A file with a second name elsewhere moves like any other: the move reports what it did.
+TEST_F(MoveContractTest, AFileWithAnotherLinkMovesIntoAnotherDirectory) {
+  const std::string source = Write("original.dll", "game data");
+  const std::string other_name = Dir() + test::Sep() + "hard-link.dll";
+  fs::create_hard_link(source, other_name);
+  const std::string target = MakeDir("backup") + test::Sep() + "original.dll";
+
+  ASSERT_TRUE(platform::MoveFileTo(source, target).ok());
+  EXPECT_FALSE(test::Exists(source));
+  EXPECT_EQ(test::ReadBytes(target), "game data");
+  EXPECT_EQ(test::ReadBytes(other_name), "game data");
+}
+
 struct MoveFailureCase {
   const char* name;
   // Prepares the directory and returns the source and the target of the move.
@@ -85,6 +98,29 @@ const MoveFailureCase kMoveFailures[] = {
      platform::kAlreadyExists},
     {"TargetIsTheSourceItself",
      [](const std::string& d) { return std::pair(Put(In(d, "source"), "source"), In(d, "source")); },
+     platform::kAlreadyExists},
+    // Between two directories the move itself refuses what stands at the target, also another
+    // link of the very file, onto which Wine's move would report success and change nothing.
+    {"TargetInAnotherDirectoryIsAFile",
+     [](const std::string& d) {
+       test::MakeDirectory(In(d, "other"));
+       return std::pair(Put(In(d, "source"), "source"), Put(In(In(d, "other"), "source"), "target"));
+     },
+     platform::kAlreadyExists},
+    {"TargetInAnotherDirectoryIsADirectory",
+     [](const std::string& d) {
+       test::MakeDirectory(In(d, "other"));
+       test::MakeDirectory(In(In(d, "other"), "source"));
+       return std::pair(Put(In(d, "source"), "source"), In(In(d, "other"), "source"));
+     },
+     platform::kAlreadyExists},
+    {"TargetInAnotherDirectoryIsAnotherLinkOfTheSource",
+     [](const std::string& d) {
+       test::MakeDirectory(In(d, "other"));
+       const std::string source = Put(In(d, "source"), "source");
+       fs::create_hard_link(source, In(In(d, "other"), "source"));
+       return std::pair(source, In(In(d, "other"), "source"));
+     },
      platform::kAlreadyExists},
     {"SourceMissing", [](const std::string& d) { return std::pair(In(d, "missing"), In(d, "target")); },
      platform::kFileNotFound},

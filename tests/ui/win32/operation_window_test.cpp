@@ -1,7 +1,8 @@
 // The Win32 window while a long operation runs apart from it: the clicks and keys sent to it
 // meanwhile have no effect, not then and not afterwards (not even at "Exit"), it is disabled and
 // shows the busy cursor; the progress window opens only past its delay, on a clock the test
-// moves, in the main window's font, and its Cancel, Escape and close box stop the operation.
+// moves, in the main window's font, and its Cancel, Escape and close box stop the operation, the
+// window saying at once that it stops and then how many originals are back.
 #include <windows.h>
 
 #include <atomic>
@@ -139,6 +140,9 @@ TEST_P(ProgressWindowTest, OpensOnlyPastTheDelayAndStopsTheOperation) {
   std::string status, name;
   int bar = -1;
   int looks_at_499 = 0;
+  bool pressed = false;
+  std::string stopping_status, back_status;
+  std::atomic<bool> stopping_shown{false}, putting_back{false}, back_shown{false};
   std::function<bool()> step = [&] {
     if (!told) return false;
     const TWin32OperationView* operation = host_->Operation();
@@ -168,10 +172,33 @@ TEST_P(ProgressWindowTest, OpensOnlyPastTheDelayAndStopsTheOperation) {
     ::GetClientRect(window, &client);
     ::GetWindowRect(::GetDlgItem(window, IDCANCEL), &cancel);
     GetParam().press(window);
+    pressed = true;
+    return false;
+  };
+  // After the press: the window says at once that it stops, while the work still runs, and then
+  // counts the originals put back.
+  std::function<bool()> look_at_stop = [&] {
+    const TWin32OperationView* operation = host_->Operation();
+    const TProgressWindow* progress = operation != nullptr ? operation->Window() : nullptr;
+    if (progress == nullptr) return false;
+    const std::string now = test::TextOf(progress->Control(TProgressWindow::kStatusId));
+    if (stopping_status.empty()) {
+      if (::IsWindowEnabled(::GetDlgItem(progress->Handle(), IDCANCEL))) return false;
+      stopping_status = now;
+      stopping_shown = true;
+      return false;
+    }
+    if (!putting_back || now.rfind("Stopping: ", 0) != 0) return false;
+    back_status = now;
+    back_shown = true;
     return true;
   };
-  Repeat(step);
+  std::function<bool()> steps = [&] { return pressed ? look_at_stop() : step(); };
+  Repeat(steps);
   bool stopped = false;
+  const auto wait_for = [](const std::atomic<bool>& shown) {
+    for (int i = 0; i < 10000 && !shown; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
   try {
     host_->RunOperation([&](TProgressObserver* progress) {
       progress->Planned(Phase::kUninstall, 10, 0);
@@ -185,6 +212,15 @@ TEST_P(ProgressWindowTest, OpensOnlyPastTheDelayAndStopsTheOperation) {
       for (int i = 0; i < 10000 && !progress->CancelRequested(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       if (!progress->CancelRequested()) return;
+      wait_for(stopping_shown);
+      progress->Planned(Phase::kStopping, 4855, 0);
+      for (int i = 0; i < 12; ++i) {
+        progress->FileBegun(fa_ + "\\o" + std::to_string(i), 0);
+        progress->FileDone();
+      }
+      progress->FileBegun(fa_ + "\\o12", 0);
+      putting_back = true;
+      wait_for(back_shown);
       throw ELibOperationCancelled("Abgebrochen: 3 von 10 Dateien wurden gelöscht", {});
     });
   } catch (const ELibOperationCancelled&) {
@@ -198,6 +234,8 @@ TEST_P(ProgressWindowTest, OpensOnlyPastTheDelayAndStopsTheOperation) {
   EXPECT_EQ(status, "Uninstalling 4 of 10 files");
   EXPECT_EQ(name, "texture.dds");
   EXPECT_EQ(bar, 300);
+  EXPECT_EQ(stopping_status, "Stopping...");
+  EXPECT_EQ(back_status, "Stopping: 12 of 4,855 originals back");
   EXPECT_TRUE(main_disabled);
   EXPECT_TRUE(same_font);
   // Scaled as the main window is: by its width over the table's (the tests run once more at 120
