@@ -9,6 +9,8 @@
 #   DIR/scale-1k, DIR/lib-10k, DIR/scale-100k
 #                 1,000, 10,000 and 100,000 files of 4 KiB, for the growth with the number of
 #                 files and the command line's peak memory
+#   DIR/tree-100k 100,000 files of 4 KiB in 10,000 folders (100 top folders of 100 folders, 10
+#                 files each, three levels deep), for the install of a lib with subfolders
 #   DIR/empty     an empty lib
 #   DIR/reflink.img  a btrfs (or XFS) image holding small/ and large/, where mkfs and a loop
 #                    mount are allowed; bench/run.sh mounts it at DIR/reflink
@@ -51,6 +53,20 @@ if [ ! -f "$dir/large/.complete" ]; then
   rm -rf "$dir/large" && mkdir -p "$dir/large"
   for i in 1 2 3 4 5 6 7 8; do head -c $((128 * 1024 * 1024)) /dev/urandom >"$dir/large/pack-$i.pak"; done
   touch "$dir/large/.complete"
+fi
+if [ ! -f "$dir/tree-100k/.complete" ]; then
+  rm -rf "$dir/tree-100k" "$dir/tree-flat"
+  random_files "$dir/tree-flat" 100000 4096 file- .dat
+  python3 - "$dir/tree-flat" "$dir/tree-100k" <<'MOVE'
+import os, sys
+flat, tree = sys.argv[1:]
+for n in range(100000):
+    folder = os.path.join(tree, f"maps-{n // 1000:02d}", f"area-{n // 10 % 100:02d}")
+    os.makedirs(folder, exist_ok=True)
+    os.rename(os.path.join(flat, f"file-{n:05d}.dat"), os.path.join(folder, f"file-{n:05d}.dat"))
+MOVE
+  rm -rf "$dir/tree-flat"
+  touch "$dir/tree-100k/.complete"
 fi
 many_entries "$dir/many" 100000 touch file-
 many_entries "$dir/tree" 10000 mkdir dir-

@@ -34,8 +34,11 @@ SIZES = {
     "10k": ("10,000 × 4 KiB", "lib-10k", 10000),
     "100k": ("100,000 × 4 KiB", "scale-100k", 100000),
     "4x128M": ("4 × 128 MiB", "large4", 4),
+    "tree100k": ("100,000 × 4 KiB in 10,000 folders", "tree-100k", 100000),
 }
-LARGE = {"100k", "4x128M"}
+LARGE = {"100k", "4x128M", "tree100k"}
+# The command line's options for an add of a size: a tree installs with its subfolders.
+ADD_OPTIONS = {"tree100k": ["--tree"]}
 ADD_GOAL = 1.0
 UNINSTALL_GOAL = 1.2
 PEAK_GOAL_MIB = 32.0
@@ -100,7 +103,7 @@ def run(args):
 
             def add_ours():
                 fresh(ours_target, make=True)
-                return spawn([args.cli, "add", ours_target, source])
+                return spawn([args.cli, "add", *ADD_OPTIONS.get(size, []), ours_target, source])
 
             def add_cp():
                 fresh(cp_target)
@@ -138,9 +141,9 @@ def run(args):
                              plain_cpu="", load=load()))
         if args.count_all or size == sizes[0]:
             counts += count(args, size, source, ours_target, cp_target, files)
-        if args.count_all or size == sizes[0] or size == "100k":
+        if args.count_all or size == sizes[0] or size in ("100k", "tree100k"):
             counts.append(dict(fs=args.fs, size=size, op="add", tool="peak memory", files=files,
-                               peak_kib=peak(args, source, ours_target)))
+                               peak_kib=peak(args, size, source, ours_target)))
         fresh(ours_target)
         fresh(cp_target)
         # Each size's rows as soon as they are taken, so that a run cut short keeps them.
@@ -177,12 +180,13 @@ def traced(argv, files, fs, size, op, tool):
                 record_writes=writes, record_renames=renames)
 
 
-def peak(args, source, ours_target):
+def peak(args, size, source, ours_target):
     """The peak resident size of an add in KiB, by /usr/bin/time in an untimed run: a child that
     this process started itself would be charged with this process's own size."""
     fresh(ours_target, make=True)
     with tempfile.NamedTemporaryFile(mode="r") as out:
-        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name, args.cli, "add", ours_target, source],
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name, args.cli, "add", *ADD_OPTIONS.get(size, []),
+                        ours_target, source],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return int(out.read().split()[-1])
 
@@ -191,7 +195,7 @@ def count(args, size, source, ours_target, cp_target, files):
     print(f"  {args.fs}, {SIZES[size][0]}: counting system calls", flush=True)
     found = []
     fresh(ours_target, make=True)
-    found.append(traced([args.cli, "add", ours_target, source], files, args.fs, size, "add", "dorvane-cli add"))
+    found.append(traced([args.cli, "add", *ADD_OPTIONS.get(size, []), ours_target, source], files, args.fs, size, "add", "dorvane-cli add"))
     found.append(traced([args.cli, "uninstall", ours_target], files, args.fs, size, "uninstall",
                         "dorvane-cli uninstall"))
     fresh(cp_target)

@@ -3,6 +3,7 @@
 # machine's file system and on loop-mounted btrfs and XFS images:
 #   bench/whole_process.sh [DIR] [--fs machine,btrfs,xfs] [--sizes 1k,10k,100k,4x128M]
 #                          [--repeat N] [--repeat-large N] [--cli PATH] [--count-all]
+# tree100k is a lib of 100,000 files in 10,000 folders, installed with --tree (not in the default sizes).
 # DIR defaults to /tmp/dorvane-bench (the fixtures of bench/fixtures.sh, and the images). Without
 # --cli it builds the optimised dorvane-cli (preset "bench") and times build/bench/bin/dorvane-cli.
 # Writes DIR/whole_process.csv (a row a pair of runs), DIR/whole_process.csv.counts (strace's
@@ -90,7 +91,7 @@ for fs in "${chosen[@]}"; do
   mkdir -p "$mount_point/src"
   IFS=, read -ra wanted <<<"$sizes"
   for size in "${wanted[@]}"; do
-    case $size in 1k) folder=small ;; 10k) folder=lib-10k ;; 100k) folder=scale-100k ;; 4x128M) folder=large4 ;;
+    case $size in 1k) folder=small ;; 10k) folder=lib-10k ;; 100k) folder=scale-100k ;; tree100k) folder=tree-100k ;; 4x128M) folder=large4 ;;
       *) echo "whole_process.sh: unknown size $size" >&2; exit 2 ;; esac
     [ -f "$mount_point/src/$folder/.copied" ] && continue
     rm -rf "${mount_point:?}/src/$folder"
