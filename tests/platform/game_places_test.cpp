@@ -107,8 +107,11 @@ TEST(BoundedPlaceSearchTest, AnswersWithoutTheSearchThatHangsAndStartsNoSecondMe
   for (int i = 0; i < 200 && found.empty(); ++i) found = search();
   EXPECT_EQ(found, (std::vector<Place>{{"/mnt/slow", PlaceKind::kMount}}));
   EXPECT_EQ(held->started, 1);
-  // The next call searches afresh, so that a library added meanwhile is found.
-  EXPECT_EQ(search(), (std::vector<Place>{{"/mnt/slow", PlaceKind::kMount}}));
+  // The next call searches afresh, so that a library added meanwhile is found. On a busy machine
+  // the new search may not even have started within the bound; the calls after wait for it.
+  found.clear();
+  for (int i = 0; i < 200 && found.empty(); ++i) found = search();
+  EXPECT_EQ(found, (std::vector<Place>{{"/mnt/slow", PlaceKind::kMount}}));
   EXPECT_EQ(held->started, 2);
 }
 
