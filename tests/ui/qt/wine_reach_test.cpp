@@ -88,7 +88,8 @@ struct MenuSeen {
   bool checkable = false;
   bool checked = false;
   QString shortcut;
-  QPoint at;  // where it opened, on the screen
+  QPoint at;    // where it opened, on the screen
+  QSize size;   // how large it was
 };
 // `open` opens the menu another way; the menu is then looked for until it shows.
 MenuSeen ChooseMenuEntry(TRowView& view, const QString& caption, const std::function<void()>& open = {}) {
@@ -100,6 +101,7 @@ MenuSeen ChooseMenuEntry(TRowView& view, const QString& caption, const std::func
       if (menu == nullptr || !menu->isVisible()) return;
       watch.stop();
       seen.at = menu->geometry().topLeft();
+      seen.size = menu->geometry().size();
       for (QAction* action : menu->actions()) {
         if (action->isSeparator()) continue;
         seen.captions << action->text();
@@ -276,8 +278,10 @@ TEST_F(WineReachTest, ShiftF10OpensTheMenuOfTheTreeWithTheFocusAtItsSelectedEntr
       // Just below the selected entry's row begins, inside the tree.
       const QRect row = tree.RowRect(tree.Model().Selected());
       const QRect on_screen(tree.viewport()->mapToGlobal(row.topLeft()), row.size() + QSize(0, 1));
-      // Unless the screen is too small for the window and the menu was moved to fit on it.
-      if (tree.screen()->availableGeometry().contains(tree.window()->frameGeometry())) {
+      // Unless the screen is too small for the window, or for the menu below that row (a machine
+      // with many mounts makes it long), and the menu was moved to fit on it.
+      const QRect screen = tree.screen()->availableGeometry();
+      if (screen.contains(tree.window()->frameGeometry()) && on_screen.top() + seen.size.height() <= screen.bottom()) {
         EXPECT_TRUE(on_screen.contains(seen.at)) << seen.at.x() << "," << seen.at.y();
       }
       // The offscreen platform does not always give the activation back when a menu closes.
